@@ -1,0 +1,29 @@
+#include "app/exit_program.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "runtime/console.h"
+
+namespace bk {
+
+ProgramState& program_state() {
+  static ProgramState state;
+  return state;
+}
+
+void exit_program(int status, std::string_view message) {
+  ProgramState& state = program_state();
+  if (state.screen_started && !state.from_front_end && state.end_screen) state.end_screen();
+  if (status != 0 && !state.from_front_end) {
+    std::string text = state.program_name + ": ";
+    text += message;
+    text += "  Press <RETURN> to continue.\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
+    std::fflush(stderr);
+    wait_for_key();
+  }
+  std::exit(status);
+}
+
+}  // namespace bk

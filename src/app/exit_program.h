@@ -1,0 +1,25 @@
+// The one way the program ends after it has started: the screen is put back,
+// the reason is told on the console, and the process ends with a status.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace bk {
+
+struct ProgramState {
+  std::string program_name;
+  bool from_front_end = false;  // started by the front end: no screen or console work on the way out
+  bool screen_started = false;
+  std::function<void()> end_screen;  // puts the terminal back; set while the screen runs
+};
+
+ProgramState& program_state();
+
+// With status 0 nothing is printed. Otherwise, unless started from the front
+// end, standard error gets "<program>: <message>  Press <RETURN> to
+// continue.\n" and one character is read from standard input first.
+[[noreturn]] void exit_program(int status, std::string_view message = {});
+
+}  // namespace bk

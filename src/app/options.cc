@@ -1,0 +1,50 @@
+#include "app/options.h"
+
+#include <cstdint>
+
+#include "runtime/keyword.h"
+
+namespace bk {
+
+int parse_colour_number(std::string_view text) {
+  std::uint16_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
+  }
+  return static_cast<std::int16_t>(value);
+}
+
+OptionScan scan_options(std::span<const std::string> args) {
+  OptionScan scan;
+  Options& o = scan.options;
+  std::size_t i = 0;
+  for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
+    const std::string& arg = args[i];
+    // The order of the tests decides: -creat and -chpwd are never read as -c.
+    if (arg == "-V") {
+      scan.outcome = OptionScan::Outcome::kPrintVersion;
+      return scan;
+    } else if (keyword_compare(arg, "-tooltech") == 0) {
+      o.tooltech = true;
+    } else if (keyword_compare(arg, "-creat") == 0) {
+      o.create = true;
+    } else if (keyword_compare(arg, "-chpwd") == 0) {
+      o.change_password = true;
+    } else if (keyword_compare(arg, "-stlist") == 0) {
+      o.list_styles = true;
+    } else if (keyword_compare(arg, "-frombk") == 0) {
+      o.from_front_end = true;
+    } else if (arg.size() >= 2 && arg[1] == 'c') {
+      o.colour_set = parse_colour_number(std::string_view(arg).substr(2));
+    } else {
+      scan.outcome = OptionScan::Outcome::kUnknownOption;
+      scan.unknown_option = arg;
+      return scan;
+    }
+  }
+  o.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  return scan;
+}
+
+}  // namespace bk

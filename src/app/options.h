@@ -1,0 +1,35 @@
+// The command line: options from left to right, then the parameters.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bk {
+
+struct Options {
+  bool tooltech = false;
+  bool create = false;
+  bool change_password = false;
+  bool list_styles = false;
+  bool from_front_end = false;
+  int colour_set = 0;
+  // The first argument that does not begin with '-' and everything after it.
+  std::vector<std::string> params;
+};
+
+struct OptionScan {
+  enum class Outcome { kRun, kPrintVersion, kUnknownOption };
+  Outcome outcome = Outcome::kRun;
+  Options options;              // as far as the scan got
+  std::string unknown_option;   // with kUnknownOption
+};
+
+// `args` excludes the program name. The scan stops at -V (nothing after it is
+// read), at an unknown option, or at the first argument that is not an option.
+OptionScan scan_options(std::span<const std::string> args);
+
+// Digits from the start of `text`, 0 when there are none; 16-bit, unchecked.
+int parse_colour_number(std::string_view text);
+
+}  // namespace bk

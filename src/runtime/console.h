@@ -1,0 +1,18 @@
+// The plain console: standard input and standard error, used before the
+// screen starts and after it has ended.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bk {
+
+// Writes `prompt` to standard error and reads one line from standard input,
+// with echo off when standard input is a terminal. The line end is not part
+// of the answer; end of file gives what was read so far (often empty).
+std::string read_password(std::string_view prompt);
+
+// Waits for one character on standard input; returns at once at end of file.
+void wait_for_key();
+
+}  // namespace bk

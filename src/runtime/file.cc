@@ -1,0 +1,42 @@
+#include "runtime/file.h"
+
+namespace bk {
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    platform_ = other.platform_;
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::size_t File::read_fully(std::span<std::uint8_t> buffer) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const std::int64_t n = platform_->read(fd_, buffer.data() + done, buffer.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::size_t File::write_fully(std::span<const std::uint8_t> data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const std::int64_t n = platform_->write(fd_, data.data() + done, data.size() - done);
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+bool File::close() {
+  if (fd_ < 0) return true;
+  const int result = platform_->close(fd_);
+  fd_ = -1;
+  return result == 0;
+}
+
+}  // namespace bk

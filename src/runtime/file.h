@@ -1,0 +1,76 @@
+// An open file that closes itself, with whole-transfer reads and writes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "runtime/platform.h"
+
+namespace bk {
+
+class File {
+ public:
+  File() = default;
+  File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
+  ~File() { close(); }
+  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_) { other.fd_ = -1; }
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  static File open(Platform& platform, const std::string& path, OpenMode mode) {
+    return File(platform, platform.open(path, mode));
+  }
+  static File create(Platform& platform, const std::string& path) {
+    return File(platform, platform.create(path));
+  }
+
+  bool is_open() const { return fd_ >= 0; }
+  Platform& platform() const { return *platform_; }
+
+  // Reads until `buffer` is full, the file ends or an error stops it; the
+  // number of bytes read.
+  std::size_t read_fully(std::span<std::uint8_t> buffer);
+  // Writes all of `data` unless an error stops it; the number of bytes
+  // written, so a short count means the write failed.
+  std::size_t write_fully(std::span<const std::uint8_t> data);
+  // Positions at `offset`; false when the seek failed.
+  bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
+  // The file's length, -1 when it cannot be learnt. Moves the position to the end.
+  std::int64_t length() { return platform_->seek(fd_, 0, Whence::kEnd); }
+  bool try_lock(LockKind kind, std::int64_t offset, std::int64_t size) {
+    return platform_->try_lock(fd_, kind, offset, size);
+  }
+  void unlock(std::int64_t offset, std::int64_t size) { platform_->unlock(fd_, offset, size); }
+  bool sync() { return platform_->sync(fd_) == 0; }
+  // Closes now; true when the close succeeded (or nothing was open).
+  bool close();
+
+ private:
+  Platform* platform_ = nullptr;
+  int fd_ = -1;
+};
+
+// Holds a byte-range lock and releases it when it goes out of scope.
+class RangeLock {
+ public:
+  RangeLock(File& file, LockKind kind, std::int64_t offset, std::int64_t size)
+      : file_(file), offset_(offset), size_(size), held_(file.try_lock(kind, offset, size)) {}
+  ~RangeLock() {
+    if (held_) file_.unlock(offset_, size_);
+  }
+  RangeLock(const RangeLock&) = delete;
+  RangeLock& operator=(const RangeLock&) = delete;
+
+  bool held() const { return held_; }
+
+ private:
+  File& file_;
+  std::int64_t offset_;
+  std::int64_t size_;
+  bool held_;
+};
+
+}  // namespace bk

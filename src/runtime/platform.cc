@@ -1,0 +1,114 @@
+#include "runtime/platform.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace bk {
+namespace {
+
+template <typename Call>
+auto retry_on_eintr(Call call) {
+  for (;;) {
+    auto result = call();
+    if (result != -1 || errno != EINTR) return result;
+  }
+}
+
+int open_flags(OpenMode mode) {
+  switch (mode) {
+    case OpenMode::kRead: return O_RDONLY;
+    case OpenMode::kWrite: return O_WRONLY;
+    case OpenMode::kReadWrite: return O_RDWR;
+  }
+  return O_RDONLY;
+}
+
+// Open-file-description locks where the kernel has them: they conflict
+// between two opens inside one process, as two workstations would, and
+// closing one descriptor never drops the locks of another. Classic record
+// locks otherwise.
+bool set_lock(int fd, short type, std::int64_t offset, std::int64_t length) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(offset);
+  lock.l_len = static_cast<off_t>(length);
+#ifdef F_OFD_SETLK
+  if (retry_on_eintr([&] { return fcntl(fd, F_OFD_SETLK, &lock); }) == 0) return true;
+  if (errno != EINVAL) return false;
+  lock.l_pid = 0;
+#endif
+  return retry_on_eintr([&] { return fcntl(fd, F_SETLK, &lock); }) == 0;
+}
+
+class SystemPlatform final : public Platform {
+ public:
+  int open(const std::string& path, OpenMode mode) override {
+    return retry_on_eintr([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC); });
+  }
+  int create(const std::string& path) override {
+    return retry_on_eintr(
+        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+  }
+  int close(int fd) override { return ::close(fd); }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override {
+    return retry_on_eintr([&] { return ::read(fd, buffer, size); });
+  }
+  std::int64_t write(int fd, const void* buffer, std::size_t size) override {
+    return retry_on_eintr([&] { return ::write(fd, buffer, size); });
+  }
+  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
+    return ::lseek(fd, static_cast<off_t>(offset), whence == Whence::kStart ? SEEK_SET : SEEK_END);
+  }
+  int sync(int fd) override {
+    return retry_on_eintr([&] { return ::fsync(fd); });
+  }
+  bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override {
+    return set_lock(fd, kind == LockKind::kRead ? F_RDLCK : F_WRLCK, offset, length);
+  }
+  void unlock(int fd, std::int64_t offset, std::int64_t length) override {
+    set_lock(fd, F_UNLCK, offset, length);
+  }
+  int remove(const std::string& path) override { return ::unlink(path.c_str()); }
+  int rename(const std::string& from, const std::string& to) override {
+    return ::rename(from.c_str(), to.c_str());
+  }
+  int link(const std::string& existing, const std::string& new_name) override {
+    return ::link(existing.c_str(), new_name.c_str());
+  }
+  bool can_read_write(const std::string& path) override {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), R_OK | W_OK) == 0;
+  }
+  std::string current_directory() override {
+    std::vector<char> buffer(256);
+    for (;;) {
+      if (::getcwd(buffer.data(), buffer.size()) != nullptr) return std::string(buffer.data());
+      if (errno != ERANGE) return {};
+      buffer.resize(buffer.size() * 2);
+    }
+  }
+  int change_directory(const std::string& path) override { return ::chdir(path.c_str()); }
+  std::optional<std::string> environment(const std::string& name) override {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  }
+  std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+};
+
+}  // namespace
+
+Platform& system_platform() {
+  static SystemPlatform platform;
+  return platform;
+}
+
+}  // namespace bk

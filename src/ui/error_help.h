@@ -1,0 +1,60 @@
+// The error-help table: an error number is an index into it, and gives the
+// catalogue message to show and the help key of the error's topic.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "ui/message_catalogue.h"
+
+namespace bk {
+
+struct ErrorHelpEntry {
+  std::uint16_t message;
+  std::uint16_t kind;
+  std::string_view help_key;  // empty where the error has no help topic
+};
+
+// Errors reported by number with show_message.
+enum ErrorNumber : int {
+  kErrorStylesFile = 1,
+  kErrorOpenLibrary = 2,
+  kErrorNoSpecifications = 3,
+  kErrorNoMemory = 4,
+  kErrorCreateTemporary = 5,
+  kErrorWriteSpecification = 6,
+  kErrorReadSpecification = 7,
+  kErrorModifyStyles = 8,
+  kErrorOpenUserFile = 9,
+  kErrorNoSuchStyle = 10,
+};
+
+inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
+
+// Record 0 carries the number of catalogue messages and is never reported.
+inline constexpr std::array<ErrorHelpEntry, 11> kErrorHelpTable = {{
+    {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
+    {5, 2, "XE9800"},
+    {6, 2, ""},
+    {7, 2, ""},
+    {8, 2, "XE9801"},
+    {9, 2, "XE9914"},
+    {10, 2, ""},
+    {11, 2, ""},
+    {12, 2, "XE9802"},
+    {13, 2, "XE9805"},
+    {14, 2, "XE9919"},
+}};
+
+// The number of error records after record 0.
+inline constexpr std::uint16_t kErrorCount = kErrorHelpTable.size() - 1;
+
+// The message text of error `error`; empty for a number outside the table.
+constexpr std::string_view error_text(int error) {
+  if (error < 1 || error > kErrorCount) return {};
+  return message_text(kErrorHelpTable[static_cast<std::size_t>(error)].message);
+}
+
+}  // namespace bk

@@ -1,0 +1,46 @@
+#include "users/change_password.h"
+
+#include "runtime/file.h"
+#include "users/user_file_search.h"
+#include "users/user_record_writer.h"
+
+namespace bk {
+
+Status change_password(Platform& platform, std::string_view program_name,
+                       const std::vector<std::string>& params, const ConsoleIo& console) {
+  const std::optional<std::string> path = find_user_file(platform, program_name);
+  if (!path) return Status::error(std::string(kUserFileNotFound));
+  if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
+  const std::string& uname = params[0];
+
+  Login login;
+  Status status = login_user(platform, *path, uname, console.read_password, login);
+  if (!status.is_ok()) return status;
+
+  const std::string first = console.read_password("Please enter new password:");
+  const std::string second = console.read_password("Enter new password again for verification:");
+  if (first != second) {
+    console.write_error("Sorry, try again\n");
+    return Status::ok();
+  }
+  if (first.size() > kMaxPasswordLength) {
+    return Status::error("Password too long: at most 24 characters\n");
+  }
+
+  console.write_error("Please wait a moment ... ");
+  // Read and write: the record is read again under its lock.
+  File file = File::open(platform, *path, OpenMode::kReadWrite);
+  if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+  // The record is read again under its lock, so a log-in recorded by another
+  // workstation since our scan survives the rewrite.
+  switch (write_user_record(file, login.slot, uname, first, true, &login.record)) {
+    case RecordWrite::kWritten: break;
+    case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case RecordWrite::kFailed: return Status::error("Error writing user file\n");
+  }
+  if (!file.close()) return Status::error("Error writing user file\n");
+  console.write_error("Password changed\n");
+  return Status::ok();
+}
+
+}  // namespace bk

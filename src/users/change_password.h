@@ -1,0 +1,29 @@
+// The -chpwd job: checks a user's current password, asks for the new one
+// twice and rewrites that user's record in place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/platform.h"
+#include "runtime/status.h"
+#include "users/login.h"
+
+namespace bk {
+
+inline constexpr std::string_view kChangePasswordUsage = "Please use: bkadmin -chpwd uname\n";
+
+struct ConsoleIo {
+  PasswordPrompt read_password;
+  std::function<void(std::string_view text)> write_error;  // standard error
+};
+
+// `params[0]` names the user; later parameters are ignored. Returns ok also
+// when the two new entries differ (the file is then untouched); a failure's
+// status carries the words to end the program with.
+Status change_password(Platform& platform, std::string_view program_name,
+                       const std::vector<std::string>& params, const ConsoleIo& console);
+
+}  // namespace bk

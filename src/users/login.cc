@@ -1,0 +1,69 @@
+#include "users/login.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/file.h"
+#include "runtime/paths.h"
+
+namespace bk {
+namespace {
+
+// Records are scanned through one large buffer: a file of thousands of
+// users is read in a few transfers, not one per record.
+constexpr std::size_t kScanRecordsPerRead = 512;
+
+bool scan_for_user(File& file, std::string_view user, Login& login) {
+  UserHeaderBytes header_bytes{};
+  if (file.read_fully(header_bytes) != header_bytes.size()) return false;
+  login.header = decode_user_header(header_bytes);
+
+  std::vector<std::uint8_t> buffer(kScanRecordsPerRead * kUserRecordSize);
+  std::uint32_t first_slot = 0;
+  for (;;) {
+    const std::size_t got = file.read_fully(buffer);
+    const std::size_t whole = got / kUserRecordSize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      std::span<const std::uint8_t, kUserRecordSize> bytes(buffer.data() + i * kUserRecordSize,
+                                                             kUserRecordSize);
+      // Compare the name before decoding the whole record.
+      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset,
+                                                 user_record_layout::kNameSize);
+      const auto end = std::find(name.begin(), name.end(), std::uint8_t{0});
+      if (std::equal(name.begin(), end, user.begin(), user.end())) {
+        login.record = decode_user_record(bytes);
+        login.slot = first_slot + static_cast<std::uint32_t>(i);
+        return true;
+      }
+    }
+    if (got < buffer.size()) return false;
+    first_slot += static_cast<std::uint32_t>(whole);
+  }
+}
+
+}  // namespace
+
+Status login_user(Platform& platform, const std::string& user_file_path, std::string_view user,
+                  const PasswordPrompt& prompt, Login& login) {
+  bool found = false;
+  {
+    File file = File::open(platform, user_file_path, OpenMode::kRead);
+    if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+    RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
+    if (!lock.held()) return Status::error(std::string(kUserFileBusy));
+    found = scan_for_user(file, user, login);
+  }  // unlocked and closed before anyone is asked for a password
+  if (!found || !check_password(login.record, prompt)) {
+    return Status::error(std::string(kInvalidPassword));
+  }
+  login.help_file_path = join_path(login.header.tntdir, kHelpFileName);
+  return Status::ok();
+}
+
+bool check_password(const UserRecord& record, const PasswordPrompt& prompt) {
+  const std::string stored = clear_password(record);
+  if (stored.empty()) return true;
+  return prompt(kPasswordPrompt) == stored;
+}
+
+}  // namespace bk

@@ -1,0 +1,89 @@
+#include "support/faulty_platform.h"
+
+#include <algorithm>
+#include <cerrno>
+
+namespace bk::test {
+
+int FaultyPlatform::open(const std::string& path, OpenMode mode) {
+  if (fail_open(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return base_.open(path, mode);
+}
+
+int FaultyPlatform::create(const std::string& path) {
+  if (fail_create(path)) {
+    errno = EACCES;
+    return -1;
+  }
+  return base_.create(path);
+}
+
+std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size) {
+  const int call = write_calls++;
+  if (short_write_at && call == *short_write_at + 1) {
+    errno = ENOSPC;
+    return -1;
+  }
+  std::size_t allowed = size;
+  if (short_write_at && call == *short_write_at) allowed = size / 2;
+  if (write_budget) {
+    allowed = static_cast<std::size_t>(std::min<std::int64_t>(*write_budget, static_cast<std::int64_t>(allowed)));
+    if (allowed == 0 && size > 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+  }
+  const std::int64_t n = base_.write(fd, buffer, allowed);
+  if (n > 0) {
+    if (write_budget) *write_budget -= n;
+    after_write();
+  }
+  return n;
+}
+
+bool FaultyPlatform::can_read_write(const std::string& path) {
+  probed.push_back(path);
+  if (read_write_paths) return read_write_paths->count(path) > 0;
+  return base_.can_read_write(path);
+}
+
+std::optional<std::string> FaultyPlatform::environment(const std::string& name) {
+  auto it = environment_override.find(name);
+  if (it != environment_override.end()) return it->second;
+  return base_.environment(name);
+}
+
+int FaultyPlatform::sync(int fd) {
+  if (fail_sync) {
+    errno = EIO;
+    return -1;
+  }
+  return base_.sync(fd);
+}
+
+bool FaultyPlatform::try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) {
+  if (refuse_lock(kind, offset, length)) return false;
+  return base_.try_lock(fd, kind, offset, length);
+}
+
+int FaultyPlatform::rename(const std::string& from, const std::string& to) {
+  if (fail_rename(from, to)) {
+    errno = EXDEV;
+    return -1;
+  }
+  ++renames;
+  return base_.rename(from, to);
+}
+
+int FaultyPlatform::link(const std::string& existing, const std::string& new_name) {
+  if (fail_link) {
+    errno = EPERM;
+    return -1;
+  }
+  return base_.link(existing, new_name);
+}
+
+}  // namespace bk::test

@@ -1,0 +1,74 @@
+// The real platform with failures on demand: writes that come up short,
+// renames, links, syncs, creates and opens that fail, locks that are refused,
+// and a clock that stands still.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+#include <string>
+
+#include "runtime/platform.h"
+
+namespace bk::test {
+
+class FaultyPlatform : public Platform {
+ public:
+  FaultyPlatform() : base_(system_platform()) {}
+
+  // Bytes that writes may still move in all; once spent, writes come up
+  // short (as on a full disk). Unset: no limit.
+  std::optional<std::int64_t> write_budget;
+  // The write call with this number (counting from 0) moves only half its
+  // bytes and the call after it fails; later writes work again.
+  std::optional<int> short_write_at;
+  // Environment variables that differ from the process's own; a null value
+  // stands for an unset variable.
+  std::map<std::string, std::optional<std::string>> environment_override;
+  // Paths that can_read_write accepts; unset: ask the file system.
+  std::optional<std::set<std::string>> read_write_paths;
+  std::vector<std::string> probed;  // every path given to can_read_write
+  std::function<bool(const std::string& path)> fail_open = [](const std::string&) { return false; };
+  std::function<bool(const std::string& path)> fail_create = [](const std::string&) { return false; };
+  std::function<bool(const std::string& from, const std::string& to)> fail_rename =
+      [](const std::string&, const std::string&) { return false; };
+  bool fail_link = false;
+  bool fail_sync = false;
+  std::function<bool(LockKind, std::int64_t offset, std::int64_t length)> refuse_lock =
+      [](LockKind, std::int64_t, std::int64_t) { return false; };
+  // Called after each successful write, e.g. to change the file behind the
+  // program's back.
+  std::function<void()> after_write = [] {};
+  std::int64_t clock = 1'000'000'000;
+
+  int write_calls = 0;  // write calls so far, failed ones included
+  int renames = 0;
+
+  int open(const std::string& path, OpenMode mode) override;
+  int create(const std::string& path) override;
+  int close(int fd) override { return base_.close(fd); }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_.read(fd, buffer, size); }
+  std::int64_t write(int fd, const void* buffer, std::size_t size) override;
+  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
+    return base_.seek(fd, offset, whence);
+  }
+  int sync(int fd) override;
+  bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
+  void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_.unlock(fd, offset, length); }
+  int remove(const std::string& path) override { return base_.remove(path); }
+  int rename(const std::string& from, const std::string& to) override;
+  int link(const std::string& existing, const std::string& new_name) override;
+  bool can_read_write(const std::string& path) override;
+  std::string current_directory() override { return base_.current_directory(); }
+  int change_directory(const std::string& path) override { return base_.change_directory(path); }
+  std::optional<std::string> environment(const std::string& name) override;
+  std::int64_t now() override { return clock; }
+
+ private:
+  Platform& base_;
+};
+
+}  // namespace bk::test

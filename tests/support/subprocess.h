@@ -1,0 +1,57 @@
+// Runs the built program (or any program) as a real child process: with
+// pipes for its standard streams, or on a pseudo-terminal.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bk::test {
+
+struct ProcessOptions {
+  std::string program = BKADMIN_PATH;
+  std::string argv0 = "bkadmin";
+  std::vector<std::string> args;
+  std::string cwd;                        // empty: the test's own
+  std::vector<std::string> environment;   // NAME=value; nothing else is passed
+  bool as_nobody = false;                 // drop root first, so permissions count
+  bool terminal = false;                  // standard streams on a pseudo-terminal
+};
+
+struct ProcessResult {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+  std::string err;  // with `terminal`, everything the terminal showed
+};
+
+class Child {
+ public:
+  explicit Child(const ProcessOptions& options);
+  ~Child();
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  void write(const std::string& text);
+  void close_input();
+  // Reads standard error (the terminal, with `terminal`) until `needle` has
+  // appeared or `timeout_ms` has passed; true when it appeared.
+  bool read_until(const std::string& needle, int timeout_ms = 5000);
+  // True when the child ends within `timeout_ms`.
+  bool exits_within(int timeout_ms);
+  // Drains the output and waits for the end.
+  ProcessResult finish();
+
+  const std::string& err_so_far() const { return result_.err; }
+
+ private:
+  void pump(int timeout_ms);
+
+  int pid_ = -1;
+  int in_ = -1, out_ = -1, err_ = -1;
+  bool exited_ = false;
+  ProcessResult result_;
+};
+
+// Starts the child, feeds it `input`, closes its input and waits for the end.
+ProcessResult run_process(const ProcessOptions& options, const std::string& input = "");
+
+}  // namespace bk::test

@@ -1,0 +1,124 @@
+#include "users/change_password.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "support/faulty_platform.h"
+#include "support/lock_holder.h"
+#include "support/temp_dir.h"
+#include "support/user_file_bytes.h"
+
+namespace bk {
+namespace {
+
+class ChangePasswordTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::write_bytes(path_, test::user_file_bytes("/x", 0, {{"super", "root"}, {"guest", ""}, {"bob", "old"}}));
+    platform_.environment_override["PATH"] = dir_.path();
+  }
+  // Runs the job for `user`, answering the prompts from `answers` in order.
+  std::string change(const std::string& user, std::deque<std::string> answers) {
+    prompts_.clear();
+    console_out_.clear();
+    ConsoleIo io{[&](std::string_view prompt) {
+                   prompts_.emplace_back(prompt);
+                   std::string a = answers.empty() ? "" : answers.front();
+                   if (!answers.empty()) answers.pop_front();
+                   return a;
+                 },
+                 [&](std::string_view text) { console_out_ += text; }};
+    std::vector<std::string> params;
+    if (!user.empty()) params = {user, "ignored", "too"};
+    Status s = change_password(platform_, "bkadmin", params, io);
+    return s.is_ok() ? "ok" : s.message();
+  }
+  bool can_log_in(const std::string& user, const std::string& password) {
+    Login login;
+    return login_user(platform_, path_, user, [&](std::string_view) { return password; }, login).is_ok();
+  }
+
+  test::TempDir dir_;
+  std::string path_ = dir_.file("tarnwel3.ini");
+  test::FaultyPlatform platform_;
+  std::vector<std::string> prompts_;
+  std::string console_out_;
+};
+
+TEST_F(ChangePasswordTest, ChangesThePasswordAndAddsFlagTwo) {
+  platform_.clock = 1800000000;
+  EXPECT_EQ(change("bob", {"old", "n3w", "n3w"}), "ok");
+  EXPECT_EQ(prompts_, (std::vector<std::string>{"Please enter the password for 'super':",
+                                                 "Please enter new password:",
+                                                 "Enter new password again for verification:"}));
+  EXPECT_EQ(console_out_, "Please wait a moment ... Password changed\n");
+  EXPECT_FALSE(can_log_in("bob", "old"));
+  EXPECT_TRUE(can_log_in("bob", "n3w"));
+  const auto b = test::read_bytes(path_);
+  EXPECT_EQ(test::le16(b, test::record_at(2) + 8), 3);
+  EXPECT_EQ(test::le32(b, test::record_at(2) + 4), 1800000000u);
+}
+
+TEST_F(ChangePasswordTest, UserWithoutPasswordIsNotAskedForTheOldOne) {
+  EXPECT_EQ(change("guest", {"a", "a"}), "ok");
+  EXPECT_EQ(prompts_.size(), 2u);
+  EXPECT_TRUE(can_log_in("guest", "a"));
+  // Two empty entries clear the password again.
+  EXPECT_EQ(change("guest", {"a", "", ""}), "ok");
+  EXPECT_TRUE(can_log_in("guest", "anything"));
+}
+
+TEST_F(ChangePasswordTest, DifferentEntriesLeaveTheFileByteIdentical) {
+  const auto before = test::read_bytes(path_);
+  for (const auto& second : {"New", "new ", "neW"}) {
+    EXPECT_EQ(change("bob", {"old", "new", second}), "ok");
+    EXPECT_EQ(console_out_, "Sorry, try again\n");
+  }
+  EXPECT_EQ(test::read_bytes(path_), before);
+}
+
+TEST_F(ChangePasswordTest, FatalConditionsInTheirOrder) {
+  EXPECT_EQ(change("", {}), "Please use: bkadmin -chpwd uname\n");
+  EXPECT_EQ(change("Super", {}), "Invalid password\n");
+  EXPECT_EQ(change("super", {"wrong"}), "Invalid password\n");
+  const auto before = test::read_bytes(path_);
+  EXPECT_EQ(change("bob", {"old", std::string(25, 'x'), std::string(25, 'x')}),
+            "Password too long: at most 24 characters\n");
+  EXPECT_EQ(test::read_bytes(path_), before);
+  EXPECT_EQ(change("bob", {"old", std::string(24, 'x'), std::string(24, 'x')}), "ok");
+
+  platform_.environment_override["PATH"] = std::nullopt;
+  EXPECT_EQ(change("", {}), "Unable to find user file");
+}
+
+TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) {
+  const auto before = test::read_bytes(path_);
+  // Another workstation holds bob's record after our scan has read it.
+  platform_.refuse_lock = [](LockKind kind, std::int64_t offset, std::int64_t) {
+    return kind == LockKind::kWrite && offset == static_cast<std::int64_t>(test::record_at(2));
+  };
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "User file busy");
+  EXPECT_EQ(console_out_, "Please wait a moment ... ");
+  EXPECT_EQ(test::read_bytes(path_), before);
+  platform_.refuse_lock = [](LockKind, std::int64_t, std::int64_t) { return false; };
+
+  platform_.write_calls = 0;
+  platform_.short_write_at = 0;
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file\n");
+  EXPECT_EQ(test::read_bytes(path_), before);
+  platform_.short_write_at.reset();
+
+  platform_.fail_sync = true;
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file\n");
+  platform_.fail_sync = false;
+  EXPECT_EQ(test::read_bytes(path_), before);
+
+  int opens = 0;  // the log-in's open works, the open for writing fails
+  platform_.fail_open = [&opens](const std::string&) { return opens++ > 0; };
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error opening user file");
+  EXPECT_EQ(test::read_bytes(path_), before);
+}
+
+}  // namespace
+}  // namespace bk
