@@ -11,7 +11,7 @@ namespace {
 
 // Records are scanned through one large buffer: a file of thousands of
 // users is read in a few transfers, not one per record.
-constexpr std::size_t kScanRecordsPerRead = 512;
+constexpr std::size_t kScanRecordsPerRead = 1024;
 
 bool scan_for_user(File& file, std::string_view user, Login& login) {
   UserHeaderBytes header_bytes{};

@@ -1,0 +1,97 @@
+#include <filesystem>
+
+#include "e2e/e2e_fixture.h"
+
+namespace bk::test {
+namespace {
+
+class CommandLineTest : public ProgramTest {};
+
+struct CliCase {
+  std::vector<std::string> args;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
+  const std::string version = std::string("bkadmin ") + BKADMIN_VERSION + "\n";
+  const std::string no_file = console_error("Unable to find user file");
+  const CliCase cases[] = {
+      {{"-V"}, 0, version, ""},
+      {{"-v"}, 1, "", console_error("Unknown option \"-v\"")},
+      {{"-creat", "-V"}, 0, version, ""},
+      {{"-x", "-V"}, 1, "", console_error("Unknown option \"-x\"")},
+      {{"-C5"}, 1, "", console_error("Unknown option \"-C5\"")},
+      {{"-"}, 1, "", console_error("Unknown option \"-\"")},
+      {{"-frombk", "-x"}, 1, "", ""},
+      {{"-x", "-frombk"}, 1, "", console_error("Unknown option \"-x\"")},
+      {{}, 1, "", no_file},
+      {{"-frombk"}, 1, "", ""},
+      {{"-stlist"}, 1, "", no_file},
+      {{"-chpwd"}, 1, "", no_file},  // the search comes before the parameter check
+      {{"-creat", "a", "b", "c"}, 1, "", console_error("Bad parms. Use: sno rto muser tntdir [dir]")},
+      {{"-creat", "a", "b", "c", "d", "e", "f"}, 1, "",
+       console_error("Bad parms. Use: sno rto muser tntdir [dir]")},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = run(c.args);
+    const std::string label = c.args.empty() ? "(no arguments)" : c.args[0] + " ...";
+    EXPECT_EQ(r.status, c.status) << label;
+    EXPECT_EQ(r.out, c.out) << label;
+    EXPECT_EQ(r.err, c.err) << label;
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path())) << "no option above may create a file";
+}
+
+TEST_F(CommandLineTest, FirstModeSwitchWins) {
+  // -creat beats -chpwd: the file is made and nobody is asked anything.
+  ProcessResult r = run({"-chpwd", "-creat", "s", "r", "1", dir_.path()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_bytes(user_file()).size(), 592u);
+  // -chpwd beats -stlist.
+  r = run({"-stlist", "-chpwd"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, console_error("Please use: bkadmin -chpwd uname\n"));
+}
+
+TEST_F(CommandLineTest, CreatedFileLogsSuperInWithoutAPassword) {
+  ASSERT_EQ(run({"-creat", "s", "r", "0", dir_.path()}).status, 0);
+  ProcessResult r = run({"-chpwd", "super"}, "\n\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err,
+            "Please enter new password:Enter new password again for verification:"
+            "Please wait a moment ... Password changed\n");
+}
+
+TEST_F(CommandLineTest, InteractiveModeNeedsATerminal) {
+  write_users({{"super", ""}});
+  const ProcessResult r = run({});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, console_error("Error initializing menu system"));
+}
+
+TEST_F(CommandLineTest, ErrorWaitsForOneKeyUnlessInputHasEnded) {
+  Child child(program({"-x"}));
+  ASSERT_TRUE(child.read_until("Press <RETURN> to continue.\n"));
+  EXPECT_FALSE(child.exits_within(300)) << "must wait for a key";
+  child.write("\n");
+  ASSERT_TRUE(child.exits_within(5000));
+  EXPECT_EQ(child.finish().status, 1);
+
+  Child at_end(program({"-x"}));
+  at_end.close_input();
+  EXPECT_TRUE(at_end.exits_within(5000));
+}
+
+TEST_F(CommandLineTest, FrontEndRunsNeverWaitOrPrint) {
+  Child child(program({"-frombk", "-nosuch"}));
+  EXPECT_TRUE(child.exits_within(5000)) << "must not wait for a key";
+  const ProcessResult r = child.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace bk::test

@@ -1,0 +1,38 @@
+// Runs the built program against real files in a private directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+#include "support/user_file_bytes.h"
+
+namespace bk::test {
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  // The program with `args`, run in the test's directory with nothing but
+  // a fixed time zone in its environment (so no PATH search).
+  ProcessOptions program(std::vector<std::string> args) {
+    ProcessOptions options;
+    options.args = std::move(args);
+    options.cwd = dir_.path();
+    options.environment = {"TZ=UTC", "LANG=C"};
+    return options;
+  }
+  ProcessResult run(std::vector<std::string> args, const std::string& input = "") {
+    return run_process(program(std::move(args)), input);
+  }
+  std::string user_file() const { return dir_.file("tarnwel3.ini"); }
+  void write_users(const std::vector<TestUser>& users) {
+    write_bytes(user_file(), user_file_bytes(dir_.path(), 1, users));
+  }
+
+  TempDir dir_;
+};
+
+inline std::string console_error(const std::string& message) {
+  return "bkadmin: " + message + "  Press <RETURN> to continue.\n";
+}
+
+}  // namespace bk::test
