@@ -9,6 +9,8 @@
 #include "runtime/console.h"
 #include "runtime/platform.h"
 #include "runtime/version.h"
+#include "styles/run_styles.h"
+#include "ui/error_reporter.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
 #include "users/login.h"
@@ -41,6 +43,13 @@ void list_styles_job(Platform& platform) {
   const std::string path = require_user_file(platform);
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
+  const StylesHooks hooks{report_error_on_console,
+                          [](std::string_view text) {
+                            std::fwrite(text.data(), 1, text.size(), stdout);
+                            std::fflush(stdout);
+                          },
+                          nullptr};
+  run_styles(platform, login.header.tntdir, /*list_only=*/true, hooks);
 }
 
 void interactive_mode(Platform& platform) {
