@@ -10,8 +10,7 @@
 namespace bk {
 
 std::string spec_temporary_name(const std::string& library_name) {
-  const PathParts parts = split_path(library_name);
-  return set_extension(join_path(parts.directory, parts.name), "tmp");
+  return set_extension(library_name, "tmp");
 }
 
 SpecLibraryEditor::SpecLibraryEditor(Platform& platform, std::string library_name, File source,

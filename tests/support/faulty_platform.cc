@@ -10,7 +10,7 @@ int FaultyPlatform::open(const std::string& path, OpenMode mode) {
     errno = EACCES;
     return -1;
   }
-  return base_.open(path, mode);
+  return base_->open(path, mode);
 }
 
 int FaultyPlatform::create(const std::string& path) {
@@ -18,7 +18,7 @@ int FaultyPlatform::create(const std::string& path) {
     errno = EACCES;
     return -1;
   }
-  return base_.create(path);
+  return base_->create(path);
 }
 
 std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size) {
@@ -36,7 +36,7 @@ std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size)
       return -1;
     }
   }
-  const std::int64_t n = base_.write(fd, buffer, allowed);
+  const std::int64_t n = base_->write(fd, buffer, allowed);
   if (n > 0) {
     if (write_budget) *write_budget -= n;
     after_write();
@@ -47,13 +47,13 @@ std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size)
 bool FaultyPlatform::can_read_write(const std::string& path) {
   probed.push_back(path);
   if (read_write_paths) return read_write_paths->count(path) > 0;
-  return base_.can_read_write(path);
+  return base_->can_read_write(path);
 }
 
 std::optional<std::string> FaultyPlatform::environment(const std::string& name) {
   auto it = environment_override.find(name);
   if (it != environment_override.end()) return it->second;
-  return base_.environment(name);
+  return base_->environment(name);
 }
 
 int FaultyPlatform::sync(int fd) {
@@ -61,12 +61,12 @@ int FaultyPlatform::sync(int fd) {
     errno = EIO;
     return -1;
   }
-  return base_.sync(fd);
+  return base_->sync(fd);
 }
 
 bool FaultyPlatform::try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) {
   if (refuse_lock(kind, offset, length)) return false;
-  return base_.try_lock(fd, kind, offset, length);
+  return base_->try_lock(fd, kind, offset, length);
 }
 
 int FaultyPlatform::rename(const std::string& from, const std::string& to) {
@@ -75,7 +75,7 @@ int FaultyPlatform::rename(const std::string& from, const std::string& to) {
     return -1;
   }
   ++renames;
-  return base_.rename(from, to);
+  return base_->rename(from, to);
 }
 
 int FaultyPlatform::link(const std::string& existing, const std::string& new_name) {
@@ -83,7 +83,7 @@ int FaultyPlatform::link(const std::string& existing, const std::string& new_nam
     errno = EPERM;
     return -1;
   }
-  return base_.link(existing, new_name);
+  return base_->link(existing, new_name);
 }
 
 }  // namespace bk::test

@@ -17,7 +17,7 @@ namespace bk::test {
 
 class FaultyPlatform : public Platform {
  public:
-  FaultyPlatform() : base_(system_platform()) {}
+  FaultyPlatform() : base_(&system_platform()) {}
 
   // Bytes that writes may still move in all; once spent, writes come up
   // short (as on a full disk). Unset: no limit.
@@ -49,26 +49,26 @@ class FaultyPlatform : public Platform {
 
   int open(const std::string& path, OpenMode mode) override;
   int create(const std::string& path) override;
-  int close(int fd) override { return base_.close(fd); }
-  std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_.read(fd, buffer, size); }
+  int close(int fd) override { return base_->close(fd); }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
-    return base_.seek(fd, offset, whence);
+    return base_->seek(fd, offset, whence);
   }
   int sync(int fd) override;
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
-  void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_.unlock(fd, offset, length); }
-  int remove(const std::string& path) override { return base_.remove(path); }
+  void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_->unlock(fd, offset, length); }
+  int remove(const std::string& path) override { return base_->remove(path); }
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
   bool can_read_write(const std::string& path) override;
-  std::string current_directory() override { return base_.current_directory(); }
-  int change_directory(const std::string& path) override { return base_.change_directory(path); }
+  std::string current_directory() override { return base_->current_directory(); }
+  int change_directory(const std::string& path) override { return base_->change_directory(path); }
   std::optional<std::string> environment(const std::string& name) override;
   std::int64_t now() override { return clock; }
 
  private:
-  Platform& base_;
+  Platform* base_;
 };
 
 }  // namespace bk::test

@@ -1,0 +1,213 @@
+#include "specs/spec_library_editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/data_file_bytes.h"
+#include "support/faulty_platform.h"
+#include "support/temp_dir.h"
+
+namespace bk::test {
+namespace {
+
+class SpecLibraryTest : public ::testing::Test {
+ protected:
+  void write_three() {
+    write_bytes(library_, spec_library_bytes({{"ALPHA", 0xFFF9, pattern(100, 1)},
+                                              {"BETA", 0x0002, pattern(7, 2)},
+                                              {"GAMMA", 0x0004, pattern(250, 3)}},
+                                             4000, BlockLayout::kScattered));
+  }
+  // What a save of write_three() with BETA deleted must produce.
+  std::vector<std::uint8_t> saved_without_beta() {
+    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}},
+                              4000);
+  }
+  bool edit(const std::function<void(SpecLibraryEditor&)>& action) {
+    bool ran = false;
+    edit_spec_library(platform_, library_, [this](int e) { errors_.push_back(e); },
+                      [&](SpecLibraryEditor& editor) {
+                        ran = true;
+                        action(editor);
+                      });
+    return ran;
+  }
+
+  TempDir dir_;
+  std::string library_ = dir_.file("conv.lib");
+  std::string temporary_ = dir_.file("conv.tmp");
+  FaultyPlatform platform_;
+  std::vector<int> errors_;
+};
+
+TEST_F(SpecLibraryTest, TemporaryNameLiesBesideTheLibrary) {
+  EXPECT_EQ(spec_temporary_name("conv.lib"), "conv.tmp");
+  EXPECT_EQ(spec_temporary_name("sub/conv.v2.lib"), "sub/conv.v2.tmp");
+  EXPECT_EQ(spec_temporary_name("noext"), "noext.tmp");
+}
+
+TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
+  write_three();
+  ASSERT_TRUE(edit([](SpecLibraryEditor& e) {
+    ASSERT_EQ(e.entries.size(), 3u);
+    EXPECT_EQ(e.entries[0].name, "ALPHA");
+    EXPECT_EQ(e.entries[0].flags, 0x0001);  // bits 0 to 2 only
+    EXPECT_EQ(e.entries[2].flags, 0x0004);
+    EXPECT_EQ(e.entries[2].data_length, 250);
+    e.entries[1].flags |= kSpecDeleted;
+    ASSERT_EQ(e.save_spec_library(), 0);
+  }));
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(read_bytes(library_), saved_without_beta());
+  EXPECT_FALSE(exists(temporary_));
+}
+
+TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) {
+  write_three();
+  edit([](SpecLibraryEditor& e) {
+    e.entries[1].flags |= kSpecDeleted;
+    ASSERT_EQ(e.save_spec_library(), 0);
+    e.entries[1].flags &= static_cast<std::uint16_t>(~kSpecDeleted);
+    e.entries[1].name = "RENAMED";
+    ASSERT_EQ(e.save_spec_library(), 0);
+  });
+  EXPECT_EQ(read_bytes(library_),
+            spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)},
+                                {"RENAMED", 0x0002, pattern(7, 2)},
+                                {"GAMMA", 0x0004, pattern(250, 3)}},
+                               4000));
+}
+
+TEST_F(SpecLibraryTest, AllDeletedSavesAHeaderOnly) {
+  write_three();
+  edit([](SpecLibraryEditor& e) {
+    for (auto& entry : e.entries) entry.flags |= kSpecDeleted;
+    ASSERT_EQ(e.save_spec_library(), 0);
+  });
+  EXPECT_EQ(read_bytes(library_), (std::vector<std::uint8_t>{0, 0, 0xA0, 0x0F, 8, 0, 0, 0}));
+}
+
+TEST_F(SpecLibraryTest, OpeningFailures) {
+  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  write_bytes(library_, {1, 0, 0});
+  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  EXPECT_EQ(errors_, (std::vector<int>{2, 3}));
+  errors_.clear();
+  // A directory cut short opens no menu and says nothing.
+  auto bytes = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);
+  bytes.resize(bytes.size() - 1);
+  write_bytes(library_, bytes);
+  write_bytes(temporary_, {9});
+  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(read_bytes(library_), bytes);
+  EXPECT_FALSE(exists(temporary_)) << "a leftover temporary file is removed at the start";
+}
+
+TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
+  struct Fault {
+    const char* what;
+    std::function<void(FaultyPlatform&)> arm;
+    int error;
+  };
+  // Writes of a save: the first header, the two kept blocks, the directory,
+  // the final header.
+  const Fault faults[] = {
+      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
+      {"first header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, 6},
+      {"block", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 2; }, 6},
+      {"directory", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 3; }, 6},
+      {"final header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 4; }, 6},
+      {"full disk", [](FaultyPlatform& p) { p.write_budget = 150; }, 6},
+      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 6},
+      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 6},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    write_three();
+    const auto original = read_bytes(library_);
+    errors_.clear();
+    edit([&](SpecLibraryEditor& e) {
+      e.entries[1].flags |= kSpecDeleted;
+      e.unsaved = true;
+      fault.arm(platform_);
+      EXPECT_EQ(e.save_spec_library(), -1);
+      EXPECT_TRUE(e.unsaved);
+      platform_ = FaultyPlatform();
+      EXPECT_EQ(read_bytes(library_), original);
+      EXPECT_EQ(e.save_spec_library(), 0);
+    });
+    EXPECT_EQ(errors_, std::vector<int>{fault.error});
+    EXPECT_EQ(read_bytes(library_), saved_without_beta());
+  }
+}
+
+TEST_F(SpecLibraryTest, InterruptedSaveLeavesTheOldOrTheNewLibrary) {
+  write_three();
+  const auto original = read_bytes(library_);
+  const auto saved = saved_without_beta();
+  for (int writes = 1; writes <= 6; ++writes) {
+    write_three();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultyPlatform platform;
+      int done = 0;
+      platform.after_write = [&] {
+        if (++done == writes) _exit(0);
+      };
+      platform.fail_rename = [](const std::string&, const std::string&) -> bool { _exit(0); };
+      edit_spec_library(platform, library_, [](int) {}, [](SpecLibraryEditor& e) {
+        e.entries[1].flags |= kSpecDeleted;
+        e.save_spec_library();
+      });
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const auto now = read_bytes(library_);
+    ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
+  }
+}
+
+TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool opens;
+    int save_error;
+  };
+  // Packed layout: header, 20 + 5 data bytes from offset 8, directory at 33.
+  const Case cases[] = {
+      {"count larger than the directory", [](auto& b) { b[0] = 3; }, false, 0},
+      {"directory past the end", [](auto& b) { b[6] = 1; }, false, 0},
+      {"data past the end", [](auto& b) { b[33 + 36 + 2] = 1; }, true, 7},
+      {"data longer than the largest length", [](auto& b) { b[2] = 1, b[3] = 0; }, true, 0},
+      {"name without a terminator", [](auto& b) { std::fill_n(b.begin() + 33 + 8, 28, 'N'); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = spec_library_bytes({{"ONE", 0, pattern(20, 1)}, {"TWO", 0, pattern(5, 2)}}, 20);
+    c.damage(bytes);
+    write_bytes(library_, bytes);
+    errors_.clear();
+    const bool opened = edit([&](SpecLibraryEditor& e) {
+      EXPECT_EQ(e.save_spec_library(), c.save_error == 0 ? 0 : -1);
+      for (const auto& entry : e.entries) EXPECT_LE(entry.name.size(), 27u);
+    });
+    EXPECT_EQ(opened, c.opens);
+    EXPECT_EQ(errors_, c.save_error == 0 ? std::vector<int>{} : std::vector<int>{c.save_error});
+    if (!opened || c.save_error != 0) {
+      EXPECT_EQ(read_bytes(library_), bytes);
+    } else {
+      const auto now = read_bytes(library_);
+      EXPECT_EQ(now.size(), 8u + 25 + 72);  // both blocks whole, directory after them
+      EXPECT_TRUE(std::equal(now.begin() + 8, now.begin() + 28, pattern(20, 1).begin()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bk::test

@@ -1,0 +1,254 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "styles/styles_fixture.h"
+
+namespace bk::test {
+namespace {
+
+class StylesVisitTest : public StylesTest {
+ protected:
+  // Four styles laid out unlike the writer would, with a header that
+  // claims a larger block than any.
+  void write_four() {
+    write_styles({{"Alpha", 12, 2, 0xFF01, 3, 9, pattern(5, 10), 0xA1},
+                  {"Beta", 0, 0, 0, -1, 127, {}, 0xB2},
+                  {"Gamma", 4095, 6, 0x0002, 0, 0, pattern(300, 20), 0xC3},
+                  {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+                 1000, BlockLayout::kScattered);
+  }
+  std::vector<std::uint8_t> saved_four_with_beta_deleted() {
+    return styles_file_bytes({{"Alpha", 12, 2, 1, 3, 9, pattern(5, 10), 0xA1},
+                              {"Gamma", 4095, 6, 0, 0, 0, pattern(300, 20), 0xC3},
+                              {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+                             1000);
+  }
+};
+
+TEST_F(StylesVisitTest, LoadsTheFieldsOfEveryRecord) {
+  write_four();
+  ASSERT_TRUE(visit([](StylesVisit& v) {
+    ASSERT_EQ(v.entries.size(), 4u);
+    const StyleEntry& a = v.entries[0];
+    EXPECT_EQ(a.name, "Alpha");
+    EXPECT_EQ(a.type, 12);
+    EXPECT_EQ(a.category, 2);
+    EXPECT_EQ(a.style_flags, 1);  // only the autostyle bit is read
+    EXPECT_EQ(a.min_length, 3);
+    EXPECT_EQ(a.max_length, 9);
+    EXPECT_EQ(a.block_length, 5);
+    EXPECT_EQ(a.extra_a[4], 0xA1);
+    EXPECT_EQ(a.extra_d, 0xA1);
+    EXPECT_EQ(v.entries[1].min_length, -1);
+    EXPECT_EQ(v.entries[2].type, 4095);
+    EXPECT_EQ(v.entries[2].category, 6);
+    EXPECT_FALSE(v.entries[3].deleted);
+  }));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
+  write_four();
+  const auto original = read_bytes(styles_path());
+  visit([](StylesVisit& v) {
+    v.entries[1].deleted = true;
+    v.changed = true;
+    ASSERT_EQ(v.save_styles(), 0);
+    EXPECT_FALSE(v.changed);
+  });
+  EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
+  EXPECT_EQ(read_bytes(backup_path()), original);
+  EXPECT_FALSE(exists(temporary_path()));
+}
+
+TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {
+  write_styles({{"T", 5, 3}}, 0);
+  visit([](StylesVisit& v) {
+    v.entries[0].type = 0x1ABC;
+    ASSERT_EQ(v.save_styles(), 0);
+  });
+  EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{"T", 0xABC, 3}}, 0));
+}
+
+TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
+  write_four();
+  visit([](StylesVisit& v) {
+    v.entries[1].deleted = true;
+    ASSERT_EQ(v.save_styles(), 0);
+    v.entries[1].deleted = false;  // back again: its block comes from the source
+    v.entries[0].name = "First";
+    ASSERT_EQ(v.save_styles(), 0);
+  });
+  EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
+  EXPECT_EQ(read_bytes(styles_path()),
+            styles_file_bytes({{"First", 12, 2, 1, 3, 9, pattern(5, 10), 0xA1},
+                               {"Beta", 0, 0, 0, -1, 127, {}, 0xB2},
+                               {"Gamma", 4095, 6, 0, 0, 0, pattern(300, 20), 0xC3},
+                               {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+                              1000));
+}
+
+TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
+  write_four();
+  const auto original = read_bytes(styles_path());
+  platform_.fail_link = true;
+  visit([](StylesVisit& v) { ASSERT_EQ(v.save_styles(), 0); });
+  EXPECT_EQ(read_bytes(backup_path()), original);
+}
+
+struct Fault {
+  const char* what;
+  std::function<void(FaultyPlatform&)> arm;
+  int error;
+};
+
+TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
+  // Writes of a save: the placeholder header, one per non-empty kept block
+  // (three here), the records, the real header.
+  const Fault faults[] = {
+      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
+      {"placeholder", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, 8},
+      {"block", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 2; }, 8},
+      {"records", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 4; }, 8},
+      {"header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 5; }, 8},
+      {"full disk", [](FaultyPlatform& p) { p.write_budget = 100; }, 8},
+      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 8},
+      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 8},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    write_four();
+    const auto original = read_bytes(styles_path());
+    errors_.clear();
+    visit([&](StylesVisit& v) {
+      v.entries[1].deleted = true;
+      v.changed = true;
+      fault.arm(platform_);
+      EXPECT_EQ(v.save_styles(), -1);
+      EXPECT_TRUE(v.changed);
+      platform_ = FaultyPlatform();
+      EXPECT_EQ(read_bytes(styles_path()), original);
+      EXPECT_EQ(v.save_styles(), 0);
+    });
+    EXPECT_EQ(errors_, std::vector<int>{fault.error});
+    EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
+  }
+}
+
+TEST_F(StylesVisitTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
+  write_four();
+  const auto original = read_bytes(styles_path());
+  const auto saved = saved_four_with_beta_deleted();
+  auto save_beta_deleted = [](StylesVisit& v) {
+    v.entries[1].deleted = true;
+    v.save_styles();
+  };
+  // A disk that fills up after every possible number of bytes.
+  for (std::int64_t budget = 0; budget <= static_cast<std::int64_t>(saved.size()); ++budget) {
+    write_four();
+    platform_ = FaultyPlatform();
+    visit([&](StylesVisit& v) {
+      platform_.write_budget = budget;
+      save_beta_deleted(v);
+    });
+    const auto now = read_bytes(styles_path());
+    ASSERT_TRUE(now == original || now == saved) << "budget " << budget;
+  }
+  // A process killed after each of its writes, and (7) just before the rename.
+  for (int writes = 1; writes <= 7; ++writes) {
+    write_four();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FaultyPlatform platform;
+      int done = 0;
+      platform.after_write = [&] {
+        if (++done == writes) _exit(0);
+      };
+      platform.fail_rename = [](const std::string&, const std::string&) -> bool { _exit(0); };
+      run_styles(platform, dir_.path(), false, {[](int) {}, nullptr, save_beta_deleted});
+      _exit(1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    const auto now = read_bytes(styles_path());
+    ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save made fewer writes than " << writes;
+  }
+}
+
+TEST_F(StylesVisitTest, MissingOrTooShortFileBecomesAnEmptyOne) {
+  const std::vector<std::uint8_t> empty = {8, 0, 0, 0, 0, 0, 0, 0};
+  for (int length : {-1, 0, 7}) {
+    SCOPED_TRACE(length);
+    std::remove(styles_path().c_str());
+    if (length >= 0) write_bytes(styles_path(), std::vector<std::uint8_t>(static_cast<std::size_t>(length), 9));
+    errors_.clear();
+    EXPECT_FALSE(visit([](StylesVisit&) {}));
+    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(read_bytes(styles_path()), empty);
+    EXPECT_FALSE(exists(backup_path()));
+  }
+  // The next visit loads the empty table and runs the menu.
+  errors_.clear();
+  EXPECT_TRUE(visit([](StylesVisit& v) { EXPECT_TRUE(v.entries.empty()); }));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
+  write_four();
+  const auto original = read_bytes(styles_path());
+  platform_.fail_open = [&](const std::string& path) { return path == styles_path(); };
+  EXPECT_FALSE(visit([](StylesVisit&) {}));
+  EXPECT_EQ(errors_, std::vector<int>{1});
+  EXPECT_EQ(read_bytes(styles_path()), original);
+}
+
+TEST_F(StylesVisitTest, LeftoverTemporaryFileIsRemovedAtTheStart) {
+  write_four();
+  write_bytes(temporary_path(), {1, 2, 3});
+  listing();
+  EXPECT_FALSE(exists(temporary_path()));
+}
+
+TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<std::uint8_t>&)> damage;
+    bool loads;
+    int save_error;  // 0: the save succeeds
+  };
+  const Case cases[] = {
+      {"count larger than the records", [](auto& b) { b[4] = 5; }, false, 0},
+      {"count of 65535", [](auto& b) { b[4] = 0xFF, b[5] = 0xFF; }, false, 0},
+      {"records past the end", [](auto& b) { b[3] = 0x7F; }, false, 0},
+      {"block past the end", [](auto& b) { b[b.size() - 56 * 2 + 3] = 0x40; }, true, 8},
+      {"block longer than the largest", [](auto& b) { b[6] = 1, b[7] = 0; }, true, 0},
+      {"name without a terminator",
+       [](auto& b) { std::fill_n(b.end() - 56 + 25, 25, 'N'); }, true, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = styles_file_bytes({{"One", 1, 1, 0, 0, 0, pattern(40, 1)}, {"Two", 2, 2, 0, 0, 0, pattern(9, 2)}}, 40);
+    c.damage(bytes);
+    write_bytes(styles_path(), bytes);
+    errors_.clear();
+    const bool loaded = visit([&](StylesVisit& v) {
+      EXPECT_EQ(v.save_styles(), c.save_error == 0 ? 0 : -1);
+      for (const auto& e : v.entries) EXPECT_LE(e.name.size(), 24u);
+    });
+    EXPECT_EQ(loaded, c.loads);
+    EXPECT_EQ(errors_, c.save_error == 0 ? std::vector<int>{} : std::vector<int>{c.save_error});
+    if (!loaded || c.save_error != 0) {
+      EXPECT_EQ(read_bytes(styles_path()), bytes);
+    }
+  }
+  // The long block was copied whole, the long name cut to what the table holds.
+  auto bytes = styles_file_bytes({{std::string(30, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1);
+  write_bytes(styles_path(), bytes);
+  visit([](StylesVisit& v) { ASSERT_EQ(v.save_styles(), 0); });
+  EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{std::string(24, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1));
+}
+
+}  // namespace
+}  // namespace bk::test
