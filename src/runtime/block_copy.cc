@@ -1,14 +1,50 @@
 #include "runtime/block_copy.h"
 
+#include <algorithm>
+
 namespace bk {
 
-BlockCopy copy_block(File& source, std::int64_t offset, std::size_t length,
-                     std::vector<std::uint8_t>& buffer, File& target) {
-  if (buffer.size() < length) buffer.resize(length);
-  const std::span<std::uint8_t> block(buffer.data(), length);
-  if (!source.seek_to(offset) || source.read_fully(block) != length) return BlockCopy::kShortRead;
-  if (target.write_fully(block) != length) return BlockCopy::kShortWrite;
+namespace {
+
+constexpr std::size_t kMinimumCopyBuffer = 64 * 1024;
+
+BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
+                   File& target) {
+  std::size_t done = target.copy_from(source, offset, length);
+  // The kernel could not copy (or stopped): the rest goes through the
+  // buffer, which also tells a short read from a short write.
+  if (done < length && buffer.size() < kMinimumCopyBuffer) buffer.resize(kMinimumCopyBuffer);
+  while (done < length) {
+    const std::size_t piece = std::min(buffer.size(), length - done);
+    const std::span<std::uint8_t> chunk(buffer.data(), piece);
+    if (!source.seek_to(offset + static_cast<std::int64_t>(done)) || source.read_fully(chunk) != piece) {
+      return BlockCopy::kShortRead;
+    }
+    if (target.write_fully(chunk) != piece) return BlockCopy::kShortWrite;
+    done += piece;
+  }
   return BlockCopy::kCopied;
+}
+
+}  // namespace
+
+BlockCopy BlockStream::add(std::int64_t offset, std::size_t length) {
+  if (length == 0) return BlockCopy::kCopied;
+  if (run_length_ > 0 && run_offset_ + static_cast<std::int64_t>(run_length_) == offset) {
+    run_length_ += length;
+    return BlockCopy::kCopied;
+  }
+  const BlockCopy result = finish();
+  run_offset_ = offset;
+  run_length_ = length;
+  return result;
+}
+
+BlockCopy BlockStream::finish() {
+  if (run_length_ == 0) return BlockCopy::kCopied;
+  const BlockCopy result = copy_run(source_, run_offset_, run_length_, buffer_, target_);
+  run_length_ = 0;
+  return result;
 }
 
 bool copy_file(Platform& platform, const std::string& from, const std::string& to) {

@@ -1,4 +1,4 @@
-// Copying byte ranges between files through one caller-owned buffer.
+// Copying byte ranges between files.
 #pragma once
 
 #include <cstdint>
@@ -11,10 +11,28 @@ namespace bk {
 
 enum class BlockCopy { kCopied, kShortRead, kShortWrite };
 
-// Reads `length` bytes at `offset` of `source` into `buffer` (grown when it
-// is smaller) and appends them at the current position of `target`.
-BlockCopy copy_block(File& source, std::int64_t offset, std::size_t length,
-                     std::vector<std::uint8_t>& buffer, File& target);
+// Appends blocks of `source` one after another at the current position of
+// `target`. Blocks that follow each other in `source` are joined into one
+// transfer, done inside the kernel where the file systems allow it and
+// otherwise through `buffer` in pieces of its size (at least 64 KiB), so
+// memory never grows with the length of a run.
+class BlockStream {
+ public:
+  BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer)
+      : source_(source), target_(target), buffer_(buffer) {}
+
+  // Queues the `length` bytes at `offset`; may copy what was queued before.
+  BlockCopy add(std::int64_t offset, std::size_t length);
+  // Copies whatever is still queued.
+  BlockCopy finish();
+
+ private:
+  File& source_;
+  File& target_;
+  std::vector<std::uint8_t>& buffer_;
+  std::int64_t run_offset_ = 0;
+  std::size_t run_length_ = 0;
+};
 
 // Copies the whole file `from` into a new file `to` and flushes it to the
 // disk; false on any failure.

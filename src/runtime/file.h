@@ -36,6 +36,9 @@ class File {
   // Writes all of `data` unless an error stops it; the number of bytes
   // written, so a short count means the write failed.
   std::size_t write_fully(std::span<const std::uint8_t> data);
+  // Appends `size` bytes from `offset` of `source` at the current position
+  // inside the kernel, as far as it goes; the number of bytes copied.
+  std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);
   // Positions at `offset`; false when the seek failed.
   bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
   // The file's length, -1 when it cannot be learnt. Moves the position to the end.

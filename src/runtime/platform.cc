@@ -63,6 +63,10 @@ class SystemPlatform final : public Platform {
   std::int64_t write(int fd, const void* buffer, std::size_t size) override {
     return retry_on_eintr([&] { return ::write(fd, buffer, size); });
   }
+  std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override {
+    auto offset = static_cast<off64_t>(from_offset);
+    return retry_on_eintr([&] { return ::copy_file_range(from_fd, &offset, to_fd, nullptr, size, 0); });
+  }
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
     return ::lseek(fd, static_cast<off_t>(offset), whence == Whence::kStart ? SEEK_SET : SEEK_END);
   }

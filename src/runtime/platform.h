@@ -29,6 +29,11 @@ class Platform {
   // -1 on error. Interrupted calls are retried.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
   virtual std::int64_t write(int fd, const void* buffer, std::size_t size) = 0;
+  // Copies up to `size` bytes from offset `from_offset` of `from_fd` to the
+  // current position of `to_fd` inside the kernel; the count copied, 0 at
+  // the end of `from_fd`, -1 on error (also where the file systems cannot
+  // do it: the caller then copies through a buffer).
+  virtual std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) = 0;
   // The new offset from the start of the file, or -1.
   virtual std::int64_t seek(int fd, std::int64_t offset, Whence whence) = 0;
   // Flushes the file's data to the disk; 0 or -1.

@@ -58,24 +58,26 @@ int SpecLibraryEditor::write_spec_library() {
   std::vector<std::uint8_t> block;
   try {
     directory.resize(kept * kSpecEntrySize);
-    block.resize(header_.largest_length);  // grows for a block longer than the header claims
+    block.resize(header_.largest_length);  // longer blocks are copied in pieces of it
   } catch (const std::bad_alloc&) {
     return fail(kErrorNoMemory);
   }
 
   std::uint32_t running = kSpecHeaderSize;
   std::size_t slot = 0;
+  BlockStream blocks(source_, out, block);
+  auto copy_failed = [&](BlockCopy result) {
+    if (result == BlockCopy::kShortRead) return fail(kErrorReadSpecification);
+    return result == BlockCopy::kShortWrite ? fail(kErrorWriteSpecification) : 0;
+  };
   for (const SpecEntry& e : entries) {
     if ((e.flags & kSpecDeleted) != 0) continue;
     encode_spec_entry(e, running, std::span<std::uint8_t, kSpecEntrySize>(
                                       directory.data() + slot++ * kSpecEntrySize, kSpecEntrySize));
     running += e.data_length;
-    switch (copy_block(source_, e.data_offset, e.data_length, block, out)) {
-      case BlockCopy::kCopied: break;
-      case BlockCopy::kShortRead: return fail(kErrorReadSpecification);
-      case BlockCopy::kShortWrite: return fail(kErrorWriteSpecification);
-    }
+    if (copy_failed(blocks.add(e.data_offset, e.data_length)) != 0) return -1;
   }
+  if (copy_failed(blocks.finish()) != 0) return -1;
   if (out.write_fully(directory) != directory.size()) return fail(kErrorWriteSpecification);
 
   header.directory_offset = running;

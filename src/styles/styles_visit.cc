@@ -53,28 +53,24 @@ int StylesVisit::write_styles_temp() {
   std::vector<std::uint8_t> block;
   try {
     records.resize(kept * kStyleRecordSize);
-    // One block at a time; a block longer than the header claims (a damaged
-    // file) gets a buffer of its own length rather than overrunning.
-    std::uint16_t longest = header_.max_block_length;
-    for (const StyleEntry& e : entries) {
-      if (!e.deleted) longest = std::max(longest, e.block_length);
-    }
-    block.resize(longest);
+    // The copy buffer of the format: the largest block. Blocks longer than
+    // the header claims (a damaged file) are copied in pieces of it.
+    block.resize(header_.max_block_length);
   } catch (const std::bad_alloc&) {
     return fail(kErrorNoMemory);
   }
 
   std::uint32_t running = kStylesHeaderSize;
   std::size_t slot = 0;
+  BlockStream blocks(source_, out, block);
   for (const StyleEntry& e : entries) {
     if (e.deleted) continue;
     encode_style_record(e, running, std::span<std::uint8_t, kStyleRecordSize>(
                                         records.data() + slot++ * kStyleRecordSize, kStyleRecordSize));
     running += e.block_length;
-    if (copy_block(source_, e.block_offset, e.block_length, block, out) != BlockCopy::kCopied) {
-      return fail(kErrorModifyStyles);
-    }
+    if (blocks.add(e.block_offset, e.block_length) != BlockCopy::kCopied) return fail(kErrorModifyStyles);
   }
+  if (blocks.finish() != BlockCopy::kCopied) return fail(kErrorModifyStyles);
   if (out.write_fully(records) != records.size()) return fail(kErrorModifyStyles);
 
   StylesFileHeader header;

@@ -111,15 +111,16 @@ TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
     std::function<void(FaultyPlatform&)> arm;
     int error;
   };
-  // Writes of a save: the first header, the two kept blocks, the directory,
+  // A disk that fills up inside each part of the new library: the first
+  // header (8 bytes), the kept blocks (100 + 250), the directory (2 x 36),
   // the final header.
+  auto full_after = [](std::int64_t bytes) { return [bytes](FaultyPlatform& p) { p.write_budget = bytes; }; };
   const Fault faults[] = {
       {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
-      {"first header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, 6},
-      {"block", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 2; }, 6},
-      {"directory", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 3; }, 6},
-      {"final header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 4; }, 6},
-      {"full disk", [](FaultyPlatform& p) { p.write_budget = 150; }, 6},
+      {"first header", full_after(4), 6},
+      {"block", full_after(8 + 100 + 100), 6},
+      {"directory", full_after(8 + 350 + 30), 6},
+      {"final header", full_after(8 + 350 + 72 + 4), 6},
       {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 6},
       {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 6},
   };

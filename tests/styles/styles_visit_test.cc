@@ -103,15 +103,16 @@ struct Fault {
 };
 
 TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
-  // Writes of a save: the placeholder header, one per non-empty kept block
-  // (three here), the records, the real header.
+  // A disk that fills up inside each part of the new file: the placeholder
+  // header (8 bytes), the kept blocks (5 + 300 + 2), the records (3 x 56),
+  // the real header.
+  auto full_after = [](std::int64_t bytes) { return [bytes](FaultyPlatform& p) { p.write_budget = bytes; }; };
   const Fault faults[] = {
       {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
-      {"placeholder", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, 8},
-      {"block", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 2; }, 8},
-      {"records", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 4; }, 8},
-      {"header", [](FaultyPlatform& p) { p.short_write_at = p.write_calls + 5; }, 8},
-      {"full disk", [](FaultyPlatform& p) { p.write_budget = 100; }, 8},
+      {"placeholder", full_after(4), 8},
+      {"block", full_after(8 + 5 + 100), 8},
+      {"records", full_after(8 + 307 + 50), 8},
+      {"header", full_after(8 + 307 + 168 + 4), 8},
       {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 8},
       {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 8},
   };

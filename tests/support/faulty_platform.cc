@@ -21,26 +21,44 @@ int FaultyPlatform::create(const std::string& path) {
   return base_->create(path);
 }
 
-std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size) {
+std::size_t FaultyPlatform::allowed_bytes(std::size_t size) {
   const int call = write_calls++;
   if (short_write_at && call == *short_write_at + 1) {
     errno = ENOSPC;
-    return -1;
+    return 0;
   }
   std::size_t allowed = size;
   if (short_write_at && call == *short_write_at) allowed = size / 2;
   if (write_budget) {
     allowed = static_cast<std::size_t>(std::min<std::int64_t>(*write_budget, static_cast<std::int64_t>(allowed)));
-    if (allowed == 0 && size > 0) {
-      errno = ENOSPC;
-      return -1;
-    }
   }
+  if (allowed == 0) errno = ENOSPC;
+  return allowed;
+}
+
+void FaultyPlatform::wrote(std::int64_t n) {
+  if (n <= 0) return;
+  if (write_budget) *write_budget -= n;
+  after_write();
+}
+
+std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size) {
+  const std::size_t allowed = allowed_bytes(size);
+  if (allowed == 0 && size > 0) return -1;
   const std::int64_t n = base_->write(fd, buffer, allowed);
-  if (n > 0) {
-    if (write_budget) *write_budget -= n;
-    after_write();
+  wrote(n);
+  return n;
+}
+
+std::int64_t FaultyPlatform::copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) {
+  if (refuse_copy_range) {
+    errno = EXDEV;
+    return -1;
   }
+  const std::size_t allowed = allowed_bytes(size);
+  if (allowed == 0 && size > 0) return -1;
+  const std::int64_t n = base_->copy_range(from_fd, from_offset, to_fd, allowed);
+  wrote(n);
   return n;
 }
 

@@ -23,7 +23,8 @@ class FaultyPlatform : public Platform {
   // short (as on a full disk). Unset: no limit.
   std::optional<std::int64_t> write_budget;
   // The write call with this number (counting from 0) moves only half its
-  // bytes and the call after it fails; later writes work again.
+  // bytes and the call after it fails; later writes work again. In-kernel
+  // copies count as writes.
   std::optional<int> short_write_at;
   // Environment variables that differ from the process's own; a null value
   // stands for an unset variable.
@@ -36,6 +37,7 @@ class FaultyPlatform : public Platform {
   std::function<bool(const std::string& from, const std::string& to)> fail_rename =
       [](const std::string&, const std::string&) { return false; };
   bool fail_link = false;
+  bool refuse_copy_range = false;  // as on file systems that cannot copy in the kernel
   bool fail_sync = false;
   std::function<bool(LockKind, std::int64_t offset, std::int64_t length)> refuse_lock =
       [](LockKind, std::int64_t, std::int64_t) { return false; };
@@ -52,6 +54,8 @@ class FaultyPlatform : public Platform {
   int close(int fd) override { return base_->close(fd); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
+  // Counts and fails like a write.
+  std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
     return base_->seek(fd, offset, whence);
   }
@@ -68,6 +72,11 @@ class FaultyPlatform : public Platform {
   std::int64_t now() override { return clock; }
 
  private:
+  // How many of `size` bytes the next write may move; 0 with errno set
+  // when it must fail.
+  std::size_t allowed_bytes(std::size_t size);
+  void wrote(std::int64_t n);
+
   Platform* base_;
 };
 

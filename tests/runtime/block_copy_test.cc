@@ -1,0 +1,63 @@
+#include "runtime/block_copy.h"
+
+#include <gtest/gtest.h>
+
+#include "support/data_file_bytes.h"
+#include "support/faulty_platform.h"
+#include "support/temp_dir.h"
+
+namespace bk {
+namespace {
+
+class BlockStreamTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    platform_.refuse_copy_range = GetParam();
+    test::write_bytes(dir_.file("source"), source_bytes_);
+    source_ = File::open(platform_, dir_.file("source"), OpenMode::kRead);
+    target_ = File::create(platform_, dir_.file("target"));
+  }
+  std::vector<std::uint8_t> target_bytes() { return test::read_bytes(dir_.file("target")); }
+  std::vector<std::uint8_t> slice(std::size_t from, std::size_t n) {
+    return {source_bytes_.begin() + static_cast<std::ptrdiff_t>(from),
+            source_bytes_.begin() + static_cast<std::ptrdiff_t>(from + n)};
+  }
+
+  test::TempDir dir_;
+  test::FaultyPlatform platform_;
+  std::vector<std::uint8_t> source_bytes_ = test::pattern(300000, 7);
+  File source_;
+  File target_;
+  std::vector<std::uint8_t> buffer_;
+};
+
+TEST_P(BlockStreamTest, CopiesBlocksInTheOrderGivenJoiningNeighbours) {
+  BlockStream stream(source_, target_, buffer_);
+  // Two neighbours, a block from further back, a long one, an empty one.
+  for (auto [offset, length] : std::vector<std::pair<std::int64_t, std::size_t>>{
+           {100, 50}, {150, 25}, {10, 5}, {1000, 200000}, {5, 0}}) {
+    ASSERT_EQ(stream.add(offset, length), BlockCopy::kCopied);
+  }
+  ASSERT_EQ(stream.finish(), BlockCopy::kCopied);
+  std::vector<std::uint8_t> expected = slice(100, 75);
+  for (auto part : {slice(10, 5), slice(1000, 200000)}) expected.insert(expected.end(), part.begin(), part.end());
+  EXPECT_EQ(target_bytes(), expected);
+  EXPECT_LE(buffer_.size(), 64u * 1024) << "a long run must not need a buffer of its length";
+}
+
+TEST_P(BlockStreamTest, TellsAShortReadFromAShortWrite) {
+  {
+    BlockStream stream(source_, target_, buffer_);
+    ASSERT_EQ(stream.add(299990, 20), BlockCopy::kCopied);
+    EXPECT_EQ(stream.finish(), BlockCopy::kShortRead);
+  }
+  platform_.write_budget = 10;
+  BlockStream stream(source_, target_, buffer_);
+  ASSERT_EQ(stream.add(0, 100), BlockCopy::kCopied);
+  EXPECT_EQ(stream.finish(), BlockCopy::kShortWrite);
+}
+
+INSTANTIATE_TEST_SUITE_P(KernelCopyAndBuffer, BlockStreamTest, ::testing::Values(false, true));
+
+}  // namespace
+}  // namespace bk
