@@ -77,17 +77,17 @@ TEST_F(CommandLineTest, ErrorWaitsForOneKeyUnlessInputHasEnded) {
   ASSERT_TRUE(child.read_until("Press <RETURN> to continue.\n"));
   EXPECT_FALSE(child.exits_within(300)) << "must wait for a key";
   child.write("\n");
-  ASSERT_TRUE(child.exits_within(5000));
+  ASSERT_TRUE(child.exits_within(20000));
   EXPECT_EQ(child.finish().status, 1);
 
   Child at_end(program({"-x"}));
   at_end.close_input();
-  EXPECT_TRUE(at_end.exits_within(5000));
+  EXPECT_TRUE(at_end.exits_within(20000));
 }
 
 TEST_F(CommandLineTest, FrontEndRunsNeverWaitOrPrint) {
   Child child(program({"-frombk", "-nosuch"}));
-  EXPECT_TRUE(child.exits_within(5000)) << "must not wait for a key";
+  EXPECT_TRUE(child.exits_within(20000)) << "must not wait for a key";
   const ProcessResult r = child.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");

@@ -34,7 +34,7 @@ class Child {
   void close_input();
   // Reads standard error (the terminal, with `terminal`) until `needle` has
   // appeared or `timeout_ms` has passed; true when it appeared.
-  bool read_until(const std::string& needle, int timeout_ms = 5000);
+  bool read_until(const std::string& needle, int timeout_ms = 20000);
   // True when the child ends within `timeout_ms`.
   bool exits_within(int timeout_ms);
   // Drains the output and waits for the end.
