@@ -1,12 +1,16 @@
 #include "app/run_program.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/admin_session.h"
 #include "app/exit_program.h"
 #include "app/options.h"
 #include "runtime/console.h"
+#include "runtime/curses_terminal.h"
 #include "runtime/platform.h"
 #include "runtime/version.h"
 #include "styles/run_styles.h"
@@ -52,12 +56,27 @@ void list_styles_job(Platform& platform) {
   run_styles(platform, login.header.tntdir, /*list_only=*/true, hooks);
 }
 
-void interactive_mode(Platform& platform) {
+void interactive_mode(Platform& platform, const Options& options) {
   const std::string saved_directory = platform.current_directory();
-  (void)saved_directory;
-  require_user_file(platform);
-  // This build has no screen yet.
-  exit_program(1, "Error initializing menu system");
+  const std::string path = require_user_file(platform);
+  catch_termination_signals();
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(24, 80);
+  if (!terminal) exit_program(1, "Error initializing menu system");
+  ProgramState& state = program_state();
+  state.end_screen = [&terminal] { terminal->end(); };
+  state.screen_started = true;
+  terminal->set_colours(static_cast<ColourSet>(options.colour_set));
+
+  AdminSession session(platform, *terminal, path, options, saved_directory);
+  const SessionResult result = session.run();
+  switch (result.end) {
+    case SessionEnd::kQuit: exit_program(0);
+    case SessionEnd::kFatal: exit_program(1, result.failure.message());
+    case SessionEnd::kInterrupted:
+      // A hang-up or a signal: the terminal is put back and nothing is asked.
+      if (!state.from_front_end) terminal->end();
+      std::exit(1);
+  }
 }
 
 }  // namespace
@@ -89,7 +108,7 @@ int run_program(int argc, char** argv) {
   } else if (options.list_styles) {
     list_styles_job(platform);
   } else {
-    interactive_mode(platform);
+    interactive_mode(platform, options);
   }
   return 0;
 }

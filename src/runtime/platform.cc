@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace bk {
@@ -90,6 +92,19 @@ class SystemPlatform final : public Platform {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), R_OK | W_OK) == 0;
+  }
+  std::vector<std::string> list_directory(const std::string& directory) override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      struct stat info;
+      const std::string path = directory + "/" + entry->d_name;
+      if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
   }
   std::string current_directory() override {
     std::vector<char> buffer(256);

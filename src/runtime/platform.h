@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace bk {
 
@@ -50,6 +51,9 @@ class Platform {
   virtual int link(const std::string& existing, const std::string& new_name) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
+  // The names of the regular files in `directory`, sorted; empty when it
+  // cannot be read.
+  virtual std::vector<std::string> list_directory(const std::string& directory) = 0;
   // Empty when the current directory cannot be read.
   virtual std::string current_directory() = 0;
   virtual int change_directory(const std::string& path) = 0;

@@ -66,6 +66,9 @@ class FaultyPlatform : public Platform {
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
   bool can_read_write(const std::string& path) override;
+  std::vector<std::string> list_directory(const std::string& directory) override {
+    return base_->list_directory(directory);
+  }
   std::string current_directory() override { return base_->current_directory(); }
   int change_directory(const std::string& path) override { return base_->change_directory(path); }
   std::optional<std::string> environment(const std::string& name) override;

@@ -1,0 +1,91 @@
+#include "app/admin_session.h"
+
+#include "app/status_line_hook.h"
+#include "specs/library_form.h"
+#include "specs/spec_library_editor.h"
+#include "styles/run_styles.h"
+#include "ui/menu_runner.h"
+
+namespace bk {
+
+void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser) {
+  if (tooltech) return;
+  admin.count = static_cast<std::uint16_t>(admin.count - 1);
+  if (muser == 0) admin.count = static_cast<std::uint16_t>(admin.count - 1);
+}
+
+AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path,
+                           const Options& options, std::string saved_directory)
+    : platform_(platform), screen_(terminal), menus_(make_menus()), user_file_path_(std::move(user_file_path)),
+      options_(options), saved_directory_(std::move(saved_directory)) {
+  screen_.platform = &platform;
+  screen_.help_menu = &menus_.help;
+}
+
+SessionResult AdminSession::run() {
+  place_menus(menus_, screen_.rows());
+  auto hook = std::make_shared<StatusLineHook>();
+  screen_.status_hook = [hook](Screen& screen) { (*hook)(screen); };
+  screen_.on_resize = [this, hook](Screen& screen) {
+    place_menus(menus_, screen.rows());
+    screen.cells().clear_rows(0, screen.rows());
+    screen.help_area_row = screen.rows() - 12;
+    screen.help_area_columns = screen.columns();
+    hook->reset();
+  };
+
+  Status status = login_user(platform_, user_file_path_, "super",
+                             [this](std::string_view prompt) { return screen_.input_dialog(prompt, 25); }, login_);
+  if (!status.is_ok()) return {SessionEnd::kFatal, status};
+  screen_.help_file_path = login_.help_file_path;
+  screen_.help_area_row = screen_.rows() - 12;
+  screen_.help_area_column = 0;
+  screen_.help_area_lines = 8;
+  screen_.help_area_columns = screen_.columns();
+  trim_admin_menu(menus_.admin, options_.tooltech, login_.header.muser);
+
+  screen_.cells().clear_rows(0, screen_.rows());
+  run_menu(screen_, menus_.admin,
+           [this](MenuDef& menu, int event, int leave) { return admin_menu_handler(menu, event, leave); });
+  return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kQuit, Status::ok()};
+}
+
+int AdminSession::admin_menu_handler(MenuDef& menu, int event, int leave) {
+  if (event != 1) return 0;
+  if (leave != 0) return -1;  // the ADMIN menu is left only through QUIT
+  if (screen_.closed()) return 0;
+
+  // Everything above the menu's two rows comes back as it was.
+  std::unique_ptr<Window> saved = screen_.open_window(0, 0, screen_.rows() - 2, screen_.columns());
+  if (saved) screen_.copy_window(*saved);
+
+  int result = -1;
+  switch (menu.current_id) {
+    case command::kStyles: {
+      const StylesHooks hooks{[this](int error) { screen_.show_message(error); }, [](std::string_view) {},
+                              nullptr};
+      run_styles(platform_, login_.header.tntdir, /*list_only=*/false, hooks);
+      break;
+    }
+    case command::kQuit: result = 0; break;
+    case command::kConversionSpec: conversion_spec(); break;
+    default: break;  // USER NAMES and LOG OUTS
+  }
+  if (saved) screen_.show_window(*saved);
+  return result;
+}
+
+void AdminSession::conversion_spec() {
+  platform_.change_directory(login_.header.tntdir);
+  LibraryForm form(screen_.rows(), screen_.columns());
+  const int chosen = run_menu(screen_, menus_.library_name, [&form](MenuDef& menu, int event, int leave) {
+    return form.handle(menu, event, leave);
+  });
+  if (chosen == kMenuAccepted) {
+    edit_spec_library(platform_, form.library_name(), [this](int error) { screen_.show_message(error); },
+                      nullptr);
+  }
+  platform_.change_directory(saved_directory_);
+}
+
+}  // namespace bk

@@ -1,0 +1,59 @@
+// The interactive mode from the log-in of super to QUIT, on any terminal.
+#pragma once
+
+#include <string>
+
+#include "app/options.h"
+#include "runtime/platform.h"
+#include "runtime/status.h"
+#include "runtime/terminal.h"
+#include "ui/menu_definitions.h"
+#include "ui/screen.h"
+#include "users/login.h"
+
+namespace bk {
+
+enum class SessionEnd {
+  kQuit,         // QUIT was chosen
+  kFatal,        // the log-in failed; `failure` has the words
+  kInterrupted,  // the input ended: hang-up or a termination signal
+};
+
+struct SessionResult {
+  SessionEnd end = SessionEnd::kQuit;
+  Status failure = Status::ok();
+};
+
+// The state of the ADMIN menu for one run of the program.
+class AdminSession {
+ public:
+  AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path, const Options& options,
+               std::string saved_directory);
+
+  // Places the menus, logs super in (asking a stored password in a dialog),
+  // trims the ADMIN menu and runs it until QUIT.
+  SessionResult run();
+
+  Screen& screen() { return screen_; }
+  MenuSet& menus() { return menus_; }
+
+  // The ADMIN menu's handler.
+  int admin_menu_handler(MenuDef& menu, int event, int leave);
+
+ private:
+  void conversion_spec();
+
+  Platform& platform_;
+  Screen screen_;
+  MenuSet menus_;
+  std::string user_file_path_;
+  Options options_;
+  std::string saved_directory_;
+  Login login_;
+};
+
+// Lowers the ADMIN menu's count: without -tooltech CONVERSION SPEC goes,
+// and LOG OUTS too when the installation has no multi-user count.
+void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser);
+
+}  // namespace bk

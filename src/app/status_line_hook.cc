@@ -1,0 +1,36 @@
+#include "app/status_line_hook.h"
+
+namespace bk {
+
+int StatusLineHook::operator()(Screen& screen) {
+  if (!status_window_) {
+    status_window_ = screen.open_window(screen.status_row(), 0, 1, screen.columns());
+    // A fresh status window starts blank, which is what last_insert_mode_
+    // (off) says is shown.
+    if (status_window_) screen.clear_area(status_window_->row, 0, 1, status_window_->columns);
+  }
+  if (status_window_) {
+    const int row = status_window_->row;
+    if (screen.insert_mode != last_insert_mode_) {
+      draw_insert_indicator(screen);
+      last_insert_mode_ = screen.insert_mode;
+    }
+    if (screen.error_help_pending) {
+      screen.cells().put(row, kHintColumn, kErrorHelpHint, Attr::kHighlight);
+      screen.error_help_pending = false;
+      error_hint_shown_ = true;
+    } else if (error_hint_shown_) {
+      screen.cells().put(row, kHintColumn, kHelpHint, Attr::kNormal);
+      error_hint_shown_ = false;
+    }
+  }
+  return 0;
+}
+
+void StatusLineHook::draw_insert_indicator(Screen& screen) {
+  // Three columns either way, so each state overwrites the other.
+  screen.cells().put(status_window_->row, kInsertIndicatorColumn, screen.insert_mode ? "Ins" : "   ",
+                     Attr::kHighlight);
+}
+
+}  // namespace bk

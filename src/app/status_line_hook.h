@@ -1,0 +1,33 @@
+// The bottom row of the screen: the insert-mode indicator and the hint of
+// the key that gives help, which turns into the error-help hint for one
+// update right after an error was shown.
+#pragma once
+
+#include <memory>
+
+#include "ui/screen.h"
+
+namespace bk {
+
+inline constexpr int kInsertIndicatorColumn = 53;
+inline constexpr int kHintColumn = 59;
+inline constexpr const char* kHelpHint = "ALT-H for more help ";
+inline constexpr const char* kErrorHelpHint = "ALT-E for error help";
+
+class StatusLineHook {
+ public:
+  // Brings the status line up to date with `screen`'s state; returns what
+  // the screen's own update returns (0).
+  int operator()(Screen& screen);
+  // Forgets the status window, for a screen of a new size.
+  void reset() { *this = StatusLineHook(); }
+
+ private:
+  void draw_insert_indicator(Screen& screen);
+
+  std::unique_ptr<Window> status_window_;
+  bool last_insert_mode_ = false;
+  bool error_hint_shown_ = true;
+};
+
+}  // namespace bk

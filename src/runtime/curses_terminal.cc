@@ -1,0 +1,173 @@
+#include "runtime/curses_terminal.h"
+
+#include <curses.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace bk {
+namespace {
+
+volatile sig_atomic_t g_termination = 0;
+
+void on_termination(int) { g_termination = 1; }
+
+// Colour pair per attribute, 1-based as curses wants them.
+short pair_of(Attr attr) { return static_cast<short>(static_cast<int>(attr) + 1); }
+
+}  // namespace
+
+struct CursesTerminal::State {
+  SCREEN* screen = nullptr;
+  CellBuffer shown;
+  bool colour = false;
+  bool ended = false;
+};
+
+void catch_termination_signals() {
+  struct sigaction action = {};
+  action.sa_handler = on_termination;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no restart: a waiting read returns and sees the request
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+bool termination_requested() { return g_termination != 0; }
+
+std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_columns) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) return nullptr;
+  set_term(screen);
+  if (LINES < min_rows || COLS < min_columns) {
+    endwin();
+    delscreen(screen);
+    return nullptr;
+  }
+  std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
+  terminal->state_ = std::make_unique<State>();
+  terminal->state_->screen = screen;
+  cbreak();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  set_escdelay(25);  // Esc answers at once; Alt-letter arrives as Esc and the letter
+  terminal->state_->shown.resize(LINES, COLS);
+  clear();
+  return terminal;
+}
+
+CursesTerminal::~CursesTerminal() { end(); }
+
+void CursesTerminal::end() {
+  if (!state_ || state_->ended) return;
+  state_->ended = true;
+  curs_set(1);
+  endwin();
+  delscreen(state_->screen);
+  std::fflush(stdout);
+}
+
+void CursesTerminal::set_colours(ColourSet set) {
+  state_->colour = set != ColourSet::kMonochrome && has_colors() && std::getenv("NO_COLOR") == nullptr;
+  if (!state_->colour) return;
+  start_color();
+  use_default_colors();
+  const bool blue = set == ColourSet::kBlue;
+  const short back = blue ? COLOR_BLUE : -1;
+  init_pair(pair_of(Attr::kNormal), blue ? COLOR_WHITE : -1, back);
+  init_pair(pair_of(Attr::kHighlight), COLOR_YELLOW, back);
+  init_pair(pair_of(Attr::kSelected), COLOR_BLACK, COLOR_CYAN);
+  init_pair(pair_of(Attr::kField), blue ? COLOR_WHITE : COLOR_CYAN, back);
+  init_pair(pair_of(Attr::kActiveField), COLOR_BLACK, COLOR_WHITE);
+  init_pair(pair_of(Attr::kBorder), COLOR_CYAN, back);
+  bkgd(COLOR_PAIR(pair_of(Attr::kNormal)));
+}
+
+int CursesTerminal::rows() const { return LINES; }
+int CursesTerminal::columns() const { return COLS; }
+
+void CursesTerminal::draw(const CellBuffer& screen, const Cursor& cursor) {
+  CellBuffer& shown = state_->shown;
+  if (shown.rows() != screen.rows() || shown.columns() != screen.columns()) {
+    shown = CellBuffer(screen.rows(), screen.columns());
+    clear();
+    for (int r = 0; r < shown.rows(); ++r) shown.fill(r, 0, shown.columns(), '\0', Attr::kNormal);
+  }
+  for (int r = 0; r < screen.rows() && r < LINES; ++r) {
+    for (int c = 0; c < screen.columns() && c < COLS; ++c) {
+      const Cell& cell = screen.at(r, c);
+      if (shown.at(r, c) == cell) continue;
+      attr_t attrs = A_NORMAL;
+      if (state_->colour) {
+        attrs = COLOR_PAIR(pair_of(cell.attr));
+        if (cell.attr == Attr::kHighlight) attrs |= A_BOLD;
+      } else {
+        switch (cell.attr) {
+          case Attr::kNormal: break;
+          case Attr::kHighlight: attrs = A_BOLD; break;
+          case Attr::kSelected: case Attr::kActiveField: attrs = A_REVERSE; break;
+          case Attr::kField: attrs = A_UNDERLINE; break;
+          case Attr::kBorder: attrs = A_DIM; break;
+        }
+      }
+      attrset(attrs);
+      mvaddch(r, c, static_cast<chtype>(static_cast<unsigned char>(cell.ch)));
+      shown.put(r, c, std::string(1, cell.ch), cell.attr);
+    }
+  }
+  attrset(A_NORMAL);
+  curs_set(cursor.visible ? 1 : 0);
+  move(cursor.row, cursor.column);
+  refresh();
+}
+
+Key CursesTerminal::read_key() {
+  // A terminal that has gone away answers every read at once with an error.
+  for (int errors = 0; errors < 100;) {
+    if (g_termination) return {KeyCode::kClosed, 0};
+    const int ch = getch();
+    if (ch == ERR) {
+      ++errors;
+      continue;
+    }
+    switch (ch) {
+      case 27: {
+        nodelay(stdscr, TRUE);
+        const int next = getch();
+        nodelay(stdscr, FALSE);
+        if (next == 'h' || next == 'H') return {KeyCode::kHelp, 0};
+        if (next == 'e' || next == 'E') return {KeyCode::kErrorHelp, 0};
+        if (next != ERR) ungetch(next);
+        return {KeyCode::kEscape, 0};
+      }
+      case '\n': case '\r': case KEY_ENTER: return {KeyCode::kEnter, 0};
+      case '\t': return {KeyCode::kTab, 0};
+      case KEY_BTAB: return {KeyCode::kBackTab, 0};
+      case KEY_UP: return {KeyCode::kUp, 0};
+      case KEY_DOWN: return {KeyCode::kDown, 0};
+      case KEY_LEFT: return {KeyCode::kLeft, 0};
+      case KEY_RIGHT: return {KeyCode::kRight, 0};
+      case KEY_HOME: return {KeyCode::kHome, 0};
+      case KEY_END: return {KeyCode::kEnd, 0};
+      case KEY_PPAGE: return {KeyCode::kPageUp, 0};
+      case KEY_NPAGE: return {KeyCode::kPageDown, 0};
+      case KEY_BACKSPACE: case 127: case 8: return {KeyCode::kBackspace, 0};
+      case KEY_DC: return {KeyCode::kDelete, 0};
+      case KEY_IC: return {KeyCode::kInsert, 0};
+      case KEY_F(1): return {KeyCode::kHelp, 0};
+      case KEY_F(2): return {KeyCode::kPick, 0};
+      case KEY_RESIZE: return {KeyCode::kResize, 0};
+      default:
+        if (ch >= 0x20 && ch < 0x7F) return Key::character(static_cast<char>(ch));
+        return {KeyCode::kOther, 0};
+    }
+  }
+  return {KeyCode::kClosed, 0};
+}
+
+}  // namespace bk

@@ -1,0 +1,41 @@
+// The real terminal, driven through ncurses: terminfo, key decoding, output
+// of only what changed, colours. The only code that touches curses.
+#pragma once
+
+#include <memory>
+
+#include "runtime/terminal.h"
+
+namespace bk {
+
+// The colour sets of -c; NO_COLOR in the environment means monochrome.
+enum class ColourSet { kStandard = 0, kMonochrome = 1, kBlue = 2 };
+
+class CursesTerminal : public Terminal {
+ public:
+  // Starts curses on standard input and output; null when they are no
+  // terminal, the terminal cannot be started, or it is smaller than
+  // `min_rows` x `min_columns`.
+  static std::unique_ptr<CursesTerminal> start(int min_rows, int min_columns);
+  ~CursesTerminal() override;
+
+  void set_colours(ColourSet set);
+  int rows() const override;
+  int columns() const override;
+  void draw(const CellBuffer& screen, const Cursor& cursor) override;
+  Key read_key() override;
+  // Puts the terminal back as it was before start; safe to call twice.
+  void end();
+
+ private:
+  CursesTerminal() = default;
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// SIGINT, SIGTERM and SIGHUP make read_key return kClosed instead of ending
+// the process at once, so the program can put the terminal back first.
+void catch_termination_signals();
+bool termination_requested();
+
+}  // namespace bk

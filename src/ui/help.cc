@@ -1,0 +1,186 @@
+#include "ui/help.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "ui/error_help.h"
+#include "ui/menu_definitions.h"
+#include "ui/menu_runner.h"
+#include "ui/message_catalogue.h"
+
+namespace bk {
+
+std::optional<HelpFile> HelpFile::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return parse(text.str());
+}
+
+HelpFile HelpFile::parse(std::string_view text) {
+  HelpFile file;
+  HelpTopic* topic = nullptr;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (!line.empty() && line[0] == '#') continue;
+    if (line.size() > 2 && line[0] == '[') {
+      const auto close = line.find(']');
+      if (close != std::string_view::npos && close > 1) {
+        topic = &file.topics_[std::string(line.substr(1, close - 1))];
+        *topic = HelpTopic{};
+        std::string_view title = line.substr(close + 1);
+        while (!title.empty() && title.front() == ' ') title.remove_prefix(1);
+        topic->title = std::string(title);
+        topic->pages.emplace_back();
+        continue;
+      }
+    }
+    if (topic == nullptr) continue;
+    if (line == "---") {
+      topic->pages.emplace_back();
+    } else {
+      topic->pages.back().emplace_back(line);
+    }
+  }
+  // Trailing blank lines end no page.
+  for (auto& [key, t] : file.topics_) {
+    for (auto& page : t.pages) {
+      while (!page.empty() && page.back().empty()) page.pop_back();
+    }
+  }
+  return file;
+}
+
+const HelpTopic* HelpFile::find(std::string_view key) const {
+  const auto it = topics_.find(key);
+  return it == topics_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+// One showing of help: the topic on screen and its page.
+class HelpVisit {
+ public:
+  HelpVisit(Screen& screen, const HelpFile& file) : screen_(screen), file_(file) {}
+
+  bool open(std::string_view key) {
+    const HelpTopic* topic = file_.find(key);
+    if (topic == nullptr) {
+      screen_.notice("No help for this item (" + std::string(key) + ")");
+      return false;
+    }
+    topic_ = topic;
+    page_ = 0;
+    return true;
+  }
+
+  void draw() {
+    CellBuffer& cells = screen_.cells();
+    const int row = screen_.help_area_row, column = screen_.help_area_column;
+    const int lines = screen_.help_area_lines, columns = screen_.help_area_columns;
+    screen_.clear_area(row, column, lines, columns);
+    cells.fill(row, column, columns, '-', Attr::kBorder);
+    const std::string heading = " " + topic_->title + "  (page " + std::to_string(page_ + 1) + " of " +
+                                std::to_string(topic_->pages.size()) + ") ";
+    cells.put(row, column + 2, heading, Attr::kHighlight);
+    const auto& page = topic_->pages[page_];
+    for (int i = 0; i + 1 < lines && i < static_cast<int>(page.size()); ++i) {
+      cells.put(row + 1 + i, column + 1, page[static_cast<std::size_t>(i)], Attr::kNormal);
+    }
+  }
+
+  int handle(MenuDef& menu, int event, int leave) {
+    if (event != 1) return 0;
+    if (leave != 0) return 0;
+    switch (menu.current_id) {
+      case command::kHelpNext:
+        if (page_ + 1 < topic_->pages.size()) ++page_;
+        break;
+      case command::kHelpPrevious:
+        if (page_ > 0) --page_;
+        break;
+      case command::kHelpLastError: {
+        const std::string_view key = error_key(screen_);
+        if (key.empty()) {
+          screen_.notice("No help for the last error");
+          screen_.read_key();
+        } else if (!open(key)) {
+          screen_.read_key();
+        }
+        break;
+      }
+      default:
+        for (const CommandItem& item : menu.commands) {
+          if (item.id == menu.current_id && !item.help_key.empty() && !open(item.help_key)) screen_.read_key();
+        }
+        break;
+    }
+    draw();
+    return -1;
+  }
+
+  static std::string_view error_key(const Screen& screen) {
+    if (screen.last_error < 1 || screen.last_error > kErrorCount) return {};
+    return kErrorHelpTable[static_cast<std::size_t>(screen.last_error)].help_key;
+  }
+
+ private:
+  Screen& screen_;
+  const HelpFile& file_;
+  const HelpTopic* topic_ = nullptr;
+  std::size_t page_ = 0;
+};
+
+void wait_on_notice(Screen& screen) {
+  screen.hide_cursor();
+  screen.read_key();
+}
+
+}  // namespace
+
+void show_help(Screen& screen, std::string_view key) {
+  if (screen.in_help || screen.help_menu == nullptr) return;
+  if (key.empty()) {
+    screen.notice("No help for this item");
+    return wait_on_notice(screen);
+  }
+  const std::optional<HelpFile> file = HelpFile::load(screen.help_file_path);
+  if (!file) {
+    screen.notice("Help file not found: " + screen.help_file_path);
+    return wait_on_notice(screen);
+  }
+  HelpVisit visit(screen, *file);
+  if (!visit.open(key)) return wait_on_notice(screen);
+
+  std::unique_ptr<Window> under = screen.open_window(screen.help_area_row, screen.help_area_column,
+                                                     screen.help_area_lines, screen.help_area_columns);
+  if (under) screen.copy_window(*under);
+  std::unique_ptr<Window> menu_rows = screen.open_window(screen.help_menu->row, 0, screen.help_menu->lines, screen.columns());
+  if (menu_rows) screen.copy_window(*menu_rows);
+  screen.in_help = true;
+  visit.draw();
+  run_menu(screen, *screen.help_menu,
+           [&](MenuDef& menu, int event, int leave) { return visit.handle(menu, event, leave); });
+  screen.in_help = false;
+  if (under) screen.show_window(*under);
+  if (menu_rows) screen.show_window(*menu_rows);
+}
+
+void show_error_help(Screen& screen) {
+  if (screen.last_error == 0) {
+    screen.notice("No error has been shown");
+    return wait_on_notice(screen);
+  }
+  const std::string_view key = HelpVisit::error_key(screen);
+  if (key.empty()) {
+    screen.notice("No help for this error");
+    return wait_on_notice(screen);
+  }
+  show_help(screen, key);
+}
+
+}  // namespace bk

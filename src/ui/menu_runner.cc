@@ -1,0 +1,312 @@
+#include "ui/menu_runner.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ui/help.h"
+#include "ui/message_catalogue.h"
+#include "ui/pick_list.h"
+
+namespace bk {
+namespace {
+
+char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// One run of a command menu.
+class CommandMenuVisit {
+ public:
+  CommandMenuVisit(Screen& screen, MenuDef& menu, const MenuHandler& handler)
+      : screen_(screen), menu_(menu), handler_(handler) {
+    count_ = std::min<std::size_t>(menu.count, menu.commands.size());
+    for (std::size_t i = 0; i < count_; ++i) {
+      if (menu.commands[i].id == menu.current_id) current_ = i;
+    }
+  }
+
+  int run() {
+    for (;;) {
+      draw();
+      const Key key = screen_.read_key();
+      switch (key.code) {
+        case KeyCode::kClosed: return kMenuLeft;
+        case KeyCode::kLeft: case KeyCode::kBackTab: current_ = (current_ + count_ - 1) % count_; break;
+        case KeyCode::kRight: case KeyCode::kTab: current_ = (current_ + 1) % count_; break;
+        case KeyCode::kHome: current_ = 0; break;
+        case KeyCode::kEnd: current_ = count_ - 1; break;
+        case KeyCode::kChar: jump_to_letter(key.ch); break;
+        case KeyCode::kHelp: show_help(screen_, menu_.commands[current_].help_key); break;
+        case KeyCode::kErrorHelp: show_error_help(screen_); break;
+        case KeyCode::kEnter:
+          menu_.current_id = menu_.commands[current_].id;
+          if (handler_(menu_, 1, 0) == 0) return kMenuAccepted;
+          break;
+        case KeyCode::kEscape:
+          if (handler_(menu_, 1, 1) == 0) return kMenuLeft;
+          break;
+        default: break;
+      }
+    }
+  }
+
+ private:
+  void jump_to_letter(char letter) {
+    for (std::size_t step = 1; step <= count_; ++step) {
+      const std::size_t i = (current_ + step) % count_;
+      const std::string_view name = message_text(menu_.commands[i].name);
+      if (!name.empty() && upper(name[0]) == upper(letter)) {
+        current_ = i;
+        return;
+      }
+    }
+  }
+
+  void draw() {
+    CellBuffer& cells = screen_.cells();
+    cells.clear_rows(menu_.row, menu_.lines);
+    cells.clear_rows(screen_.message_row(), 1);
+    const std::string_view title = message_text(menu_.title);
+    // Two blanks between commands, or one where the line would not hold them.
+    std::size_t total = title.size();
+    for (std::size_t i = 0; i < count_; ++i) total += 2 + message_text(menu_.commands[i].name).size();
+    const int gap = static_cast<int>(total) <= screen_.columns() ? 2 : 1;
+    cells.put(menu_.row, 0, title, Attr::kHighlight);
+    int column = static_cast<int>(title.size());
+    for (std::size_t i = 0; i < count_; ++i) {
+      column += gap;
+      const std::string_view name = message_text(menu_.commands[i].name);
+      cells.put(menu_.row, column, name, i == current_ ? Attr::kSelected : Attr::kNormal);
+      column += static_cast<int>(name.size());
+    }
+    cells.put(menu_.row + 1, 0, message_text(menu_.commands[current_].description), Attr::kNormal);
+    screen_.hide_cursor();
+  }
+
+  Screen& screen_;
+  MenuDef& menu_;
+  const MenuHandler& handler_;
+  std::size_t count_ = 0;
+  std::size_t current_ = 0;
+};
+
+// One run of a form: the active field and the cursor inside it.
+class FormVisit {
+ public:
+  FormVisit(Screen& screen, MenuDef& menu, const MenuHandler& handler)
+      : screen_(screen), menu_(menu), handler_(handler) {}
+
+  int run() {
+    count_ = std::min<std::size_t>(menu_.count, menu_.fields.size());
+    if (count_ == 0) return kMenuLeft;
+    activate(0);
+    for (;;) {
+      draw();
+      const Key key = screen_.read_key();
+      FieldItem& field = menu_.fields[active_];
+      switch (key.code) {
+        case KeyCode::kClosed: return kMenuLeft;
+        case KeyCode::kTab: case KeyCode::kDown: activate((active_ + 1) % count_); break;
+        case KeyCode::kBackTab: case KeyCode::kUp: activate((active_ + count_ - 1) % count_); break;
+        case KeyCode::kEnter:
+          if (handler_(menu_, 1, 0) == 0) return kMenuAccepted;
+          break;
+        case KeyCode::kEscape:
+          if (handler_(menu_, 1, 1) == 0) return kMenuLeft;
+          break;
+        case KeyCode::kInsert: screen_.insert_mode = !screen_.insert_mode; break;
+        case KeyCode::kHelp: show_help(screen_, field.help_key); break;
+        case KeyCode::kErrorHelp: show_error_help(screen_); break;
+        default:
+          if (field.type == FieldType::kChoice) {
+            choice_key(field, key);
+          } else {
+            text_key(field, key);
+          }
+          break;
+      }
+    }
+  }
+
+ private:
+  void activate(std::size_t index) {
+    active_ = index;
+    menu_.current_id = menu_.fields[index].id;
+    const std::string* text = buffer_of(menu_.fields[index]);
+    cursor_ = text == nullptr ? 0 : text->size();
+    scroll_ = 0;
+  }
+
+  static std::string* buffer_of(const FieldItem& field) {
+    return field.value == nullptr ? nullptr : field.value->buffer;
+  }
+
+  void choice_key(FieldItem& field, const Key& key) {
+    const auto& choices = field.choices;
+    if (choices.empty()) return;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+      if (choices[i].id == field.current_choice) at = i;
+    }
+    switch (key.code) {
+      case KeyCode::kRight: at = (at + 1) % choices.size(); break;
+      case KeyCode::kLeft: at = (at + choices.size() - 1) % choices.size(); break;
+      case KeyCode::kChar:
+        if (key.ch == ' ') {
+          at = (at + 1) % choices.size();
+          break;
+        }
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+          const std::string_view name = message_text(choices[i].name);
+          if (!name.empty() && upper(name[0]) == upper(key.ch)) at = i;
+        }
+        break;
+      default: return;
+    }
+    field.current_choice = choices[at].id;
+  }
+
+  void text_key(FieldItem& field, const Key& key) {
+    std::string* text = buffer_of(field);
+    if (text == nullptr) return;
+    const std::size_t size = field.value->size;
+    cursor_ = std::min(cursor_, text->size());
+    switch (key.code) {
+      case KeyCode::kLeft: if (cursor_ > 0) --cursor_; break;
+      case KeyCode::kRight: if (cursor_ < text->size()) ++cursor_; break;
+      case KeyCode::kHome: cursor_ = 0; break;
+      case KeyCode::kEnd: cursor_ = text->size(); break;
+      case KeyCode::kBackspace:
+        if (cursor_ > 0) text->erase(--cursor_, 1);
+        break;
+      case KeyCode::kDelete:
+        if (cursor_ < text->size()) text->erase(cursor_, 1);
+        break;
+      case KeyCode::kPick:
+        if (field.type == FieldType::kListPick || field.type == FieldType::kFilePick) pick(field);
+        break;
+      case KeyCode::kChar: {
+        const char c = key.ch;
+        if (field.type == FieldType::kNumber && !(std::isdigit(static_cast<unsigned char>(c)) || c == '-')) break;
+        if (screen_.insert_mode || cursor_ == text->size()) {
+          if (text->size() >= size) break;
+          text->insert(cursor_++, 1, c);
+        } else {
+          (*text)[cursor_++] = c;
+        }
+        break;
+      }
+      default: break;
+    }
+  }
+
+  void pick(FieldItem& field) {
+    std::vector<std::string> files;
+    const std::vector<std::string>* names = field.value->names;
+    if (field.type == FieldType::kFilePick) {
+      files = matching_files(screen_, field.value->pattern);
+      names = &files;
+    }
+    static const std::vector<std::string> kNone;
+    PickList list(screen_, names == nullptr ? kNone : *names, *field.value, menu_.row,
+                  message_text(field.prompt));
+    if (std::optional<std::string> chosen = list.run()) {
+      *field.value->buffer = chosen->substr(0, field.value->size);
+      cursor_ = field.value->buffer->size();
+    }
+  }
+
+  // Where a field's text starts and how many columns it may take.
+  int field_column(const FieldItem& field) const {
+    const std::string_view label = message_text(field.label);
+    return field.column() + static_cast<int>(label.size()) + (label.empty() ? 0 : 1);
+  }
+  int field_width(std::size_t index) const {
+    const FieldItem& field = menu_.fields[index];
+    const int start = field_column(field);
+    if (field.type == FieldType::kChoice) {
+      std::size_t widest = 0;
+      for (const ChoiceEntry& c : field.choices) widest = std::max(widest, message_text(c.name).size());
+      return static_cast<int>(widest);
+    }
+    int limit = screen_.columns() - start;
+    for (std::size_t j = 0; j < count_; ++j) {
+      const FieldItem& other = menu_.fields[j];
+      if (j != index && other.line() == field.line() && other.column() > field.column()) {
+        limit = std::min(limit, other.column() - 1 - start);
+      }
+    }
+    const int size = field.value == nullptr ? 0 : static_cast<int>(field.value->size);
+    return std::max(1, std::min(size, limit));
+  }
+
+  void draw() {
+    CellBuffer& cells = screen_.cells();
+    cells.clear_rows(menu_.row, menu_.lines);
+    cells.clear_rows(screen_.message_row(), 1);
+    cells.put(menu_.row, 0, message_text(menu_.title), Attr::kHighlight);
+    screen_.hide_cursor();
+    for (std::size_t i = 0; i < count_; ++i) {
+      const FieldItem& field = menu_.fields[i];
+      const bool active = i == active_;
+      const int row = menu_.row + field.line();
+      cells.put(row, field.column(), message_text(field.label), active ? Attr::kHighlight : Attr::kNormal);
+      const int start = field_column(field);
+      const int width = field_width(i);
+      const Attr attr = active ? Attr::kActiveField : Attr::kField;
+      cells.fill(row, start, width, ' ', attr);
+      if (field.type == FieldType::kChoice) {
+        for (const ChoiceEntry& c : field.choices) {
+          if (c.id == field.current_choice) cells.put(row, start, message_text(c.name), attr);
+        }
+        if (active) {
+          for (const ChoiceEntry& c : field.choices) {
+            if (c.id == field.current_choice) {
+              cells.put(screen_.message_row(), 0, message_text(c.description), Attr::kNormal);
+            }
+          }
+        }
+        continue;
+      }
+      const std::string* text = buffer_of(field);
+      if (text == nullptr) continue;
+      std::size_t scroll = 0;
+      if (active) {
+        // Keep the cursor inside the field's columns.
+        cursor_ = std::min(cursor_, text->size());
+        const auto columns = static_cast<std::size_t>(width);
+        if (text->size() <= columns) {
+          scroll_ = 0;  // it all fits; a cursor after a full field sits just behind it
+        } else if (cursor_ < scroll_) {
+          scroll_ = cursor_;
+        } else if (cursor_ >= scroll_ + columns) {
+          scroll_ = cursor_ - columns + 1;
+        }
+        scroll = scroll_;
+        screen_.set_cursor(row, start + static_cast<int>(cursor_ - scroll));
+        cells.put(screen_.message_row(), 0, message_text(field.prompt), Attr::kNormal);
+      }
+      cells.put(row, start, std::string_view(*text).substr(std::min(scroll, text->size()),
+                                                           static_cast<std::size_t>(width)), attr);
+    }
+  }
+
+  Screen& screen_;
+  MenuDef& menu_;
+  const MenuHandler& handler_;
+  std::size_t count_ = 0;
+  std::size_t active_ = 0;
+  std::size_t cursor_ = 0;  // in the active field's text
+  std::size_t scroll_ = 0;  // the first character shown of the active field
+};
+
+}  // namespace
+
+int run_menu(Screen& screen, MenuDef& menu, const MenuHandler& handler) {
+  if (handler(menu, 0, 0) != 0) return kMenuRefused;
+  if (menu.is_command_menu()) {
+    if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return kMenuLeft;
+    return CommandMenuVisit(screen, menu, handler).run();
+  }
+  return FormVisit(screen, menu, handler).run();
+}
+
+}  // namespace bk

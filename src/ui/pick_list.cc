@@ -1,0 +1,121 @@
+#include "ui/pick_list.h"
+
+#include <fnmatch.h>
+
+#include <algorithm>
+#include <cctype>
+
+namespace bk {
+namespace {
+
+bool starts_with_folded(std::string_view name, std::string_view prefix) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::toupper(static_cast<unsigned char>(name[i])) != std::toupper(static_cast<unsigned char>(prefix[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::string> matching_files(Screen& screen, const std::string& pattern) {
+  std::vector<std::string> names;
+  for (std::string& name : screen.platform->list_directory(".")) {
+    if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) names.push_back(std::move(name));
+  }
+  return names;
+}
+
+PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
+                   std::string_view title)
+    : screen_(screen), names_(names), title_(title) {
+  row_ = std::clamp(value.window_row, 0, std::max(menu_row - 3, 0));
+  column_ = std::clamp(value.window_column, 0, screen.columns() - 1);
+  const int wanted_lines = value.window_rows > 0 ? value.window_rows : menu_row;
+  lines_ = std::clamp(wanted_lines, 3, std::max(menu_row - row_, 3));
+  const int wanted_columns = value.window_columns > 0 ? value.window_columns : screen.columns();
+  columns_ = std::clamp(wanted_columns, 10, screen.columns() - column_);
+  // Start on the name the field holds now.
+  if (value.buffer != nullptr) {
+    const auto it = std::find(names_.begin(), names_.end(), *value.buffer);
+    if (it != names_.end()) select(static_cast<std::size_t>(it - names_.begin()));
+  }
+}
+
+void PickList::select(std::size_t index) {
+  if (names_.empty()) return;
+  selected_ = std::min(index, names_.size() - 1);
+  if (selected_ < top_) top_ = selected_;
+  if (selected_ >= top_ + visible()) top_ = selected_ - visible() + 1;
+}
+
+void PickList::jump_to_prefix() {
+  const auto it = std::find_if(names_.begin(), names_.end(),
+                               [&](const std::string& name) { return starts_with_folded(name, prefix_); });
+  if (it == names_.end()) {
+    prefix_.pop_back();  // no name goes on like that: the key is ignored
+  } else {
+    select(static_cast<std::size_t>(it - names_.begin()));
+  }
+}
+
+bool PickList::handle(const Key& key, std::optional<std::string>* picked) {
+  const std::size_t page = visible();
+  switch (key.code) {
+    case KeyCode::kUp: select(selected_ > 0 ? selected_ - 1 : 0); break;
+    case KeyCode::kDown: select(selected_ + 1); break;
+    case KeyCode::kPageUp: select(selected_ > page ? selected_ - page : 0); break;
+    case KeyCode::kPageDown: select(selected_ + page); break;
+    case KeyCode::kHome: select(0); break;
+    case KeyCode::kEnd: select(names_.empty() ? 0 : names_.size() - 1); break;
+    case KeyCode::kBackspace:
+      if (!prefix_.empty()) prefix_.pop_back();
+      break;
+    case KeyCode::kChar:
+      prefix_ += key.ch;
+      jump_to_prefix();
+      break;
+    case KeyCode::kEnter:
+      if (!names_.empty()) *picked = names_[selected_];
+      return true;
+    case KeyCode::kEscape: case KeyCode::kClosed: case KeyCode::kResize: return true;
+    default: break;
+  }
+  if (key.code != KeyCode::kChar && key.code != KeyCode::kBackspace) prefix_.clear();
+  return false;
+}
+
+void PickList::draw() {
+  CellBuffer& cells = screen_.cells();
+  cells.fill(row_, column_, columns_, '-', Attr::kBorder);
+  cells.put(row_, column_ + 2, " " + title_ + " ", Attr::kBorder);
+  for (std::size_t i = 0; i < visible(); ++i) {
+    const int r = row_ + 1 + static_cast<int>(i);
+    const std::size_t index = top_ + i;
+    const bool chosen = index == selected_ && index < names_.size();
+    const Attr attr = chosen ? Attr::kSelected : Attr::kNormal;
+    cells.fill(r, column_, columns_, ' ', attr);
+    if (index < names_.size()) cells.put(r, column_ + 1, names_[index].substr(0, static_cast<std::size_t>(columns_ - 2)), attr);
+  }
+  const std::string where = names_.empty() ? " (empty) "
+                                           : " " + std::to_string(selected_ + 1) + "/" + std::to_string(names_.size()) + " ";
+  cells.fill(row_ + lines_ - 1, column_, columns_, '-', Attr::kBorder);
+  cells.put(row_ + lines_ - 1, column_ + columns_ - static_cast<int>(where.size()) - 2, where, Attr::kBorder);
+  screen_.hide_cursor();
+}
+
+std::optional<std::string> PickList::run() {
+  std::unique_ptr<Window> under = screen_.open_window(row_, column_, lines_, columns_);
+  if (under) screen_.copy_window(*under);
+  std::optional<std::string> picked;
+  for (;;) {
+    draw();
+    if (handle(screen_.read_key(), &picked)) break;
+  }
+  if (under) screen_.show_window(*under);
+  return picked;
+}
+
+}  // namespace bk

@@ -1,0 +1,49 @@
+// The pick window of a list or file field: a scrolling list above the menu.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/menu_types.h"
+#include "ui/screen.h"
+
+namespace bk {
+
+class PickList {
+ public:
+  // `names` must outlive the pick; the window takes the rows and columns of
+  // `value`, cut to what fits above `menu_row`.
+  PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
+           std::string_view title);
+
+  // Until Enter (the name picked) or Esc (nothing); the screen under the
+  // window is put back either way.
+  std::optional<std::string> run();
+
+  // For tests and benchmarks: the state the keys have reached.
+  std::size_t selected() const { return selected_; }
+  std::size_t top() const { return top_; }
+  // Handles one key; true when the pick has ended (with `*picked` set on Enter).
+  bool handle(const Key& key, std::optional<std::string>* picked);
+  void draw();
+
+ private:
+  std::size_t visible() const { return static_cast<std::size_t>(std::max(lines_ - 2, 1)); }
+  void select(std::size_t index);
+  void jump_to_prefix();
+
+  Screen& screen_;
+  const std::vector<std::string>& names_;
+  std::string title_;
+  int row_ = 0, column_ = 0, lines_ = 0, columns_ = 0;
+  std::size_t selected_ = 0;
+  std::size_t top_ = 0;
+  std::string prefix_;
+};
+
+// The regular files of the current directory whose names match `pattern`.
+std::vector<std::string> matching_files(Screen& screen, const std::string& pattern);
+
+}  // namespace bk

@@ -1,0 +1,120 @@
+#include "ui/screen.h"
+
+#include <cctype>
+
+#include "ui/error_help.h"
+
+namespace bk {
+
+Screen::Screen(Terminal& terminal) : terminal_(terminal), cells_(terminal.rows(), terminal.columns()) {}
+
+void Screen::present() {
+  if (status_hook) status_hook(*this);
+  terminal_.draw(cells_, cursor_);
+}
+
+Key Screen::read_key() {
+  if (closed_) return {KeyCode::kClosed, 0};
+  present();
+  const Key key = terminal_.read_key();
+  if (key.code == KeyCode::kClosed) closed_ = true;
+  if (key.code == KeyCode::kResize) {
+    cells_.resize(terminal_.rows(), terminal_.columns());
+    if (on_resize) on_resize(*this);
+  }
+  return key;
+}
+
+std::unique_ptr<Window> Screen::open_window(int row, int column, int lines, int columns) {
+  if (refuse_windows || row < 0 || column < 0 || lines <= 0 || columns <= 0 || row + lines > rows() ||
+      column + columns > this->columns()) {
+    return nullptr;
+  }
+  auto window = std::make_unique<Window>();
+  *window = {row, column, lines, columns, CellBuffer(lines, columns)};
+  return window;
+}
+
+void Screen::copy_window(Window& window) {
+  for (int r = 0; r < window.lines; ++r) {
+    for (int c = 0; c < window.columns; ++c) {
+      const Cell& cell = cells_.at(window.row + r, window.column + c);
+      window.saved.put(r, c, std::string(1, cell.ch), cell.attr);
+    }
+  }
+}
+
+void Screen::show_window(const Window& window) {
+  for (int r = 0; r < window.lines && window.row + r < rows(); ++r) {
+    for (int c = 0; c < window.columns && window.column + c < columns(); ++c) {
+      const Cell& cell = window.saved.at(r, c);
+      cells_.put(window.row + r, window.column + c, std::string(1, cell.ch), cell.attr);
+    }
+  }
+}
+
+void Screen::clear_area(int row, int column, int lines, int columns) {
+  for (int r = row; r < row + lines; ++r) cells_.fill(r, column, columns, ' ', Attr::kNormal);
+}
+
+void Screen::notice(std::string_view text) {
+  cells_.clear_rows(message_row(), 1);
+  cells_.put(message_row(), 0, text, Attr::kHighlight);
+}
+
+int Screen::show_message(int error) {
+  notice(error_text(error));
+  hide_cursor();
+  last_error = error;
+  error_help_pending = true;
+  read_key();
+  cells_.clear_rows(message_row(), 1);
+  return -1;
+}
+
+void Screen::show_status(int number) {
+  notice(message_text(number));
+  present();
+}
+
+char Screen::ask_key(std::string_view text) {
+  notice(text);
+  set_cursor(message_row(), static_cast<int>(text.size()) + 1);
+  Key key;
+  do {
+    key = read_key();
+  } while (key.code == KeyCode::kResize);
+  cells_.clear_rows(message_row(), 1);
+  if (key.code == KeyCode::kChar) return static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
+  return key.code == KeyCode::kEnter ? '\n' : '\x1b';
+}
+
+std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length) {
+  const int width = std::min(columns(), static_cast<int>(prompt.size() + max_length) + 6);
+  const int row = rows() / 2 - 2;
+  const int column = (columns() - width) / 2;
+  std::string typed;
+  for (;;) {
+    for (int r = 0; r < 4; ++r) cells_.fill(row + r, column, width, ' ', Attr::kBorder);
+    cells_.fill(row, column, width, '-', Attr::kBorder);
+    cells_.fill(row + 3, column, width, '-', Attr::kBorder);
+    cells_.put(row + 1, column + 2, prompt, Attr::kHighlight);
+    cells_.fill(row + 2, column + 2, static_cast<int>(max_length), ' ', Attr::kActiveField);
+    cells_.put(row + 2, column + 2, std::string(typed.size(), '*'), Attr::kActiveField);
+    set_cursor(row + 2, column + 2 + static_cast<int>(typed.size()));
+    const Key key = read_key();
+    switch (key.code) {
+      case KeyCode::kEnter: hide_cursor(); return typed;
+      case KeyCode::kEscape: case KeyCode::kClosed: hide_cursor(); return {};
+      case KeyCode::kBackspace:
+        if (!typed.empty()) typed.pop_back();
+        break;
+      case KeyCode::kChar:
+        if (typed.size() < max_length) typed += key.ch;
+        break;
+      default: break;
+    }
+  }
+}
+
+}  // namespace bk

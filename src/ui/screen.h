@@ -1,0 +1,91 @@
+// The interactive screen: the cell grid shown on a terminal, saved areas
+// ("windows"), and the messages, prompts and dialogs of the menus. One
+// Screen exists while the interactive mode runs.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "runtime/cell_buffer.h"
+#include "runtime/platform.h"
+#include "runtime/terminal.h"
+
+namespace bk {
+
+struct MenuDef;
+
+// A rectangle of the screen with a picture of its own: opened, filled from
+// the screen with copy_window, put back with show_window.
+struct Window {
+  int row = 0;
+  int column = 0;
+  int lines = 0;
+  int columns = 0;
+  CellBuffer saved;
+};
+
+class Screen {
+ public:
+  explicit Screen(Terminal& terminal);
+
+  int rows() const { return cells_.rows(); }
+  int columns() const { return cells_.columns(); }
+  CellBuffer& cells() { return cells_; }
+  // The row under the menus where prompts, messages and notices show.
+  int message_row() const { return rows() - 2; }
+  int status_row() const { return rows() - 1; }
+
+  // Brings the terminal up to date; the status-line hook runs first.
+  void present();
+  // present, then the next key. A resize is handled (the grid and the menus
+  // follow the terminal) before kResize is returned; kClosed is sticky.
+  Key read_key();
+  bool closed() const { return closed_; }
+  void set_cursor(int row, int column) { cursor_ = {row, column, true}; }
+  void hide_cursor() { cursor_.visible = false; }
+
+  // Null when the rectangle does not fit the screen (or windows are refused).
+  std::unique_ptr<Window> open_window(int row, int column, int lines, int columns);
+  void copy_window(Window& window);  // from the screen into the window
+  void show_window(const Window& window);  // from the window onto the screen
+  void clear_area(int row, int column, int lines, int columns);
+
+  // Shows error `error` of the error-help table until a key is pressed and
+  // remembers it for the error help; returns -1.
+  int show_message(int error);
+  // Shows catalogue message `number` on the message row, without waiting.
+  void show_status(int number);
+  // Shows `text` and returns the key pressed, letters in upper case.
+  char ask_key(std::string_view text);
+  // A one-line dialog in the middle of the screen that shows one '*' per
+  // character typed; at most `max_length` characters. Esc gives "".
+  std::string input_dialog(std::string_view prompt, std::size_t max_length);
+  // A one-line notice on the message row until the next key.
+  void notice(std::string_view text);
+
+  // State read by the status line and the help service.
+  bool insert_mode = true;
+  bool error_help_pending = false;
+  int last_error = 0;  // 0: none yet
+  std::string help_file_path;
+  int help_area_row = 0, help_area_column = 0, help_area_lines = 0, help_area_columns = 0;
+  MenuDef* help_menu = nullptr;
+  bool in_help = false;
+  Platform* platform = &system_platform();  // file picks list its current directory
+
+  // Called by present with every update; the program's status line.
+  std::function<void(Screen&)> status_hook;
+  // Called after the grid followed a resize, to place the menus again.
+  std::function<void(Screen&)> on_resize;
+  bool refuse_windows = false;  // tests: every open_window fails
+
+ private:
+  Terminal& terminal_;
+  CellBuffer cells_;
+  Cursor cursor_;
+  bool closed_ = false;
+};
+
+}  // namespace bk

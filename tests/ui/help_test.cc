@@ -1,0 +1,110 @@
+#include "ui/help.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+#include "ui/error_help.h"
+#include "ui/menu_fixture.h"
+
+namespace bk::test {
+namespace {
+
+class HelpTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    write_bytes(dir_.file("tarnweln.hlp"), std::vector<std::uint8_t>(kHelp.begin(), kHelp.end()));
+    screen_.help_file_path = dir_.file("tarnweln.hlp");
+    screen_.help_menu = &menus_.help;
+    screen_.help_area_row = 13;
+    screen_.help_area_lines = 8;
+    screen_.help_area_columns = 80;
+  }
+  static constexpr std::string_view kHelp =
+      "# comment\n"
+      "[CAS] Styles\n"
+      "first page\n"
+      "---\n"
+      "second page\n"
+      "\n"
+      "[XE9802] Modifying styles\n"
+      "the disk may be full\n";
+  TempDir dir_;
+};
+
+TEST(HelpFile, TopicsPagesAndComments) {
+  const HelpFile file = HelpFile::parse("# x\n[A] Intro\r\nline 1\nline 2\n---\npage 2\n\n\n[????] Order\nmove\n");
+  ASSERT_NE(file.find("A"), nullptr);
+  EXPECT_EQ(file.find("A")->title, "Intro");
+  EXPECT_EQ(file.find("A")->pages, (std::vector<std::vector<std::string>>{{"line 1", "line 2"}, {"page 2"}}));
+  EXPECT_EQ(file.find("????")->pages.front(), std::vector<std::string>{"move"});
+  EXPECT_EQ(file.find("B"), nullptr);
+}
+
+TEST(HelpFile, ShippedFileHasATopicForEveryKey) {
+  const std::optional<HelpFile> file = HelpFile::load(HELP_FILE_PATH);
+  ASSERT_TRUE(file.has_value());
+  MenuSet menus = make_menus();
+  std::vector<std::string_view> keys;
+  for (MenuDef* menu : menus.table()) {
+    for (const auto& c : menu->commands) keys.push_back(c.help_key);
+    for (const auto& f : menu->fields) keys.push_back(f.help_key);
+  }
+  for (const auto& e : kErrorHelpTable) keys.push_back(e.help_key);
+  for (std::string_view key : keys) {
+    if (!key.empty()) EXPECT_NE(file->find(key), nullptr) << key;
+  }
+}
+
+TEST_F(HelpTest, TopicPagesTurnAndTheScreenComesBack) {
+  screen_.cells().put(14, 0, "underneath", Attr::kNormal);
+  terminal_.then([&] {
+    EXPECT_NE(row(13).find("Styles  (page 1 of 2)"), std::string::npos) << row(13);
+    EXPECT_EQ(row(14), " first page");
+    EXPECT_EQ(row(21).substr(0, 14), "HELP NEXT PREV");
+  });
+  terminal_.press(KeyCode::kEnter);  // NEXT
+  terminal_.then([&] { EXPECT_EQ(row(14), " second page"); });
+  terminal_.press(KeyCode::kEnter);  // NEXT again: stays on the last page
+  terminal_.press(KeyCode::kLeft, 7);  // round to PREV
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(14), " first page"); });
+  terminal_.press(KeyCode::kEscape);
+  show_help(screen_, "CAS");
+  screen_.present();
+  EXPECT_EQ(row(14), "underneath");
+  EXPECT_EQ(row(13), "");
+}
+
+TEST_F(HelpTest, LastErrorShowsTheTopicOfTheErrorShown) {
+  terminal_.press(KeyCode::kEnter);  // dismisses the message
+  screen_.show_message(kErrorModifyStyles);
+  terminal_.then([&] { EXPECT_EQ(row(14), " the disk may be full"); });
+  terminal_.press(KeyCode::kEscape);
+  show_error_help(screen_);
+  // From inside another topic, LAST ERROR goes there too.
+  terminal_.press(KeyCode::kRight, 2);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(14), " the disk may be full"); });
+  terminal_.press(KeyCode::kEscape);
+  show_help(screen_, "CAS");
+  EXPECT_TRUE(terminal_.script_done());
+}
+
+TEST_F(HelpTest, MissingFileOrKeyIsOnlyANotice) {
+  terminal_.then([&] { EXPECT_EQ(row(23), "No help for this item (NOPE)"); });
+  terminal_.press(KeyCode::kEnter);
+  show_help(screen_, "NOPE");
+  screen_.help_file_path = dir_.file("missing.hlp");
+  terminal_.then([&] { EXPECT_EQ(row(23), "Help file not found: " + dir_.file("missing.hlp")); });
+  terminal_.press(KeyCode::kEnter);
+  show_help(screen_, "CAS");
+  terminal_.then([&] { EXPECT_EQ(row(23), "No help for this error"); });
+  terminal_.press(KeyCode::kEnter);
+  screen_.last_error = kErrorOpenLibrary;  // an error without a topic
+  show_error_help(screen_);
+  EXPECT_TRUE(terminal_.script_done());
+  EXPECT_FALSE(screen_.closed());
+}
+
+}  // namespace
+}  // namespace bk::test
