@@ -15,11 +15,12 @@ class EchoOff {
       termios quiet = saved_;
       quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
       quiet.c_lflag |= ECHONL;
-      active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+      // Typed-ahead input is kept: only the echo changes.
+      active_ = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
     }
   }
   ~EchoOff() {
-    if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
   }
   EchoOff(const EchoOff&) = delete;
   EchoOff& operator=(const EchoOff&) = delete;
@@ -32,9 +33,10 @@ class EchoOff {
 }  // namespace
 
 std::string read_password(std::string_view prompt) {
+  // Echo goes off before the prompt shows, so nothing typed after it is echoed.
+  EchoOff echo_off;
   std::fwrite(prompt.data(), 1, prompt.size(), stderr);
   std::fflush(stderr);
-  EchoOff echo_off;
   std::string line;
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
     line += static_cast<char>(c);

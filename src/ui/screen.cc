@@ -66,9 +66,11 @@ int Screen::show_message(int error) {
   notice(error_text(error));
   hide_cursor();
   last_error = error;
-  error_help_pending = true;
   read_key();
   cells_.clear_rows(message_row(), 1);
+  // Raised once the message is gone, so the error-help hint shows on the
+  // screen that the user goes on with.
+  error_help_pending = true;
   return -1;
 }
 
