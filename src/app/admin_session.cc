@@ -44,7 +44,8 @@ SessionResult AdminSession::run() {
   screen_.help_area_columns = screen_.columns();
   trim_admin_menu(menus_.admin, options_.tooltech, login_.header.muser);
 
-  screen_.cells().clear_rows(0, screen_.rows());
+  // A clean screen for the ADMIN menu; the status line keeps what it shows.
+  screen_.cells().clear_rows(0, screen_.status_row());
   run_menu(screen_, menus_.admin,
            [this](MenuDef& menu, int event, int leave) { return admin_menu_handler(menu, event, leave); });
   return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kQuit, Status::ok()};

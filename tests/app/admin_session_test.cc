@@ -94,6 +94,10 @@ TEST_F(AdminSessionTest, StoredPasswordIsAskedInAMaskedDialog) {
   });
   terminal_.type("w");
   terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] {
+    EXPECT_EQ(row(12), "") << "the dialog is gone";
+    EXPECT_EQ(terminal_.row(24).substr(53), "Ins   ALT-H for more help  ");
+  });
   quit();
   EXPECT_EQ(run().end, SessionEnd::kQuit);
 

@@ -1,0 +1,143 @@
+// The built program in a real terminal: tmux runs it at 80x25, keys are
+// sent to it and the screen is read back.
+#include <sys/stat.h>
+#include <functional>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/e2e_fixture.h"
+
+namespace bk::test {
+namespace {
+
+std::string shell_quote(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string command_output(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    pclose(pipe);
+  }
+  return output;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TmuxTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed";
+    socket_ = "bkadmin-test-" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir_.file("specs").c_str(), 0755), 0);
+    std::filesystem::copy_file(HELP_FILE_PATH, dir_.file("specs/tarnweln.hlp"));
+    write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", "pw"}}));
+  }
+  void TearDown() override { tmux("kill-server"); }
+
+  std::string tmux(const std::string& args) {
+    return command_output("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
+  }
+  // Starts the program in a new 80x25 session; afterwards the shell records
+  // its exit status and the terminal settings it left.
+  void start(const std::string& options) {
+    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + shell_quote(BKADMIN_PATH) + " " +
+                               options + "; echo $? > exit.txt; stty -a > stty.txt; exec sleep 60";
+    tmux("new-session -d -x 80 -y 25 -s main " + shell_quote(script));
+  }
+  std::string screen() { return tmux("capture-pane -p -t main"); }
+  std::string screen_row(int row) {
+    std::stringstream lines(screen());
+    std::string line;
+    for (int i = 0; i <= row && std::getline(lines, line); ++i) {
+    }
+    return line;
+  }
+  bool wait_for(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool wait_for_text(const std::string& text) {
+    return wait_for([&] { return screen().find(text) != std::string::npos; });
+  }
+  void keys(const std::string& keys) { tmux("send-keys -t main " + keys); }
+  std::string exit_status() {
+    std::string status;
+    wait_for([&] {
+      status = file_text(dir_.file("exit.txt"));
+      return !status.empty();
+    });
+    return status;
+  }
+
+  std::string socket_;
+};
+
+TEST_F(TmuxTest, LogInShowTheAdminMenuAndQuit) {
+  start("-tooltech");
+  ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
+  keys("p w");
+  ASSERT_TRUE(wait_for_text("**"));
+  EXPECT_EQ(screen().find("pw"), std::string::npos) << "the password must not show";
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC")) << screen();
+  EXPECT_EQ(screen_row(21), "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC");
+  EXPECT_EQ(screen_row(22), "Provides autostyling additions and modifications");
+  const std::string status = std::string(53, ' ') + "Ins   ALT-H for more help";
+  EXPECT_TRUE(wait_for([&] { return screen_row(24) == status; })) << screen();
+
+  keys("F1");
+  ASSERT_TRUE(wait_for_text("STYLES  (page 1 of 1)")) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
+
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+  const std::string stty = file_text(dir_.file("stty.txt"));
+  EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
+  EXPECT_NE(stty.find(" icanon "), std::string::npos) << stty;
+  EXPECT_EQ(screen().find("ADMIN"), std::string::npos) << "the terminal shows the console again";
+}
+
+TEST_F(TmuxTest, WrongPasswordEndsOnTheRestoredConsole) {
+  start("");
+  ASSERT_TRUE(wait_for_text("Please enter the password for 'super':"));
+  keys("n o p e Enter");
+  ASSERT_TRUE(wait_for_text("Invalid password")) << screen();
+  EXPECT_NE(screen().find(": Invalid password"), std::string::npos);
+  EXPECT_NE(screen().find("  Press <RETURN> to continue."), std::string::npos);
+  keys("Enter");
+  EXPECT_EQ(exit_status(), "1\n");
+}
+
+TEST_F(TmuxTest, TerminationSignalPutsTheTerminalBack) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("C-c");
+  EXPECT_EQ(exit_status(), "1\n");
+  EXPECT_NE(file_text(dir_.file("stty.txt")).find(" echo "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace bk::test
