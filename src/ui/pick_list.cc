@@ -51,8 +51,11 @@ void PickList::select(std::size_t index) {
   if (selected_ >= top_ + visible()) top_ = selected_ - visible() + 1;
 }
 
-void PickList::jump_to_prefix() {
-  const auto it = std::find_if(names_.begin(), names_.end(),
+void PickList::jump_to_prefix(std::size_t from) {
+  // Every name that starts with the longer prefix starts with the shorter
+  // one too, so a growing prefix never needs to look before its last match.
+  const auto it = std::find_if(names_.begin() + static_cast<std::ptrdiff_t>(std::min(from, names_.size())),
+                               names_.end(),
                                [&](const std::string& name) { return starts_with_folded(name, prefix_); });
   if (it == names_.end()) {
     prefix_.pop_back();  // no name goes on like that: the key is ignored
@@ -72,10 +75,11 @@ bool PickList::handle(const Key& key, std::optional<std::string>* picked) {
     case KeyCode::kEnd: select(names_.empty() ? 0 : names_.size() - 1); break;
     case KeyCode::kBackspace:
       if (!prefix_.empty()) prefix_.pop_back();
+      if (!prefix_.empty()) jump_to_prefix(0);
       break;
     case KeyCode::kChar:
       prefix_ += key.ch;
-      jump_to_prefix();
+      jump_to_prefix(prefix_.size() == 1 ? 0 : selected_);
       break;
     case KeyCode::kEnter:
       if (!names_.empty()) *picked = names_[selected_];

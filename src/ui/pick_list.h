@@ -32,7 +32,8 @@ class PickList {
  private:
   std::size_t visible() const { return static_cast<std::size_t>(std::max(lines_ - 2, 1)); }
   void select(std::size_t index);
-  void jump_to_prefix();
+  // Selects the first name from `from` on that starts with the typed prefix.
+  void jump_to_prefix(std::size_t from);
 
   Screen& screen_;
   const std::vector<std::string>& names_;

@@ -1,0 +1,135 @@
+// Keys against the in-memory terminal: paging and prefix jumps in a pick
+// list of 100 and of 65 535 names, and typing into a form with every kind
+// of field. Each key is handled, drawn and sent to the terminal.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "runtime/memory_terminal.h"
+#include "ui/menu_definitions.h"
+#include "ui/menu_runner.h"
+#include "ui/pick_list.h"
+
+namespace bk {
+namespace {
+
+std::vector<std::string> make_names(std::size_t n) {
+  std::vector<std::string> names;
+  names.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "name%05zu", i);
+    names.emplace_back(name);
+  }
+  return names;
+}
+
+struct PickBench {
+  explicit PickBench(std::size_t count) : names(make_names(count)) {
+    init_field_value(value, text, 24);
+    value.window_rows = 21;
+    value.window_columns = 80;
+  }
+  void key(const Key& key, benchmark::State& state) {
+    std::optional<std::string> picked;
+    list.handle(key, &picked);
+    list.draw();
+    screen.present();
+    rows_drawn += terminal.last_rows_drawn();
+    ++keys;
+    (void)state;
+  }
+
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal};
+  std::vector<std::string> names;
+  std::string text;
+  FieldValue value;
+  PickList list{screen, names, value, 21, "Select"};
+  long keys = 0;
+  long rows_drawn = 0;
+};
+
+void report(benchmark::State& state, const PickBench& bench) {
+  state.counters["rows_drawn_per_key"] = static_cast<double>(bench.rows_drawn) / static_cast<double>(bench.keys);
+  state.SetItemsProcessed(bench.keys);
+}
+
+void BM_PickPageDown(benchmark::State& state) {
+  PickBench bench(static_cast<std::size_t>(state.range(0)));
+  for (auto _ : state) {
+    if (bench.list.selected() + 1 >= bench.names.size()) {
+      bench.key({KeyCode::kHome, 0}, state);
+    } else {
+      bench.key({KeyCode::kPageDown, 0}, state);
+    }
+  }
+  report(state, bench);
+}
+BENCHMARK(BM_PickPageDown)->Arg(100)->Arg(65535);
+
+void BM_PickPrefixJump(benchmark::State& state) {
+  PickBench bench(static_cast<std::size_t>(state.range(0)));
+  // The prefix of the last name: every key searches the list from its start.
+  char last[16];
+  std::snprintf(last, sizeof last, "name%05lld", static_cast<long long>(state.range(0) - 1));
+  const std::string prefix(last);
+  std::size_t at = 0;
+  for (auto _ : state) {
+    if (at == prefix.size()) {
+      bench.key({KeyCode::kHome, 0}, state);  // clears the typed prefix
+      at = 0;
+    } else {
+      bench.key(Key::character(prefix[at++]), state);
+    }
+  }
+  report(state, bench);
+}
+BENCHMARK(BM_PickPrefixJump)->Arg(100)->Arg(65535);
+
+void BM_FormTyping(benchmark::State& state) {
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal};
+  MenuSet menus = make_menus();
+  place_menus(menus, 25);
+  std::string buffers[5];
+  FieldValue values[5];
+  const std::vector<std::string> categories = {"USERDEFINED", "DATE"};
+  long keys = 0;
+  long rows_drawn = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    // A long run of keys in one visit: to the NAME field, then typing and
+    // rubbing out in turn.
+    terminal.press(KeyCode::kTab, 4);
+    for (int i = 0; i < 1000; ++i) {
+      terminal.type("x");
+      terminal.then([&] { rows_drawn += terminal.last_rows_drawn(); });
+      terminal.press(KeyCode::kBackspace);
+    }
+    terminal.press(KeyCode::kEscape);
+    state.ResumeTiming();
+    run_menu(screen, menus.style_edit, [&](MenuDef& m, int event, int) {
+      if (event == 0) {
+        const std::size_t sizes[5] = {24, 24, 3, 3, 24};
+        for (int f = 1; f <= 4; ++f) {
+          init_field_value(values[f], buffers[f], sizes[f]);
+          m.fields[static_cast<std::size_t>(f)].value = &values[f];
+        }
+        values[1].names = &categories;
+      }
+      return 0;
+    });
+    keys += 2005;
+  }
+  state.counters["rows_drawn_per_char"] = static_cast<double>(rows_drawn) / (static_cast<double>(keys) / 2.0);
+  state.SetItemsProcessed(keys);
+}
+BENCHMARK(BM_FormTyping);
+
+}  // namespace
+}  // namespace bk
+
+BENCHMARK_MAIN();
