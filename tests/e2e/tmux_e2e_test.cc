@@ -56,10 +56,10 @@ class TmuxTest : public ProgramTest {
   }
   // Starts the program in a new 80x25 session; afterwards the shell records
   // its exit status and the terminal settings it left.
-  void start(const std::string& options) {
+  void start(const std::string& options, const std::string& size = "-x 80 -y 25") {
     const std::string script = "cd " + shell_quote(dir_.path()) + " && " + shell_quote(BKADMIN_PATH) + " " +
                                options + "; echo $? > exit.txt; stty -a > stty.txt; exec sleep 60";
-    tmux("new-session -d -x 80 -y 25 -s main " + shell_quote(script));
+    tmux("new-session -d " + size + " -s main " + shell_quote(script));
   }
   std::string screen() { return tmux("capture-pane -p -t main"); }
   std::string screen_row(int row) {
@@ -110,6 +110,10 @@ TEST_F(TmuxTest, LogInShowTheAdminMenuAndQuit) {
   ASSERT_TRUE(wait_for_text("STYLES  (page 1 of 1)")) << screen();
   keys("Escape");
   ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
+  keys("Right M-h");  // Alt-H arrives as Esc and the letter
+  ASSERT_TRUE(wait_for_text("USER NAMES  (page 1 of 1)")) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
 
   keys("q Enter");
   EXPECT_EQ(exit_status(), "0\n");
@@ -126,6 +130,13 @@ TEST_F(TmuxTest, WrongPasswordEndsOnTheRestoredConsole) {
   ASSERT_TRUE(wait_for_text("Invalid password")) << screen();
   EXPECT_NE(screen().find(": Invalid password"), std::string::npos);
   EXPECT_NE(screen().find("  Press <RETURN> to continue."), std::string::npos);
+  keys("Enter");
+  EXPECT_EQ(exit_status(), "1\n");
+}
+
+TEST_F(TmuxTest, TooSmallATerminalCannotStartTheMenus) {
+  start("", "-x 70 -y 20");
+  ASSERT_TRUE(wait_for_text("Error initializing menu system")) << screen();
   keys("Enter");
   EXPECT_EQ(exit_status(), "1\n");
 }
