@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "e2e/e2e_fixture.h"
 
 namespace bk::test {
@@ -14,6 +16,9 @@ class UserFileSearchE2eTest : public ProgramTest {
       ASSERT_EQ(mkdir(dir_.file(d).c_str(), 0777), 0);
       chmod(dir_.file(d).c_str(), 0777);
     }
+    // The build tree may lie where an unprivileged user cannot reach it.
+    std::filesystem::copy_file(BKADMIN_PATH, dir_.file("bkadmin"));
+    chmod(dir_.file("bkadmin").c_str(), 0755);
   }
   void place(const std::string& directory, mode_t mode) {
     const std::string path = dir_.file(directory + "/tarnwel3.ini");
@@ -27,6 +32,7 @@ class UserFileSearchE2eTest : public ProgramTest {
     options.cwd = dir_.file("cwd");
     options.environment.push_back("PATH=" + dir_.file("path1") + "::" + dir_.file("path2"));
     options.as_nobody = true;
+    options.program = dir_.file("bkadmin");
     const ProcessResult r = run_process(options, "pw\npw\n");
     if (r.status != 0) return "failed: " + r.err;
     for (const char* d : {"prog", "cwd", "path1", "path2"}) {
