@@ -1,8 +1,6 @@
 #include "specs/spec_library_editor.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
@@ -106,21 +104,15 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
 }
 
 TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
-  struct Fault {
-    const char* what;
-    std::function<void(FaultyPlatform&)> arm;
-    int error;
-  };
   // A disk that fills up inside each part of the new library: the first
   // header (8 bytes), the kept blocks (100 + 250), the directory (2 x 36),
   // the final header.
-  auto full_after = [](std::int64_t bytes) { return [bytes](FaultyPlatform& p) { p.write_budget = bytes; }; };
   const Fault faults[] = {
       {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
-      {"first header", full_after(4), 6},
-      {"block", full_after(8 + 100 + 100), 6},
-      {"directory", full_after(8 + 350 + 30), 6},
-      {"final header", full_after(8 + 350 + 72 + 4), 6},
+      {"first header", disk_full_after(4), 6},
+      {"block", disk_full_after(8 + 100 + 100), 6},
+      {"directory", disk_full_after(8 + 350 + 30), 6},
+      {"final header", disk_full_after(8 + 350 + 72 + 4), 6},
       {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 6},
       {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 6},
   };
@@ -148,26 +140,15 @@ TEST_F(SpecLibraryTest, InterruptedSaveLeavesTheOldOrTheNewLibrary) {
   write_three();
   const auto original = read_bytes(library_);
   const auto saved = saved_without_beta();
+  // Killed after each write of the save, and (6) just before the rename.
   for (int writes = 1; writes <= 6; ++writes) {
     write_three();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FaultyPlatform platform;
-      int done = 0;
-      platform.after_write = [&] {
-        if (++done == writes) _exit(0);
-      };
-      platform.fail_rename = [](const std::string&, const std::string&) -> bool { _exit(0); };
+    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
       edit_spec_library(platform, library_, [](int) {}, [](SpecLibraryEditor& e) {
         e.entries[1].flags |= kSpecDeleted;
         e.save_spec_library();
       });
-      _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    })) << "the save made fewer writes than " << writes;
     const auto now = read_bytes(library_);
     ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
   }

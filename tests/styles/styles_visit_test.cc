@@ -1,6 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "styles/styles_fixture.h"
 
 namespace bk::test {
@@ -96,23 +93,16 @@ TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
   EXPECT_EQ(read_bytes(backup_path()), original);
 }
 
-struct Fault {
-  const char* what;
-  std::function<void(FaultyPlatform&)> arm;
-  int error;
-};
-
 TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
   // A disk that fills up inside each part of the new file: the placeholder
   // header (8 bytes), the kept blocks (5 + 300 + 2), the records (3 x 56),
   // the real header.
-  auto full_after = [](std::int64_t bytes) { return [bytes](FaultyPlatform& p) { p.write_budget = bytes; }; };
   const Fault faults[] = {
       {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
-      {"placeholder", full_after(4), 8},
-      {"block", full_after(8 + 5 + 100), 8},
-      {"records", full_after(8 + 307 + 50), 8},
-      {"header", full_after(8 + 307 + 168 + 4), 8},
+      {"placeholder", disk_full_after(4), 8},
+      {"block", disk_full_after(8 + 5 + 100), 8},
+      {"records", disk_full_after(8 + 307 + 50), 8},
+      {"header", disk_full_after(8 + 307 + 168 + 4), 8},
       {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 8},
       {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 8},
   };
@@ -158,23 +148,11 @@ TEST_F(StylesVisitTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
   // A process killed after each of its writes, and (7) just before the rename.
   for (int writes = 1; writes <= 7; ++writes) {
     write_four();
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      FaultyPlatform platform;
-      int done = 0;
-      platform.after_write = [&] {
-        if (++done == writes) _exit(0);
-      };
-      platform.fail_rename = [](const std::string&, const std::string&) -> bool { _exit(0); };
+    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
       run_styles(platform, dir_.path(), false, {[](int) {}, nullptr, save_beta_deleted});
-      _exit(1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    })) << "the save made fewer writes than " << writes;
     const auto now = read_bytes(styles_path());
     ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save made fewer writes than " << writes;
   }
 }
 

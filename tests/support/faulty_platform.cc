@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace bk::test {
 
 int FaultyPlatform::open(const std::string& path, OpenMode mode) {
@@ -102,6 +105,24 @@ int FaultyPlatform::link(const std::string& existing, const std::string& new_nam
     return -1;
   }
   return base_->link(existing, new_name);
+}
+
+bool killed_during(int writes, const std::function<void(FaultyPlatform&)>& body) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    FaultyPlatform platform;
+    int done = 0;
+    platform.after_write = [&] {
+      if (++done == writes) _exit(0);
+    };
+    platform.fail_rename = [](const std::string&, const std::string&) -> bool { _exit(0); };
+    body(platform);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace bk::test

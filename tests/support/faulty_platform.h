@@ -83,4 +83,21 @@ class FaultyPlatform : public Platform {
   Platform* base_;
 };
 
+// A failure to arm on a platform, and the error number it must show.
+struct Fault {
+  const char* what;
+  std::function<void(FaultyPlatform&)> arm;
+  int error;
+};
+
+// Arms a disk that is full once `bytes` more have been written.
+inline std::function<void(FaultyPlatform&)> disk_full_after(std::int64_t bytes) {
+  return [bytes](FaultyPlatform& p) { p.write_budget = bytes; };
+}
+
+// Runs `body` in a child process on a platform that ends the child after
+// its `writes`-th write or just before its first rename, as a crash would.
+// True when the child was ended there (rather than finishing `body`).
+bool killed_during(int writes, const std::function<void(FaultyPlatform&)>& body);
+
 }  // namespace bk::test
