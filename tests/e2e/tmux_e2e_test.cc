@@ -56,8 +56,8 @@ class TmuxTest : public ProgramTest {
   }
   // Starts the program in a new 80x25 session; afterwards the shell records
   // its exit status and the terminal settings it left.
-  void start(const std::string& options, const std::string& size = "-x 80 -y 25") {
-    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + shell_quote(BKADMIN_PATH) + " " +
+  void start(const std::string& options, const std::string& size = "-x 80 -y 25", const std::string& env = "") {
+    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) + " " +
                                options + "; echo $? > exit.txt; stty -a > stty.txt; exec sleep 60";
     tmux("new-session -d " + size + " -s main " + shell_quote(script));
   }
@@ -132,6 +132,29 @@ TEST_F(TmuxTest, WrongPasswordEndsOnTheRestoredConsole) {
   EXPECT_NE(screen().find("  Press <RETURN> to continue."), std::string::npos);
   keys("Enter");
   EXPECT_EQ(exit_status(), "1\n");
+}
+
+TEST_F(TmuxTest, ColourSetsAndNoColor) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  struct Case {
+    const char* option;
+    const char* env;
+    bool coloured;
+  } cases[] = {{"-c2", "", true}, {"-c1", "", false}, {"-c2", "NO_COLOR=1", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.env) + " " + c.option);
+    start(c.option, "-x 80 -y 25", c.env);
+    ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+    // The menu line with its attributes: the current command on cyan, or
+    // in reverse video without colours.
+    const std::string line = tmux("capture-pane -e -p -t main -S 21 -E 21");
+    EXPECT_EQ(line.find("\x1b[46m") != std::string::npos, c.coloured) << line;
+    EXPECT_EQ(line.find("\x1b[7m") != std::string::npos, !c.coloured) << line;
+    keys("q Enter");
+    EXPECT_EQ(exit_status(), "0\n");
+    std::filesystem::remove(dir_.file("exit.txt"));
+    tmux("kill-server");
+  }
 }
 
 TEST_F(TmuxTest, TooSmallATerminalCannotStartTheMenus) {
