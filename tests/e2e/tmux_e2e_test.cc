@@ -44,7 +44,8 @@ class TmuxTest : public ProgramTest {
  protected:
   void SetUp() override {
     ASSERT_EQ(std::system("command -v tmux >/dev/null"), 0) << "tmux is needed";
-    socket_ = "bkadmin-test-" + std::to_string(getpid());
+    static int tests = 0;  // a server per test: one that is going down may still answer
+    socket_ = "bkadmin-test-" + std::to_string(getpid()) + "-" + std::to_string(++tests);
     ASSERT_EQ(mkdir(dir_.file("specs").c_str(), 0755), 0);
     std::filesystem::copy_file(HELP_FILE_PATH, dir_.file("specs/tarnweln.hlp"));
     write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", "pw"}}));
@@ -153,7 +154,10 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
     keys("q Enter");
     EXPECT_EQ(exit_status(), "0\n");
     std::filesystem::remove(dir_.file("exit.txt"));
+    // A server of its own for the next case: a new session could reach
+    // this one while it is still going down.
     tmux("kill-server");
+    socket_ += "x";
   }
 }
 
