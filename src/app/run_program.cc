@@ -27,13 +27,14 @@ void end_on_failure(const Status& status) {
   if (!status.is_ok()) exit_program(1, status.message());
 }
 
+void write_to(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
 const ConsoleIo& system_console() {
-  static const ConsoleIo console{
-      [](std::string_view prompt) { return read_password(prompt); },
-      [](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), stderr);
-        std::fflush(stderr);
-      }};
+  static const ConsoleIo console{[](std::string_view prompt) { return read_password(prompt); },
+                                 [](std::string_view text) { write_to(stderr, text); }};
   return console;
 }
 
@@ -47,11 +48,7 @@ void list_styles_job(Platform& platform) {
   const std::string path = require_user_file(platform);
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
-  const StylesHooks hooks{report_error_on_console,
-                          [](std::string_view text) {
-                            std::fwrite(text.data(), 1, text.size(), stdout);
-                            std::fflush(stdout);
-                          },
+  const StylesHooks hooks{report_error_on_console, [](std::string_view text) { write_to(stdout, text); },
                           nullptr};
   run_styles(platform, login.header.tntdir, /*list_only=*/true, hooks);
 }

@@ -43,6 +43,12 @@ inline std::uint32_t get_u32(std::span<const std::uint8_t> in, std::size_t offse
          (static_cast<std::uint32_t>(in[offset + 3]) << 24);
 }
 
+// Slot `index` of a buffer of back-to-back fixed-size records.
+template <std::size_t N>
+std::span<std::uint8_t, N> record_slot(std::span<std::uint8_t> buffer, std::size_t index) {
+  return std::span<std::uint8_t, N>(buffer.data() + index * N, N);
+}
+
 // Writes `text` into the `size`-byte field at `offset`, zero-padded. At most
 // size - 1 characters are stored so the field always keeps its terminator.
 void put_text(std::span<std::uint8_t> out, std::size_t offset, std::size_t size, std::string_view text);

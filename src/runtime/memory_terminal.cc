@@ -30,7 +30,7 @@ Key MemoryTerminal::read_key() {
       step.check();
       continue;
     }
-    keys_.pop_front();
+    --pending_keys_;
     if (step.new_rows > 0) {
       rows_ = step.new_rows;
       columns_ = step.new_columns;
@@ -40,30 +40,23 @@ Key MemoryTerminal::read_key() {
   return {KeyCode::kClosed, 0};
 }
 
+void MemoryTerminal::add(Step step) {
+  if (!step.check) ++pending_keys_;
+  steps_.push_back(std::move(step));
+}
+
 void MemoryTerminal::type(const std::string& text) {
-  for (char c : text) {
-    steps_.push_back({Key::character(c), nullptr});
-    keys_.push_back(Key::character(c));
-  }
+  for (char c : text) add({Key::character(c), nullptr});
 }
 
 void MemoryTerminal::press(KeyCode code, int times) {
-  for (int i = 0; i < times; ++i) {
-    steps_.push_back({{code, 0}, nullptr});
-    keys_.push_back({code, 0});
-  }
+  for (int i = 0; i < times; ++i) add({{code, 0}, nullptr});
 }
 
-void MemoryTerminal::press(Key key) {
-  steps_.push_back({key, nullptr});
-  keys_.push_back(key);
-}
+void MemoryTerminal::press(Key key) { add({key, nullptr}); }
 
-void MemoryTerminal::then(std::function<void()> check) { steps_.push_back({{}, std::move(check)}); }
+void MemoryTerminal::then(std::function<void()> check) { add({{}, std::move(check)}); }
 
-void MemoryTerminal::resize(int rows, int columns) {
-  steps_.push_back({{KeyCode::kResize, 0}, nullptr, rows, columns});
-  keys_.push_back({KeyCode::kResize, 0});
-}
+void MemoryTerminal::resize(int rows, int columns) { add({{KeyCode::kResize, 0}, nullptr, rows, columns}); }
 
 }  // namespace bk

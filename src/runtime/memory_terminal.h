@@ -30,7 +30,7 @@ class MemoryTerminal : public Terminal {
   void then(std::function<void()> check);
   // The size changes before the next key, which is kResize.
   void resize(int rows, int columns);
-  bool script_done() const { return keys_.empty(); }
+  bool script_done() const { return pending_keys_ == 0; }
 
   const CellBuffer& shown() const { return shown_; }
   std::string row(int r) const { return shown_.row_text(r); }
@@ -48,12 +48,14 @@ class MemoryTerminal : public Terminal {
     int new_columns = 0;
   };
 
+  void add(Step step);
+
   int rows_;
   int columns_;
   CellBuffer shown_;
   Cursor cursor_;
   std::deque<Step> steps_;
-  std::deque<Key> keys_;  // mirrors steps_, for script_done
+  int pending_keys_ = 0;  // steps that are keys, not checks
   int last_cells_ = 0;
   int last_rows_ = 0;
   int draws_ = 0;

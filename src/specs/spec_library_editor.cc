@@ -4,6 +4,7 @@
 #include <new>
 
 #include "runtime/block_copy.h"
+#include "runtime/coding.h"
 #include "runtime/paths.h"
 #include "ui/error_help.h"
 
@@ -38,8 +39,7 @@ int SpecLibraryEditor::load_spec_directory() {
     return -1;
   }
   for (std::size_t i = 0; i < header_.count; ++i) {
-    entries.push_back(decode_spec_entry(std::span<const std::uint8_t, kSpecEntrySize>(
-        directory.data() + i * kSpecEntrySize, kSpecEntrySize)));
+    entries.push_back(decode_spec_entry(record_slot<kSpecEntrySize>(directory, i)));
   }
   return 0;
 }
@@ -72,8 +72,7 @@ int SpecLibraryEditor::write_spec_library() {
   };
   for (const SpecEntry& e : entries) {
     if ((e.flags & kSpecDeleted) != 0) continue;
-    encode_spec_entry(e, running, std::span<std::uint8_t, kSpecEntrySize>(
-                                      directory.data() + slot++ * kSpecEntrySize, kSpecEntrySize));
+    encode_spec_entry(e, running, record_slot<kSpecEntrySize>(directory, slot++));
     running += e.data_length;
     if (copy_failed(blocks.add(e.data_offset, e.data_length)) != 0) return -1;
   }

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "runtime/block_copy.h"
+#include "runtime/coding.h"
 #include "runtime/paths.h"
 #include "ui/error_help.h"
 
@@ -33,9 +34,7 @@ int StylesVisit::load_styles() {
     return -1;
   }
   for (std::size_t i = 0; i < header_.style_count; ++i) {
-    entries.push_back(decode_style_record(
-        std::span<const std::uint8_t, kStyleRecordSize>(records.data() + i * kStyleRecordSize,
-                                                         kStyleRecordSize)));
+    entries.push_back(decode_style_record(record_slot<kStyleRecordSize>(records, i)));
   }
   return 0;
 }
@@ -65,8 +64,7 @@ int StylesVisit::write_styles_temp() {
   BlockStream blocks(source_, out, block);
   for (const StyleEntry& e : entries) {
     if (e.deleted) continue;
-    encode_style_record(e, running, std::span<std::uint8_t, kStyleRecordSize>(
-                                        records.data() + slot++ * kStyleRecordSize, kStyleRecordSize));
+    encode_style_record(e, running, record_slot<kStyleRecordSize>(records, slot++));
     running += e.block_length;
     if (blocks.add(e.block_offset, e.block_length) != BlockCopy::kCopied) return fail(kErrorModifyStyles);
   }

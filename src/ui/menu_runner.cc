@@ -255,14 +255,9 @@ class FormVisit {
       cells.fill(row, start, width, ' ', attr);
       if (field.type == FieldType::kChoice) {
         for (const ChoiceEntry& c : field.choices) {
-          if (c.id == field.current_choice) cells.put(row, start, message_text(c.name), attr);
-        }
-        if (active) {
-          for (const ChoiceEntry& c : field.choices) {
-            if (c.id == field.current_choice) {
-              cells.put(screen_.message_row(), 0, message_text(c.description), Attr::kNormal);
-            }
-          }
+          if (c.id != field.current_choice) continue;
+          cells.put(row, start, message_text(c.name), attr);
+          if (active) cells.put(screen_.message_row(), 0, message_text(c.description), Attr::kNormal);
         }
         continue;
       }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "runtime/coding.h"
 #include "runtime/file.h"
 #include "runtime/paths.h"
 
@@ -24,8 +25,7 @@ bool scan_for_user(File& file, std::string_view user, Login& login) {
     const std::size_t got = file.read_fully(buffer);
     const std::size_t whole = got / kUserRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
-      std::span<const std::uint8_t, kUserRecordSize> bytes(buffer.data() + i * kUserRecordSize,
-                                                             kUserRecordSize);
+      const auto bytes = record_slot<kUserRecordSize>(buffer, i);
       // Compare the name before decoding the whole record.
       const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset,
                                                  user_record_layout::kNameSize);
