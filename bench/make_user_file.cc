@@ -23,9 +23,8 @@ int main(int argc, char** argv) {
     bk::UserRecord record = bk::fresh_user_record();
     record.index = static_cast<std::uint16_t>(i);
     record.stamp = 1000 + static_cast<std::uint32_t>(i);
-    char name[32];
-    std::snprintf(name, sizeof name, "user%05ld", i);
-    record.name = name;
+    const std::string digits = std::to_string(i);
+    record.name = "user" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
     bk::store_password(record, "");
     const auto bytes = bk::encode_user_record(record);
     std::fwrite(bytes.data(), 1, bytes.size(), out);

@@ -3,7 +3,6 @@
 // of field. Each key is handled, drawn and sent to the terminal.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,14 +14,16 @@
 namespace bk {
 namespace {
 
+// "name00042": five digits, so the names sort in number order.
+std::string name_of(std::size_t i) {
+  std::string digits = std::to_string(i);
+  return "name" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
+}
+
 std::vector<std::string> make_names(std::size_t n) {
   std::vector<std::string> names;
   names.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "name%05zu", i);
-    names.emplace_back(name);
-  }
+  for (std::size_t i = 0; i < n; ++i) names.push_back(name_of(i));
   return names;
 }
 
@@ -73,9 +74,7 @@ BENCHMARK(BM_PickPageDown)->Arg(100)->Arg(65535);
 void BM_PickPrefixJump(benchmark::State& state) {
   PickBench bench(static_cast<std::size_t>(state.range(0)));
   // The prefix of the last name: every key searches the list from its start.
-  char last[16];
-  std::snprintf(last, sizeof last, "name%05lld", static_cast<long long>(state.range(0) - 1));
-  const std::string prefix(last);
+  const std::string prefix = name_of(static_cast<std::size_t>(state.range(0) - 1));
   std::size_t at = 0;
   for (auto _ : state) {
     if (at == prefix.size()) {
