@@ -56,13 +56,21 @@ class TmuxTest : public ProgramTest {
     return command_output("tmux -L " + socket_ + " -f /dev/null " + args + " 2>/dev/null");
   }
   // Starts the program in a new 80x25 session; afterwards the shell records
-  // its exit status and the terminal settings it left.
+  // the terminal settings it left and then its exit status. Each file is
+  // written under a temporary name and renamed, so a file that exists is
+  // complete, and exit.txt exists only once stty.txt does.
   void start(const std::string& options, const std::string& size = "-x 80 -y 25", const std::string& env = "") {
-    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) + " " +
-                               options + "; echo $? > exit.txt; stty -a > stty.txt; exec sleep 60";
+    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) +
+                               " " + options +
+                               "; status=$?; stty -a > stty.new; mv stty.new stty.txt;"
+                               " echo $status > exit.new; mv exit.new exit.txt; exec sleep 60";
     tmux("new-session -d " + size + " -s main " + shell_quote(script));
   }
+  // The screen as rows, for checks of a place on it.
   std::string screen() { return tmux("capture-pane -p -t main"); }
+  // The screen with wrapped lines joined, for finding a text that a long
+  // line (a message after the program's full path) may have wrapped.
+  std::string joined_screen() { return tmux("capture-pane -p -J -t main"); }
   std::string screen_row(int row) {
     std::stringstream lines(screen());
     std::string line;
@@ -79,16 +87,18 @@ class TmuxTest : public ProgramTest {
     return false;
   }
   bool wait_for_text(const std::string& text) {
-    return wait_for([&] { return screen().find(text) != std::string::npos; });
+    return wait_for([&] { return joined_screen().find(text) != std::string::npos; });
   }
   void keys(const std::string& keys) { tmux("send-keys -t main " + keys); }
+  // The program's exit status once the shell has recorded it (and, before
+  // it, the terminal settings).
   std::string exit_status() {
-    std::string status;
-    wait_for([&] {
-      status = file_text(dir_.file("exit.txt"));
-      return !status.empty();
-    });
-    return status;
+    wait_for([&] { return std::filesystem::exists(dir_.file("exit.txt")); });
+    return file_text(dir_.file("exit.txt"));
+  }
+  std::string terminal_settings() {
+    exit_status();
+    return file_text(dir_.file("stty.txt"));
   }
 
   std::string socket_;
@@ -118,7 +128,7 @@ TEST_F(TmuxTest, LogInShowTheAdminMenuAndQuit) {
 
   keys("q Enter");
   EXPECT_EQ(exit_status(), "0\n");
-  const std::string stty = file_text(dir_.file("stty.txt"));
+  const std::string stty = terminal_settings();
   EXPECT_NE(stty.find(" echo "), std::string::npos) << stty;
   EXPECT_NE(stty.find(" icanon "), std::string::npos) << stty;
   EXPECT_EQ(screen().find("ADMIN"), std::string::npos) << "the terminal shows the console again";
@@ -129,8 +139,8 @@ TEST_F(TmuxTest, WrongPasswordEndsOnTheRestoredConsole) {
   ASSERT_TRUE(wait_for_text("Please enter the password for 'super':"));
   keys("n o p e Enter");
   ASSERT_TRUE(wait_for_text("Invalid password")) << screen();
-  EXPECT_NE(screen().find(": Invalid password"), std::string::npos);
-  EXPECT_NE(screen().find("  Press <RETURN> to continue."), std::string::npos);
+  EXPECT_NE(joined_screen().find(": Invalid password"), std::string::npos);
+  EXPECT_NE(joined_screen().find("  Press <RETURN> to continue."), std::string::npos);
   keys("Enter");
   EXPECT_EQ(exit_status(), "1\n");
 }
@@ -154,6 +164,7 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
     keys("q Enter");
     EXPECT_EQ(exit_status(), "0\n");
     std::filesystem::remove(dir_.file("exit.txt"));
+    std::filesystem::remove(dir_.file("stty.txt"));
     // A server of its own for the next case: a new session could reach
     // this one while it is still going down.
     tmux("kill-server");
@@ -174,7 +185,7 @@ TEST_F(TmuxTest, TerminationSignalPutsTheTerminalBack) {
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
   keys("C-c");
   EXPECT_EQ(exit_status(), "1\n");
-  EXPECT_NE(file_text(dir_.file("stty.txt")).find(" echo "), std::string::npos);
+  EXPECT_NE(terminal_settings().find(" echo "), std::string::npos);
 }
 
 }  // namespace
