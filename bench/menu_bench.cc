@@ -8,6 +8,7 @@
 
 #include "runtime/memory_terminal.h"
 #include "ui/menu_definitions.h"
+#include "ui/field_binding.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_list.h"
 
@@ -34,7 +35,7 @@ struct PickBench {
     value.window_columns = 80;
   }
   void key(const Key& key, benchmark::State& state) {
-    std::optional<std::string> picked;
+    std::optional<std::size_t> picked;
     list.handle(key, &picked);
     list.draw();
     screen.present();
@@ -44,7 +45,7 @@ struct PickBench {
   }
 
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal};
+  Screen screen{terminal, bk::system_platform()};
   std::vector<std::string> names;
   std::string text;
   FieldValue value;
@@ -90,11 +91,10 @@ BENCHMARK(BM_PickPrefixJump)->Arg(100)->Arg(65535);
 
 void BM_FormTyping(benchmark::State& state) {
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal};
+  Screen screen{terminal, bk::system_platform()};
   MenuSet menus = make_menus();
   place_menus(menus, 25);
-  std::string buffers[5];
-  FieldValue values[5];
+  std::string category, minimum, maximum, name;
   const std::vector<std::string> categories = {"USERDEFINED", "DATE"};
   long keys = 0;
   long rows_drawn = 0;
@@ -110,16 +110,14 @@ void BM_FormTyping(benchmark::State& state) {
     }
     terminal.press(KeyCode::kEscape);
     state.ResumeTiming();
-    run_menu(screen, menus.style_edit, [&](MenuDef& m, int event, int) {
-      if (event == 0) {
-        const std::size_t sizes[5] = {24, 24, 3, 3, 24};
-        for (int f = 1; f <= 4; ++f) {
-          init_field_value(values[f], buffers[f], sizes[f]);
-          m.fields[static_cast<std::size_t>(f)].value = &values[f];
-        }
-        values[1].names = &categories;
+    run_menu(screen, menus.style_edit, [&](MenuDef& m, MenuEvent event, bool) {
+      if (event == MenuEvent::kStart) {
+        bind_list_pick(m, field::kCategory, menus.value(2), category, 24, categories, {}, 0x80, 0x01);
+        bind_text_field(m, field::kMinLength, menus.value(3), minimum, 3);
+        bind_text_field(m, field::kMaxLength, menus.value(4), maximum, 3);
+        bind_text_field(m, field::kStyleName, menus.value(1), name, 24);
       }
-      return 0;
+      return HandlerResult::kEnd;
     });
     keys += 2005;
   }

@@ -2,9 +2,8 @@
 
 #include "app/status_line_hook.h"
 #include "specs/library_form.h"
-#include "specs/spec_library_editor.h"
-#include "styles/run_styles.h"
-#include "ui/menu_runner.h"
+#include "specs/spec_library_visit.h"
+#include "styles/styles_visit.h"
 
 namespace bk {
 
@@ -15,10 +14,10 @@ void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser) {
 }
 
 AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path,
-                           const Options& options, std::string saved_directory)
-    : platform_(platform), screen_(terminal), menus_(make_menus()), user_file_path_(std::move(user_file_path)),
-      options_(options), saved_directory_(std::move(saved_directory)) {
-  screen_.platform = &platform;
+                           const SessionOptions& options, std::string saved_directory)
+    : platform_(platform), screen_(terminal, platform), menus_(make_menus()),
+      context_{platform, screen_, menus_, options.tooltech, [this](int error) { screen_.show_message(error); }},
+      user_file_path_(std::move(user_file_path)), saved_directory_(std::move(saved_directory)) {
   screen_.help_menu = &menus_.help;
 }
 
@@ -42,33 +41,26 @@ SessionResult AdminSession::run() {
   screen_.help_area_column = 0;
   screen_.help_area_lines = 8;
   screen_.help_area_columns = screen_.columns();
-  trim_admin_menu(menus_.admin, options_.tooltech, login_.header.muser);
+  trim_admin_menu(menus_.admin, context_.tooltech, login_.header.muser);
 
   // A clean screen for the ADMIN menu; the status line keeps what it shows.
   screen_.cells().clear_rows(0, screen_.status_row());
-  run_menu(screen_, menus_.admin,
-           [this](MenuDef& menu, int event, int leave) { return admin_menu_handler(menu, event, leave); });
+  run_menu(screen_, menus_.admin, *this, &AdminSession::admin_menu_handler);
   return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kQuit, Status::ok()};
 }
 
-int AdminSession::admin_menu_handler(MenuDef& menu, int event, int leave) {
-  if (event != 1) return 0;
-  if (leave != 0) return -1;  // the ADMIN menu is left only through QUIT
-  if (screen_.closed()) return 0;
+HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  if (event != MenuEvent::kDone) return HandlerResult::kEnd;
+  if (leave) return HandlerResult::kStay;  // the ADMIN menu is left only through QUIT
 
   // Everything above the menu's two rows comes back as it was.
   std::unique_ptr<Window> saved = screen_.open_window(0, 0, screen_.rows() - 2, screen_.columns());
   if (saved) screen_.copy_window(*saved);
 
-  int result = -1;
+  HandlerResult result = HandlerResult::kStay;
   switch (menu.current_id) {
-    case command::kStyles: {
-      const StylesHooks hooks{[this](int error) { screen_.show_message(error); }, [](std::string_view) {},
-                              nullptr};
-      run_styles(platform_, login_.header.tntdir, /*list_only=*/false, hooks);
-      break;
-    }
-    case command::kQuit: result = 0; break;
+    case command::kStyles: styles(); break;
+    case command::kQuit: result = HandlerResult::kEnd; break;
     case command::kConversionSpec: conversion_spec(); break;
     default: break;  // USER NAMES and LOG OUTS
   }
@@ -76,15 +68,20 @@ int AdminSession::admin_menu_handler(MenuDef& menu, int event, int leave) {
   return result;
 }
 
+void AdminSession::styles() {
+  // The visit loads the styles file, or puts an empty one in place of a
+  // missing one, and shows what went wrong; its menus are not offered yet.
+  const std::optional<StylesVisit> visit = StylesVisit::open(platform_, login_.header.tntdir, context_.report);
+}
+
 void AdminSession::conversion_spec() {
   platform_.change_directory(login_.header.tntdir);
-  LibraryForm form(screen_.rows(), screen_.columns());
-  const int chosen = run_menu(screen_, menus_.library_name, [&form](MenuDef& menu, int event, int leave) {
-    return form.handle(menu, event, leave);
-  });
-  if (chosen == kMenuAccepted) {
-    edit_spec_library(platform_, form.library_name(), [this](int error) { screen_.show_message(error); },
-                      nullptr);
+  LibraryForm form(context_);
+  if (run_menu(screen_, menus_.library_name, form, &LibraryForm::library_form_handler) == MenuOutcome::kAccepted) {
+    // The library is opened and its directory loaded; its menus are not
+    // offered yet.
+    const std::optional<SpecLibraryVisit> visit =
+        SpecLibraryVisit::open(platform_, form.library_name(), context_.report);
   }
   platform_.change_directory(saved_directory_);
 }

@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "app/options.h"
 #include "runtime/platform.h"
 #include "runtime/status.h"
 #include "runtime/terminal.h"
+#include "ui/menu_context.h"
 #include "ui/menu_definitions.h"
+#include "ui/menu_runner.h"
 #include "ui/screen.h"
 #include "users/login.h"
 
@@ -24,10 +25,15 @@ struct SessionResult {
   Status failure = Status::ok();
 };
 
+// What the session needs of the command line.
+struct SessionOptions {
+  bool tooltech = false;  // every ADMIN item is offered
+};
+
 // The state of the ADMIN menu for one run of the program.
 class AdminSession {
  public:
-  AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path, const Options& options,
+  AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path, const SessionOptions& options,
                std::string saved_directory);
 
   // Places the menus, logs super in (asking a stored password in a dialog),
@@ -36,18 +42,19 @@ class AdminSession {
 
   Screen& screen() { return screen_; }
   MenuSet& menus() { return menus_; }
+  MenuContext& context() { return context_; }
 
-  // The ADMIN menu's handler.
-  int admin_menu_handler(MenuDef& menu, int event, int leave);
+  HandlerResult admin_menu_handler(MenuDef& menu, MenuEvent event, bool leave);
 
  private:
+  void styles();
   void conversion_spec();
 
   Platform& platform_;
   Screen screen_;
   MenuSet menus_;
+  MenuContext context_;
   std::string user_file_path_;
-  Options options_;
   std::string saved_directory_;
   Login login_;
 };

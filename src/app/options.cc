@@ -2,17 +2,15 @@
 
 #include <cstdint>
 
+#include "runtime/decimal.h"
 #include "runtime/keyword.h"
 
 namespace bk {
 
 int parse_colour_number(std::string_view text) {
-  std::uint16_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') break;
-    value = static_cast<std::uint16_t>(value * 10 + (c - '0'));
-  }
-  return static_cast<std::int16_t>(value);
+  // Digits only: no blanks or sign before them.
+  if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(parse_decimal(text)));
 }
 
 OptionScan scan_options(std::span<const std::string> args) {

@@ -13,7 +13,8 @@
 #include "runtime/curses_terminal.h"
 #include "runtime/platform.h"
 #include "runtime/version.h"
-#include "styles/run_styles.h"
+#include "styles/style_listing.h"
+#include "styles/styles_visit.h"
 #include "ui/error_reporter.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
@@ -48,9 +49,10 @@ void list_styles_job(Platform& platform) {
   const std::string path = require_user_file(platform);
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
-  const StylesHooks hooks{report_error_on_console, [](std::string_view text) { write_to(stdout, text); },
-                          nullptr};
-  run_styles(platform, login.header.tntdir, /*list_only=*/true, hooks);
+  if (const std::optional<StylesVisit> visit = StylesVisit::open(platform, login.header.tntdir,
+                                                                  report_error_on_console)) {
+    write_to(stdout, list_styles(visit->entries));
+  }
 }
 
 void interactive_mode(Platform& platform, const Options& options) {
@@ -64,7 +66,7 @@ void interactive_mode(Platform& platform, const Options& options) {
   state.screen_started = true;
   terminal->set_colours(static_cast<ColourSet>(options.colour_set));
 
-  AdminSession session(platform, *terminal, path, options, saved_directory);
+  AdminSession session(platform, *terminal, path, {.tooltech = options.tooltech}, saved_directory);
   const SessionResult result = session.run();
   switch (result.end) {
     case SessionEnd::kQuit: exit_program(0);

@@ -1,5 +1,7 @@
 #include "runtime/file.h"
 
+#include <array>
+
 namespace bk {
 
 File& File::operator=(File&& other) noexcept {
@@ -41,6 +43,19 @@ std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size)
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+std::optional<std::string> read_whole_file(Platform& platform, const std::string& path) {
+  File file = File::open(platform, path, OpenMode::kRead);
+  if (!file.is_open()) return std::nullopt;
+  std::string text;
+  std::array<std::uint8_t, 64 * 1024> buffer;
+  for (;;) {
+    const std::int64_t n = file.read_some(buffer);
+    if (n < 0) return std::nullopt;
+    if (n == 0) return text;
+    text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
+  }
 }
 
 bool File::close() {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -30,6 +31,8 @@ class File {
   bool is_open() const { return fd_ >= 0; }
   Platform& platform() const { return *platform_; }
 
+  // One read of at most the buffer's size: the count, 0 at the end, -1 on error.
+  std::int64_t read_some(std::span<std::uint8_t> buffer) { return platform_->read(fd_, buffer.data(), buffer.size()); }
   // Reads until `buffer` is full, the file ends or an error stops it; the
   // number of bytes read.
   std::size_t read_fully(std::span<std::uint8_t> buffer);
@@ -55,6 +58,9 @@ class File {
   Platform* platform_ = nullptr;
   int fd_ = -1;
 };
+
+// The whole content of the file at `path`; nothing when it cannot be read.
+std::optional<std::string> read_whole_file(Platform& platform, const std::string& path);
 
 // Holds a byte-range lock and releases it when it goes out of scope.
 class RangeLock {

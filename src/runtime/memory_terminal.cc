@@ -30,7 +30,6 @@ Key MemoryTerminal::read_key() {
       step.check();
       continue;
     }
-    --pending_keys_;
     if (step.new_rows > 0) {
       rows_ = step.new_rows;
       columns_ = step.new_columns;
@@ -41,7 +40,6 @@ Key MemoryTerminal::read_key() {
 }
 
 void MemoryTerminal::add(Step step) {
-  if (!step.check) ++pending_keys_;
   steps_.push_back(std::move(step));
 }
 

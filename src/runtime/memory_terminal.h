@@ -30,7 +30,11 @@ class MemoryTerminal : public Terminal {
   void then(std::function<void()> check);
   // The size changes before the next key, which is kResize.
   void resize(int rows, int columns);
-  bool script_done() const { return pending_keys_ == 0; }
+  // Steps (keys and checks) not reached yet: a flow that ended before its
+  // script did skipped them.
+  std::size_t unused_steps() const { return steps_.size(); }
+  bool script_done() const { return steps_.empty(); }
+  void clear_script() { steps_.clear(); }
 
   const CellBuffer& shown() const { return shown_; }
   std::string row(int r) const { return shown_.row_text(r); }
@@ -55,7 +59,6 @@ class MemoryTerminal : public Terminal {
   CellBuffer shown_;
   Cursor cursor_;
   std::deque<Step> steps_;
-  int pending_keys_ = 0;  // steps that are keys, not checks
   int last_cells_ = 0;
   int last_rows_ = 0;
   int draws_ = 0;

@@ -121,6 +121,13 @@ class SystemPlatform final : public Platform {
     return std::string(value);
   }
   std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::optional<CalendarTime> local_time(std::int64_t seconds) override {
+    const auto t = static_cast<std::time_t>(seconds);
+    struct tm parts;
+    if (::localtime_r(&t, &parts) == nullptr) return std::nullopt;
+    return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                        parts.tm_hour, parts.tm_min, parts.tm_sec};
+  }
 };
 
 }  // namespace

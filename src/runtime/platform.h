@@ -16,6 +16,16 @@ enum class OpenMode { kRead, kWrite, kReadWrite };
 enum class LockKind { kRead, kWrite };
 enum class Whence { kStart, kEnd };
 
+// A moment as the local clock shows it.
+struct CalendarTime {
+  int year = 0;    // e.g. 1995
+  int month = 0;   // 1 to 12
+  int day = 0;     // 1 to 31
+  int hour = 0;    // 0 to 23
+  int minute = 0;
+  int second = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -60,6 +70,9 @@ class Platform {
   virtual std::optional<std::string> environment(const std::string& name) = 0;
   // Seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t now() = 0;
+  // `seconds` since 1970 in the local time zone; nothing when the system
+  // cannot convert it.
+  virtual std::optional<CalendarTime> local_time(std::int64_t seconds) = 0;
 };
 
 // The operating system itself.

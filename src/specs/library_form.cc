@@ -1,5 +1,7 @@
 #include "specs/library_form.h"
 
+#include "ui/field_binding.h"
+
 namespace bk {
 namespace {
 
@@ -7,15 +9,13 @@ constexpr std::size_t kMaxLibraryName = 64;
 
 }  // namespace
 
-int LibraryForm::handle(MenuDef& menu, int event, int /*leave*/) {
-  if (event != 0) return 0;
+HandlerResult LibraryForm::library_form_handler(MenuDef& menu, MenuEvent event, bool /*leave*/) {
+  if (event != MenuEvent::kStart) return HandlerResult::kEnd;
   name_.clear();
-  init_field_value(value_, name_, kMaxLibraryName);
-  value_.pattern = "*.lib";
-  value_.window_rows = rows_ - 4;
-  value_.window_columns = columns_;
-  menu.fields.front().value = &value_;
-  return 0;
+  const Screen& screen = context_.screen;
+  bind_file_pick(menu, field::kLibraryName, context_.menus.value(1), name_, kMaxLibraryName, "*.lib",
+                 {.rows = screen.rows() - 4, .columns = screen.columns()});
+  return HandlerResult::kEnd;
 }
 
 }  // namespace bk

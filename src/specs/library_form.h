@@ -1,26 +1,25 @@
-// The LIBRARY NAME form's handler: a pick of the *.lib files of the current
-// directory.
+// The LIBRARY NAME form: a pick of the *.lib files of the current
+// directory, for one run of the form.
 #pragma once
 
 #include <string>
 
-#include "ui/menu_types.h"
+#include "ui/menu_context.h"
+#include "ui/menu_runner.h"
 
 namespace bk {
 
 class LibraryForm {
  public:
-  LibraryForm(int screen_rows, int screen_columns) : rows_(screen_rows), columns_(screen_columns) {}
+  explicit LibraryForm(MenuContext& context) : context_(context) {}
 
-  int handle(MenuDef& menu, int event, int leave);
+  HandlerResult library_form_handler(MenuDef& menu, MenuEvent event, bool leave);
   // The library chosen, once the form was accepted.
   const std::string& library_name() const { return name_; }
 
  private:
-  int rows_;
-  int columns_;
+  MenuContext& context_;
   std::string name_;
-  FieldValue value_;
 };
 
 }  // namespace bk

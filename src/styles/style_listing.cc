@@ -1,6 +1,6 @@
 #include "styles/style_listing.h"
 
-#include <cstdio>
+#include "runtime/text_format.h"
 
 namespace bk {
 
@@ -12,11 +12,8 @@ std::string list_styles(const std::vector<StyleEntry>& entries) {
                                      ? std::string(kStyleCategories[e.category])
                                      : std::to_string(e.category);
     const char* marker = (e.style_flags & kAutostyleFlag) != 0 ? "**" : "  ";
-    std::string line(category.size() + e.name.size() + 32, '\0');
-    const int n = std::snprintf(line.data(), line.size(), "%-11s   %4u   %s  %s\n", category.c_str(),
-                                static_cast<unsigned>(e.type), marker, e.name.c_str());
-    line.resize(static_cast<std::size_t>(n));
-    listing += line;
+    listing += format_text("%-11s   %4u   %s  %s\n", category.c_str(), static_cast<unsigned>(e.type), marker,
+                           e.name.c_str());
   }
   return listing;
 }

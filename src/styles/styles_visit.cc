@@ -1,102 +1,112 @@
 #include "styles/styles_visit.h"
 
-#include <algorithm>
-#include <new>
+#include <cerrno>
 
 #include "runtime/block_copy.h"
-#include "runtime/coding.h"
 #include "runtime/paths.h"
+#include "runtime/table_file.h"
 #include "ui/error_help.h"
 
 namespace bk {
+namespace {
+
+// The styles file as a table file: the style records name the format blocks.
+struct StylesLayout {
+  using Header = StylesFileHeader;
+  using Entry = StyleEntry;
+  static constexpr std::size_t kHeaderSize = kStylesHeaderSize;
+  static constexpr std::size_t kRecordSize = kStyleRecordSize;
+
+  static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
+  static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }
+  static std::int64_t table_offset(const Header& header) { return header.records_offset; }
+  static std::size_t record_count(const Header& header) { return header.style_count; }
+  static std::size_t largest_block(const Header& header) { return header.max_block_length; }
+  static Header rewritten(const Header& loaded, std::uint32_t table_offset, std::uint16_t count) {
+    return {table_offset, count, loaded.max_block_length};
+  }
+  static Entry decode_record(std::span<const std::uint8_t, kRecordSize> bytes) { return decode_style_record(bytes); }
+  static void encode_record(const Entry& entry, std::uint32_t block_offset, std::span<std::uint8_t, kRecordSize> out) {
+    encode_style_record(entry, block_offset, out);
+  }
+  static bool deleted(const Entry& entry) { return entry.deleted; }
+  static std::uint32_t block_offset(const Entry& entry) { return entry.block_offset; }
+  static std::uint16_t block_length(const Entry& entry) { return entry.block_length; }
+};
+
+int error_for(TableResult result) {
+  switch (result) {
+    case TableResult::kNoMemory: return kErrorNoMemory;
+    case TableResult::kCreateFailed: return kErrorCreateTemporary;
+    default: return kErrorModifyStyles;
+  }
+}
+
+// Puts an empty styles file in place of a missing or too short one; no
+// backup is kept of what it replaces.
+void replace_with_empty_file(Platform& platform, const StylesPaths& paths, const ErrorReporter& report) {
+  File none;
+  const TableResult result =
+      save_table<StylesLayout>(platform, paths.temporary, paths.styles, none, StylesFileHeader{}, {});
+  if (result != TableResult::kDone) report(error_for(result));
+}
+
+}  // namespace
 
 StylesPaths StylesPaths::in(std::string_view spec_directory) {
   return {join_path(spec_directory, kStylesFileName), join_path(spec_directory, kStylesBackupName),
           join_path(spec_directory, kStylesTemporaryName)};
 }
 
-int StylesVisit::fail(int error) {
-  report_(error);
-  return -1;
+std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory,
+                                             ErrorReporter report) {
+  StylesPaths paths = StylesPaths::in(spec_directory);
+  platform.remove(paths.temporary);  // a leftover of a failed save
+
+  File source = File::open(platform, paths.styles, OpenMode::kRead);
+  if (!source.is_open()) {
+    const bool missing = errno == ENOENT;
+    report(kErrorStylesFile);
+    if (missing) replace_with_empty_file(platform, paths, report);
+    return std::nullopt;
+  }
+  StylesHeaderBytes header_bytes{};
+  if (source.read_fully(header_bytes) != header_bytes.size()) {
+    report(kErrorStylesFile);
+    // Only a file that is really too short is replaced, not one that failed to read.
+    const std::int64_t length = source.length();
+    if (length >= 0 && length < static_cast<std::int64_t>(kStylesHeaderSize)) {
+      replace_with_empty_file(platform, paths, report);
+    }
+    return std::nullopt;
+  }
+
+  StylesVisit visit(platform, std::move(paths), std::move(source), decode_styles_header(header_bytes),
+                    std::move(report));
+  switch (load_table<StylesLayout>(visit.source_, visit.header_, visit.entries)) {
+    case TableResult::kDone: return visit;
+    case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
+    default: return std::nullopt;  // the records end early: the visit ends without a word
+  }
 }
 
-int StylesVisit::load_styles() {
-  std::vector<std::uint8_t> records;
-  try {
-    records.resize(std::size_t{header_.style_count} * kStyleRecordSize);
-    entries.clear();
-    entries.reserve(header_.style_count);
-  } catch (const std::bad_alloc&) {
-    return fail(kErrorNoMemory);
-  }
-  if (!source_.seek_to(header_.records_offset) || source_.read_fully(records) != records.size()) {
-    entries.clear();
-    return -1;
-  }
-  for (std::size_t i = 0; i < header_.style_count; ++i) {
-    entries.push_back(decode_style_record(record_slot<kStyleRecordSize>(records, i)));
-  }
-  return 0;
-}
-
-int StylesVisit::write_styles_temp() {
-  File out = File::create(platform_, paths_.temporary);
-  if (!out.is_open()) return fail(kErrorCreateTemporary);
-
-  const auto kept = static_cast<std::size_t>(
-      std::count_if(entries.begin(), entries.end(), [](const StyleEntry& e) { return !e.deleted; }));
-  const StylesHeaderBytes placeholder{};
-  if (out.write_fully(placeholder) != placeholder.size()) return fail(kErrorModifyStyles);
-
-  std::vector<std::uint8_t> records;
-  std::vector<std::uint8_t> block;
-  try {
-    records.resize(kept * kStyleRecordSize);
-    // The copy buffer of the format: the largest block. Blocks longer than
-    // the header claims (a damaged file) are copied in pieces of it.
-    block.resize(header_.max_block_length);
-  } catch (const std::bad_alloc&) {
-    return fail(kErrorNoMemory);
-  }
-
-  std::uint32_t running = kStylesHeaderSize;
-  std::size_t slot = 0;
-  BlockStream blocks(source_, out, block);
-  for (const StyleEntry& e : entries) {
-    if (e.deleted) continue;
-    encode_style_record(e, running, record_slot<kStyleRecordSize>(records, slot++));
-    running += e.block_length;
-    if (blocks.add(e.block_offset, e.block_length) != BlockCopy::kCopied) return fail(kErrorModifyStyles);
-  }
-  if (blocks.finish() != BlockCopy::kCopied) return fail(kErrorModifyStyles);
-  if (out.write_fully(records) != records.size()) return fail(kErrorModifyStyles);
-
-  StylesFileHeader header;
-  header.records_offset = running;
-  header.style_count = static_cast<std::uint16_t>(kept);
-  header.max_block_length = header_.max_block_length;
-  const StylesHeaderBytes header_bytes = encode_styles_header(header);
-  if (!out.seek_to(0) || out.write_fully(header_bytes) != header_bytes.size()) {
-    return fail(kErrorModifyStyles);
-  }
-  // On the disk before it can take the styles file's name.
-  if (!out.sync() || !out.close()) return fail(kErrorModifyStyles);
-  changed = false;
-  return 0;
-}
-
-int StylesVisit::save_styles() {
-  if (write_styles_temp() != 0) return -1;
+void StylesVisit::keep_backup() {
   // The backup is a second name for the current file, made before the
   // rename so that the styles file exists at every moment.
   platform_.remove(paths_.backup);
   if (platform_.link(paths_.styles, paths_.backup) != 0) {
     copy_file(platform_, paths_.styles, paths_.backup);
   }
-  if (platform_.rename(paths_.temporary, paths_.styles) != 0) {
-    changed = true;
-    return fail(kErrorModifyStyles);
+}
+
+int StylesVisit::save() {
+  const TableResult result = save_table<StylesLayout>(platform_, paths_.temporary, paths_.styles, source_, header_,
+                                                      entries, [this] { keep_backup(); });
+  if (result != TableResult::kDone) {
+    report_(error_for(result));
+    return -1;
   }
+  unsaved = false;
   return 0;
 }
 

@@ -3,6 +3,7 @@
 // writer that replaces the styles file.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,30 +24,33 @@ struct StylesPaths {
 
 class StylesVisit {
  public:
+  // Opens and loads the styles file of `spec_directory`, after removing a
+  // temporary file that a failed save left. A missing styles file, or one
+  // too short to hold a header, is replaced by an empty one (error 1 is
+  // shown); one that exists but cannot be opened is only reported. Nothing
+  // when the visit cannot go on; its error, if it has one, has been shown.
+  [[nodiscard]] static std::optional<StylesVisit> open(Platform& platform, std::string_view spec_directory,
+                                                       ErrorReporter report);
+
+  // The styles in search order; menus edit, reorder and mark them deleted.
+  std::vector<StyleEntry> entries;
+  bool unsaved = false;  // edits not saved yet
+
+  const StylesPaths& paths() const { return paths_; }
+
+  // Writes the compacted styles file under the temporary name, flushed to
+  // the disk, keeps the current file as the backup and gives the new one
+  // the styles file's name in one step. -1 after its error has been shown;
+  // the styles file, the table and `unsaved` are then as they were.
+  [[nodiscard]] int save();
+
+ private:
   StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header,
               ErrorReporter report)
       : platform_(platform), paths_(std::move(paths)), source_(std::move(source)), header_(header),
         report_(std::move(report)) {}
 
-  // The styles in search order; menus edit, reorder and mark them deleted.
-  std::vector<StyleEntry> entries;
-  bool changed = false;  // edits not yet saved
-
-  const StylesPaths& paths() const { return paths_; }
-
-  // Fills `entries` from the source's records; -1 (and no message) when the
-  // record array ends before the header's count.
-  int load_styles();
-  // Writes a complete new styles file to the temporary name, flushed to the
-  // disk; -1 after its error has been shown.
-  int write_styles_temp();
-  // write_styles_temp, then the new file takes the styles file's name in one
-  // step, the old one staying as the backup. -1 after its error has been
-  // shown; the styles file is then as it was.
-  int save_styles();
-
- private:
-  int fail(int error);
+  void keep_backup();
 
   Platform& platform_;
   StylesPaths paths_;

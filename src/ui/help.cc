@@ -1,8 +1,6 @@
 #include "ui/help.h"
 
-#include <fstream>
-#include <sstream>
-
+#include "runtime/file.h"
 #include "ui/error_help.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
@@ -10,12 +8,10 @@
 
 namespace bk {
 
-std::optional<HelpFile> HelpFile::load(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parse(text.str());
+std::optional<HelpFile> HelpFile::load(Platform& platform, const std::string& path) {
+  const std::optional<std::string> text = read_whole_file(platform, path);
+  if (!text) return std::nullopt;
+  return parse(*text);
 }
 
 HelpFile HelpFile::parse(std::string_view text) {
@@ -93,9 +89,8 @@ class HelpVisit {
     }
   }
 
-  int handle(MenuDef& menu, int event, int leave) {
-    if (event != 1) return 0;
-    if (leave != 0) return 0;
+  HandlerResult handle(MenuDef& menu, MenuEvent event, bool leave) {
+    if (event != MenuEvent::kDone || leave) return HandlerResult::kEnd;
     switch (menu.current_id) {
       case command::kHelpNext:
         if (page_ + 1 < topic_->pages.size()) ++page_;
@@ -120,7 +115,7 @@ class HelpVisit {
         break;
     }
     draw();
-    return -1;
+    return HandlerResult::kStay;
   }
 
   static std::string_view error_key(const Screen& screen) {
@@ -148,7 +143,7 @@ void show_help(Screen& screen, std::string_view key) {
     screen.notice("No help for this item");
     return wait_on_notice(screen);
   }
-  const std::optional<HelpFile> file = HelpFile::load(screen.help_file_path);
+  const std::optional<HelpFile> file = HelpFile::load(screen.platform(), screen.help_file_path);
   if (!file) {
     screen.notice("Help file not found: " + screen.help_file_path);
     return wait_on_notice(screen);
@@ -163,8 +158,7 @@ void show_help(Screen& screen, std::string_view key) {
   if (menu_rows) screen.copy_window(*menu_rows);
   screen.in_help = true;
   visit.draw();
-  run_menu(screen, *screen.help_menu,
-           [&](MenuDef& menu, int event, int leave) { return visit.handle(menu, event, leave); });
+  run_menu(screen, *screen.help_menu, visit, &HelpVisit::handle);
   screen.in_help = false;
   if (under) screen.show_window(*under);
   if (menu_rows) screen.show_window(*menu_rows);

@@ -21,7 +21,7 @@ struct HelpTopic {
 class HelpFile {
  public:
   // Nothing when the file cannot be read.
-  static std::optional<HelpFile> load(const std::string& path);
+  static std::optional<HelpFile> load(Platform& platform, const std::string& path);
   static HelpFile parse(std::string_view text);
   const HelpTopic* find(std::string_view key) const;
   const std::map<std::string, HelpTopic, std::less<>>& topics() const { return topics_; }

@@ -1,5 +1,8 @@
 #include "ui/menu_definitions.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace bk {
 
 const std::array<ChoiceEntry, 2> kYesNoChoices = {{{32, choice::kYes, 1}, {33, choice::kNo, 1}}};
@@ -10,7 +13,18 @@ void init_field_value(FieldValue& value, std::string& buffer, std::size_t size) 
   value = FieldValue{};
   value.buffer = &buffer;
   value.size = size;
-  if (buffer.size() > size) buffer.resize(size);
+}
+
+const FieldItem& MenuDef::field(std::uint16_t id) const {
+  for (const FieldItem& f : fields) {
+    if (f.id == id) return f;
+  }
+  std::fprintf(stderr, "menu %u has no field %u\n", title, id);
+  std::abort();
+}
+
+FieldItem& MenuDef::field(std::uint16_t id) {
+  return const_cast<FieldItem&>(static_cast<const MenuDef&>(*this).field(id));
 }
 
 namespace {
@@ -30,7 +44,7 @@ MenuDef form(std::uint16_t title, std::vector<FieldItem> fields, MenuKind kind =
   return menu;
 }
 
-FieldItem field(std::uint16_t label, FieldType type, std::uint16_t id, std::uint16_t prompt,
+FieldItem text_like(std::uint16_t label, FieldType type, std::uint16_t id, std::uint16_t prompt,
                 std::uint16_t position, std::string_view help_key = {}) {
   return {label, type, 0, id, prompt, position, {}, nullptr, help_key};
 }
@@ -50,11 +64,11 @@ std::array<MenuDef*, 14> MenuSet::table() {
 MenuSet make_menus() {
   using F = FieldType;
   MenuSet m{
-      form(64, {field(68, F::kListPick, 27, 69, at(0, 7))}),
-      form(64, {field(58, F::kText, 28, 70, at(0, 8)), choice_field(71, kYesNoChoices, choice::kNo, 29, at(0, 46)),
+      form(64, {text_like(68, F::kListPick, 27, 69, at(0, 7))}),
+      form(64, {text_like(58, F::kText, 28, 70, at(0, 8)), choice_field(71, kYesNoChoices, choice::kNo, 29, at(0, 46)),
                 choice_field(72, kYesNoChoices, choice::kNo, 30, at(1, 4)),
                 choice_field(51, kYesNoChoices, choice::kNo, 31, at(1, 46))}),
-      form(46, {field(62, F::kFilePick, 24, 63, at(0, 16))}),
+      form(46, {text_like(62, F::kFilePick, 24, 63, at(0, 16))}),
       commands(46, MenuKind::kCommands, {{64, command::kSpecModify, 65, {}}, {66, command::kSpecSave, 67, {}}}),
       commands(31, MenuKind::kHelp,
                {{15, command::kHelpNext, 16, {}},
@@ -65,30 +79,30 @@ MenuSet make_menus() {
                 {25, 6, 26, "C"},
                 {27, 7, 28, "X"},
                 {29, 8, 30, "AA"}}),
-      form(57, {field(54, F::kListPick, 21, 56, at(0, 7), "CAL0")}),
+      form(57, {text_like(54, F::kListPick, 21, 56, at(0, 7), "CAL0")}),
       commands(48, MenuKind::kCommands,
                {{38, command::kStyles, 39, "CAS"},
                 {40, command::kUserNames, 41, "CAU"},
                 {42, command::kQuit, 43, "CAQ"},
                 {44, command::kLogOuts, 45, "CAL"},
                 {46, command::kConversionSpec, 47, {}}}),
-      form(64, {field(80, F::kListPick, 38, 78, at(0, 7), "CASM0")}),
+      form(64, {text_like(80, F::kListPick, 38, 78, at(0, 7), "CASM0")}),
       form(64,
            {choice_field(81, kYesNoChoices, choice::kNo, 39, at(0, 7), "CASM1"),
-            field(82, F::kListPick, 40, 83, at(0, 30), "CASM2"), field(84, F::kNumber, 41, 85, at(1, 10), "CASM3"),
-            field(86, F::kNumber, 42, 87, at(1, 32), "CASM4"), field(58, F::kText, 43, 88, at(1, 48)),
+            text_like(82, F::kListPick, 40, 83, at(0, 30), "CASM2"), text_like(84, F::kNumber, 41, 85, at(1, 10), "CASM3"),
+            text_like(86, F::kNumber, 42, 87, at(1, 32), "CASM4"), text_like(58, F::kText, 43, 88, at(1, 48)),
             choice_field(51, kYesNoChoices, choice::kNo, 44, at(2, 10)),
-            field(89, F::kNumber, 45, 90, at(2, 34))},
+            text_like(89, F::kNumber, 45, 90, at(2, 34))},
            MenuKind::kWideForm, 3),
-      form(74, {field(77, F::kListPick, 35, 78, at(0, 15), "????"),
+      form(74, {text_like(77, F::kListPick, 35, 78, at(0, 15), "????"),
                 choice_field(79, kBeforeAfterChoices, choice::kAfter, 36, at(1, 0), "????"),
-                field(77, F::kListPick, 37, 78, at(1, 15), "????")}),
+                text_like(77, F::kListPick, 37, 78, at(1, 15), "????")}),
       commands(38, MenuKind::kCommands,
                {{64, command::kStyleModify, 73, "CASM"},
                 {74, command::kStyleOrder, 75, "CASO"},
                 {66, command::kStyleSave, 76, "CASS"}}),
-      form(49, {field(58, F::kText, 22, 59, at(0, 5), "CAUA0"), field(60, F::kText, 23, 61, at(1, 1), "CAUA1")}),
-      form(51, {field(54, F::kListPick, 20, 55, at(0, 7), "CAUD0")}),
+      form(49, {text_like(58, F::kText, 22, 59, at(0, 5), "CAUA0"), text_like(60, F::kText, 23, 61, at(1, 1), "CAUA1")}),
+      form(51, {text_like(54, F::kListPick, 20, 55, at(0, 7), "CAUD0")}),
       commands(53, MenuKind::kCommands,
                {{49, command::kAddUser, 50, "CAUA"}, {51, command::kDeleteUser, 52, "CAUD"}}),
   };

@@ -23,12 +23,12 @@ class CommandMenuVisit {
     }
   }
 
-  int run() {
+  MenuOutcome run() {
     for (;;) {
       draw();
       const Key key = screen_.read_key();
       switch (key.code) {
-        case KeyCode::kClosed: return kMenuLeft;
+        case KeyCode::kClosed: return MenuOutcome::kLeft;
         case KeyCode::kLeft: case KeyCode::kBackTab: current_ = (current_ + count_ - 1) % count_; break;
         case KeyCode::kRight: case KeyCode::kTab: current_ = (current_ + 1) % count_; break;
         case KeyCode::kHome: current_ = 0; break;
@@ -38,10 +38,12 @@ class CommandMenuVisit {
         case KeyCode::kErrorHelp: show_error_help(screen_); break;
         case KeyCode::kEnter:
           menu_.current_id = menu_.commands[current_].id;
-          if (handler_(menu_, 1, 0) == 0) return kMenuAccepted;
+          if (handler_(menu_, MenuEvent::kDone, false) == HandlerResult::kEnd) return MenuOutcome::kAccepted;
+          if (screen_.closed()) return MenuOutcome::kLeft;
           break;
         case KeyCode::kEscape:
-          if (handler_(menu_, 1, 1) == 0) return kMenuLeft;
+          if (handler_(menu_, MenuEvent::kDone, true) == HandlerResult::kEnd) return MenuOutcome::kLeft;
+          if (screen_.closed()) return MenuOutcome::kLeft;
           break;
         default: break;
       }
@@ -94,23 +96,25 @@ class FormVisit {
   FormVisit(Screen& screen, MenuDef& menu, const MenuHandler& handler)
       : screen_(screen), menu_(menu), handler_(handler) {}
 
-  int run() {
+  MenuOutcome run() {
     count_ = std::min<std::size_t>(menu_.count, menu_.fields.size());
-    if (count_ == 0) return kMenuLeft;
+    if (count_ == 0) return MenuOutcome::kLeft;
     activate(0);
     for (;;) {
       draw();
       const Key key = screen_.read_key();
       FieldItem& field = menu_.fields[active_];
       switch (key.code) {
-        case KeyCode::kClosed: return kMenuLeft;
+        case KeyCode::kClosed: return MenuOutcome::kLeft;
         case KeyCode::kTab: case KeyCode::kDown: activate((active_ + 1) % count_); break;
         case KeyCode::kBackTab: case KeyCode::kUp: activate((active_ + count_ - 1) % count_); break;
         case KeyCode::kEnter:
-          if (handler_(menu_, 1, 0) == 0) return kMenuAccepted;
+          if (handler_(menu_, MenuEvent::kDone, false) == HandlerResult::kEnd) return MenuOutcome::kAccepted;
+          if (screen_.closed()) return MenuOutcome::kLeft;
           break;
         case KeyCode::kEscape:
-          if (handler_(menu_, 1, 1) == 0) return kMenuLeft;
+          if (handler_(menu_, MenuEvent::kDone, true) == HandlerResult::kEnd) return MenuOutcome::kLeft;
+          if (screen_.closed()) return MenuOutcome::kLeft;
           break;
         case KeyCode::kInsert: screen_.insert_mode = !screen_.insert_mode; break;
         case KeyCode::kHelp: show_help(screen_, field.help_key); break;
@@ -169,6 +173,7 @@ class FormVisit {
     if (text == nullptr) return;
     const std::size_t size = field.value->size;
     cursor_ = std::min(cursor_, text->size());
+    const std::string before = *text;
     switch (key.code) {
       case KeyCode::kLeft: if (cursor_ > 0) --cursor_; break;
       case KeyCode::kRight: if (cursor_ < text->size()) ++cursor_; break;
@@ -182,7 +187,7 @@ class FormVisit {
         break;
       case KeyCode::kPick:
         if (field.type == FieldType::kListPick || field.type == FieldType::kFilePick) pick(field);
-        break;
+        return;
       case KeyCode::kChar: {
         const char c = key.ch;
         if (field.type == FieldType::kNumber && !(std::isdigit(static_cast<unsigned char>(c)) || c == '-')) break;
@@ -196,6 +201,7 @@ class FormVisit {
       }
       default: break;
     }
+    if (*text != before) field.value->picked.reset();
   }
 
   void pick(FieldItem& field) {
@@ -206,10 +212,11 @@ class FormVisit {
       names = &files;
     }
     static const std::vector<std::string> kNone;
-    PickList list(screen_, names == nullptr ? kNone : *names, *field.value, menu_.row,
-                  message_text(field.prompt));
-    if (std::optional<std::string> chosen = list.run()) {
-      *field.value->buffer = chosen->substr(0, field.value->size);
+    const std::vector<std::string>& offered = names == nullptr ? kNone : *names;
+    PickList list(screen_, offered, *field.value, menu_.row, message_text(field.prompt));
+    if (std::optional<std::size_t> chosen = list.run()) {
+      *field.value->buffer = offered[*chosen];
+      field.value->picked = chosen;
       cursor_ = field.value->buffer->size();
     }
   }
@@ -234,8 +241,10 @@ class FormVisit {
         limit = std::min(limit, other.column() - 1 - start);
       }
     }
-    const int size = field.value == nullptr ? 0 : static_cast<int>(field.value->size);
-    return std::max(1, std::min(size, limit));
+    // A text filled longer than what can be typed shows whole where it fits.
+    const std::string* text = buffer_of(field);
+    const std::size_t wanted = text == nullptr ? 0 : std::max(field.value->size, text->size());
+    return std::max(1, std::min(static_cast<int>(wanted), limit));
   }
 
   void draw() {
@@ -293,15 +302,36 @@ class FormVisit {
   std::size_t scroll_ = 0;  // the first character shown of the active field
 };
 
+// Unbinds a form's fields from their records however its run ends, the
+// refusal at its start included.
+class FieldUnbinder {
+ public:
+  explicit FieldUnbinder(MenuDef& form) : form_(form) {}
+  ~FieldUnbinder() {
+    for (FieldItem& field : form_.fields) {
+      if (field.value != nullptr) *field.value = FieldValue{};
+      field.value = nullptr;
+    }
+  }
+  FieldUnbinder(const FieldUnbinder&) = delete;
+  FieldUnbinder& operator=(const FieldUnbinder&) = delete;
+
+ private:
+  MenuDef& form_;
+};
+
 }  // namespace
 
-int run_menu(Screen& screen, MenuDef& menu, const MenuHandler& handler) {
-  if (handler(menu, 0, 0) != 0) return kMenuRefused;
-  if (menu.is_command_menu()) {
-    if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return kMenuLeft;
-    return CommandMenuVisit(screen, menu, handler).run();
+MenuOutcome run_menu(Screen& screen, MenuDef& menu, const MenuHandler& handler) {
+  if (screen.closed()) return MenuOutcome::kLeft;
+  if (!menu.is_command_menu()) {
+    const FieldUnbinder unbinder(menu);
+    if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kEnd) return MenuOutcome::kRefused;
+    return FormVisit(screen, menu, handler).run();
   }
-  return FormVisit(screen, menu, handler).run();
+  if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kEnd) return MenuOutcome::kRefused;
+  if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return MenuOutcome::kLeft;
+  return CommandMenuVisit(screen, menu, handler).run();
 }
 
 }  // namespace bk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,10 +34,12 @@ struct ChoiceEntry {
 enum class FieldType : std::uint16_t { kChoice = 1, kText = 2, kNumber = 3, kListPick = 4, kFilePick = 5 };
 
 // The buffer and pick settings of a text, number or pick field. A handler
-// binds it to a buffer of its own with init_field_value when its form starts.
+// binds it to a buffer of its own when its form starts (see field_binding.h).
 struct FieldValue {
   std::string* buffer = nullptr;
-  std::size_t size = 0;  // the most characters the field takes
+  // The most characters the user can type. A handler may fill the buffer
+  // with a longer text, which is shown and kept whole.
+  std::size_t size = 0;
   const std::vector<std::string>* names = nullptr;  // a list pick's names
   std::string pattern;                               // a file pick's pattern, e.g. "*.lib"
   int window_row = 0;
@@ -45,9 +48,13 @@ struct FieldValue {
   int window_columns = 0;
   std::uint8_t options_1 = 0;
   std::uint8_t options_2 = 0;
+  // The position in `names` of the entry the pick window chose, until the
+  // text is edited by hand; the text alone may not tell equal or long
+  // entries apart.
+  std::optional<std::size_t> picked;
 };
 
-// Binds `value` to `buffer` (cut to `size` characters) and resets the rest.
+// Binds `value` to `buffer` and resets the rest; the buffer is left as it is.
 void init_field_value(FieldValue& value, std::string& buffer, std::size_t size);
 
 struct FieldItem {
@@ -77,6 +84,10 @@ struct MenuDef {
   std::vector<FieldItem> fields;
 
   bool is_command_menu() const { return (static_cast<int>(kind) & 1) != 0; }
+  // The field with id `id`; the menu must have it (a fault of the menu data
+  // otherwise, which ends the program).
+  FieldItem& field(std::uint16_t id);
+  const FieldItem& field(std::uint16_t id) const;
   std::size_t item_count() const { return is_command_menu() ? commands.size() : fields.size(); }
 };
 

@@ -22,7 +22,7 @@ bool starts_with_folded(std::string_view name, std::string_view prefix) {
 
 std::vector<std::string> matching_files(Screen& screen, const std::string& pattern) {
   std::vector<std::string> names;
-  for (std::string& name : screen.platform->list_directory(".")) {
+  for (std::string& name : screen.platform().list_directory(".")) {
     if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) names.push_back(std::move(name));
   }
   return names;
@@ -37,8 +37,11 @@ PickList::PickList(Screen& screen, const std::vector<std::string>& names, const 
   lines_ = std::clamp(wanted_lines, 3, std::max(menu_row - row_, 3));
   const int wanted_columns = value.window_columns > 0 ? value.window_columns : screen.columns();
   columns_ = std::clamp(wanted_columns, 10, screen.columns() - column_);
-  // Start on the name the field holds now.
-  if (value.buffer != nullptr) {
+  // Start on the entry picked last, or on the name the field holds now.
+  if (value.picked && *value.picked < names_.size() && value.buffer != nullptr &&
+      names_[*value.picked] == *value.buffer) {
+    select(*value.picked);
+  } else if (value.buffer != nullptr) {
     const auto it = std::find(names_.begin(), names_.end(), *value.buffer);
     if (it != names_.end()) select(static_cast<std::size_t>(it - names_.begin()));
   }
@@ -64,7 +67,7 @@ void PickList::jump_to_prefix(std::size_t from) {
   }
 }
 
-bool PickList::handle(const Key& key, std::optional<std::string>* picked) {
+bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
   const std::size_t page = visible();
   switch (key.code) {
     case KeyCode::kUp: select(selected_ > 0 ? selected_ - 1 : 0); break;
@@ -82,7 +85,7 @@ bool PickList::handle(const Key& key, std::optional<std::string>* picked) {
       jump_to_prefix(prefix_.size() == 1 ? 0 : selected_);
       break;
     case KeyCode::kEnter:
-      if (!names_.empty()) *picked = names_[selected_];
+      if (!names_.empty()) *picked = selected_;
       return true;
     case KeyCode::kEscape: case KeyCode::kClosed: case KeyCode::kResize: return true;
     default: break;
@@ -110,10 +113,10 @@ void PickList::draw() {
   screen_.hide_cursor();
 }
 
-std::optional<std::string> PickList::run() {
+std::optional<std::size_t> PickList::run() {
   std::unique_ptr<Window> under = screen_.open_window(row_, column_, lines_, columns_);
   if (under) screen_.copy_window(*under);
-  std::optional<std::string> picked;
+  std::optional<std::size_t> picked;
   for (;;) {
     draw();
     if (handle(screen_.read_key(), &picked)) break;

@@ -18,15 +18,15 @@ class PickList {
   PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
            std::string_view title);
 
-  // Until Enter (the name picked) or Esc (nothing); the screen under the
-  // window is put back either way.
-  std::optional<std::string> run();
+  // Until Enter (the position of the name picked) or Esc (nothing); the
+  // screen under the window is put back either way.
+  std::optional<std::size_t> run();
 
   // For tests and benchmarks: the state the keys have reached.
   std::size_t selected() const { return selected_; }
   std::size_t top() const { return top_; }
   // Handles one key; true when the pick has ended (with `*picked` set on Enter).
-  bool handle(const Key& key, std::optional<std::string>* picked);
+  bool handle(const Key& key, std::optional<std::size_t>* picked);
   void draw();
 
  private:

@@ -6,7 +6,8 @@
 
 namespace bk {
 
-Screen::Screen(Terminal& terminal) : terminal_(terminal), cells_(terminal.rows(), terminal.columns()) {}
+Screen::Screen(Terminal& terminal, Platform& platform)
+    : terminal_(terminal), platform_(platform), cells_(terminal.rows(), terminal.columns()) {}
 
 void Screen::present() {
   if (status_hook) status_hook(*this);
@@ -87,6 +88,7 @@ char Screen::ask_key(std::string_view text) {
     key = read_key();
   } while (key.code == KeyCode::kResize);
   cells_.clear_rows(message_row(), 1);
+  if (key.code == KeyCode::kClosed) return kNoKey;
   if (key.code == KeyCode::kChar) return static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
   return key.code == KeyCode::kEnter ? '\n' : '\x1b';
 }

@@ -28,7 +28,8 @@ struct Window {
 
 class Screen {
  public:
-  explicit Screen(Terminal& terminal);
+  // `platform` serves the file picks and the help file.
+  Screen(Terminal& terminal, Platform& platform);
 
   int rows() const { return cells_.rows(); }
   int columns() const { return cells_.columns(); }
@@ -57,7 +58,9 @@ class Screen {
   int show_message(int error);
   // Shows catalogue message `number` on the message row, without waiting.
   void show_status(int number);
-  // Shows `text` and returns the key pressed, letters in upper case.
+  // Shows `text` and returns the key pressed, letters in upper case;
+  // kNoKey at once when the input has ended.
+  static constexpr char kNoKey = '\0';
   char ask_key(std::string_view text);
   // A one-line dialog in the middle of the screen that shows one '*' per
   // character typed; at most `max_length` characters. Esc gives "".
@@ -73,7 +76,7 @@ class Screen {
   int help_area_row = 0, help_area_column = 0, help_area_lines = 0, help_area_columns = 0;
   MenuDef* help_menu = nullptr;
   bool in_help = false;
-  Platform* platform = &system_platform();  // file picks list its current directory
+  Platform& platform() const { return platform_; }
 
   // Called by present with every update; the program's status line.
   std::function<void(Screen&)> status_hook;
@@ -83,6 +86,7 @@ class Screen {
 
  private:
   Terminal& terminal_;
+  Platform& platform_;
   CellBuffer cells_;
   Cursor cursor_;
   bool closed_ = false;

@@ -32,10 +32,14 @@ Status change_password(Platform& platform, std::string_view program_name,
   File file = File::open(platform, *path, OpenMode::kReadWrite);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   // The record is read again under its lock, so a log-in recorded by another
-  // workstation since our scan survives the rewrite.
-  switch (write_user_record(file, login.slot, uname, first, true, &login.record)) {
+  // workstation since our scan survives the rewrite; a slot given to
+  // somebody else meanwhile is left alone.
+  const std::int64_t now = platform.now();
+  switch (update_user_record(file, login.slot, uname,
+                             [&](UserRecord& record) { set_user_password(record, uname, first, true, now); })) {
     case RecordWrite::kWritten: break;
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
     case RecordWrite::kFailed: return Status::error("Error writing user file\n");
   }
   if (!file.close()) return Status::error("Error writing user file\n");

@@ -1,8 +1,8 @@
 #include "users/create_user_file.h"
 
-#include <cstdio>
-
+#include "runtime/decimal.h"
 #include "runtime/file.h"
+#include "runtime/text_format.h"
 #include "users/user_file_format.h"
 #include "users/user_record_writer.h"
 
@@ -11,27 +11,9 @@ namespace {
 
 constexpr std::size_t kMaxUserFilePath = 129;
 
-std::string with_path(const char* format, const std::string& path) {
-  std::string text(path.size() + 64, '\0');
-  const int n = std::snprintf(text.data(), text.size(), format, path.c_str());
-  text.resize(static_cast<std::size_t>(n));
-  return text;
-}
-
 }  // namespace
 
-std::uint8_t parse_muser(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  // Arithmetic modulo 256 gives the low 8 bits of any length of digits.
-  std::uint8_t value = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    value = static_cast<std::uint8_t>(value * 10 + (text[i] - '0'));
-  }
-  return negative ? static_cast<std::uint8_t>(-value) : value;
-}
+std::uint8_t parse_muser(std::string_view text) { return static_cast<std::uint8_t>(parse_decimal(text)); }
 
 Status create_user_file(Platform& platform, const std::vector<std::string>& params,
                         std::string& created_path) {
@@ -53,9 +35,9 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
 
   File file = File::create(platform, path);
   if (!file.is_open()) {
-    return Status::error(with_path("Error creating initialization file %s, fd = -1\n", path));
+    return Status::error(format_text("Error creating initialization file %s, fd = -1\n", path.c_str()));
   }
-  const std::string write_failed = with_path("Error writing initialization file %s\n", path);
+  const std::string write_failed = format_text("Error writing initialization file %s\n", path.c_str());
   const UserHeaderBytes header_bytes = encode_user_header(header);
   if (file.write_fully(header_bytes) != header_bytes.size()) return Status::error(write_failed);
 
@@ -65,10 +47,12 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
     bool flag_two;
   };
   for (const Builtin user : {Builtin{0, "super", true}, Builtin{1, "guest", false}}) {
-    switch (write_user_record(file, user.slot, user.name, "", user.flag_two, nullptr)) {
+    const UserRecord record = new_user_record(user.name, "", user.flag_two, platform.now());
+    switch (write_new_user_record(file, user.slot, record)) {
       case RecordWrite::kWritten: break;
       case RecordWrite::kLockRefused:
-        return Status::error(with_path("Initialization file %s is locked by another user\n", path));
+        return Status::error(format_text("Initialization file %s is locked by another user\n", path.c_str()));
+      case RecordWrite::kNotThatUser:
       case RecordWrite::kFailed: return Status::error(write_failed);
     }
   }

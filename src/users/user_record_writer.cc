@@ -1,65 +1,142 @@
 #include "users/user_record_writer.h"
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
 namespace bk {
 namespace {
 
-// Writes the 208 bytes at the slot; the lock must be held.
+constexpr int kEndTries = 64;  // appends by other workstations racing ours
+
+// Writes the 208 bytes at the slot and flushes them; the lock must be held.
 bool put_slot(File& file, std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  return file.seek_to(offset) && file.write_fully(bytes) == bytes.size();
+  return file.seek_to(offset) && file.write_fully(bytes) == bytes.size() && file.sync();
 }
 
-void fill_user(UserRecord& record, std::uint32_t index, std::string_view name,
-               std::string_view password, bool set_flag_two, std::int64_t now) {
-  record.index = static_cast<std::uint16_t>(index);
+// Reads the slot; false when the file holds no whole record there.
+bool get_slot(File& file, std::int64_t offset, UserRecordBytes& bytes) {
+  return file.seek_to(offset) && file.read_fully(bytes) == bytes.size();
+}
+
+// Writes `after` where `before` was read; a write that stopped part way
+// would leave a record that is neither, so the old bytes go back.
+RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes* before,
+                         const UserRecordBytes& after) {
+  if (put_slot(file, offset, after)) return RecordWrite::kWritten;
+  if (before != nullptr) put_slot(file, offset, *before);
+  return RecordWrite::kFailed;
+}
+
+enum class Claim { kWritten, kTaken, kRefused, kFailed };
+
+// Writes `record` into `slot` if the slot is free under its lock.
+Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
+  const std::int64_t offset = user_record_offset(slot);
+  RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
+  if (!lock.held()) return Claim::kRefused;
+  UserRecordBytes before{};
+  const bool whole = get_slot(file, offset, before);
+  if (whole && !decode_user_record(before).name.empty()) return Claim::kTaken;
+  record.index = static_cast<std::uint16_t>(slot);
+  return replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record)) == RecordWrite::kWritten
+             ? Claim::kWritten
+             : Claim::kFailed;
+}
+
+RecordWrite result_of(Claim claim) {
+  switch (claim) {
+    case Claim::kWritten: return RecordWrite::kWritten;
+    case Claim::kRefused: return RecordWrite::kLockRefused;
+    default: return RecordWrite::kFailed;
+  }
+}
+
+// The slots that hold no user now, read without a lock: each is claimed
+// under its own lock before it is used.
+std::vector<std::uint32_t> free_slots(File& file) {
+  std::vector<std::uint32_t> slots;
+  const std::int64_t count = user_record_count(file.length());
+  UserRecordBytes bytes{};
+  for (std::int64_t i = 0; i < count; ++i) {
+    const auto slot = static_cast<std::uint32_t>(i);
+    if (get_slot(file, user_record_offset(slot), bytes) && decode_user_record(bytes).name.empty()) {
+      slots.push_back(slot);
+    }
+  }
+  return slots;
+}
+
+// Locks the part of the record from `lock_from` on (none when the caller
+// holds all of it), reads it again, checks whose it is and writes the
+// change.
+RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t slot, std::string_view name,
+                               const std::function<void(UserRecord&)>& change, UserRecord* written) {
+  const std::int64_t offset = user_record_offset(slot);
+  const std::int64_t end = offset + static_cast<std::int64_t>(kUserRecordSize);
+  std::optional<RangeLock> lock;
+  if (lock_from < end) {
+    const std::int64_t from = std::max(offset, lock_from);
+    lock.emplace(file, LockKind::kWrite, from, end - from);
+    if (!lock->held()) return RecordWrite::kLockRefused;
+  }
+  if (name.empty()) return RecordWrite::kNotThatUser;
+  UserRecordBytes before{};
+  if (!get_slot(file, offset, before)) return RecordWrite::kFailed;
+  UserRecord record = decode_user_record(before);
+  if (record.name != name) return RecordWrite::kNotThatUser;
+  change(record);
+  record.index = static_cast<std::uint16_t>(slot);  // rewrites go to the record's own slot
+  const RecordWrite result = replace_slot(file, offset, &before, encode_user_record(record));
+  if (result == RecordWrite::kWritten && written != nullptr) *written = record;
+  return result;
+}
+
+}  // namespace
+
+UserRecord new_user_record(std::string_view name, std::string_view password, bool set_flag_two, std::int64_t now) {
+  UserRecord record = fresh_user_record();
+  set_user_password(record, name, password, set_flag_two, now);
+  return record;
+}
+
+void set_user_password(UserRecord& record, std::string_view name, std::string_view password, bool set_flag_two,
+                       std::int64_t now) {
   record.stamp = static_cast<std::uint32_t>(now);
   store_password(record, password);
   if (set_flag_two) record.flags |= kFlagTwo;
   record.name = std::string(name.substr(0, user_record_layout::kNameSize - 1));
 }
 
-}  // namespace
-
-RecordWrite write_record_at(File& file, std::uint32_t index, const UserRecord& record) {
-  const std::int64_t offset = user_record_offset(index);
-  RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
-  if (!lock.held()) return RecordWrite::kLockRefused;
-  const UserRecordBytes bytes = encode_user_record(record);
-  return put_slot(file, offset, bytes) && file.sync() ? RecordWrite::kWritten : RecordWrite::kFailed;
+RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord record, std::uint32_t* slot_written) {
+  auto written_at = [&](std::uint32_t at, Claim claim) {
+    if (claim == Claim::kWritten && slot_written != nullptr) *slot_written = at;
+    return result_of(claim);
+  };
+  const Claim first = claim_slot(file, slot, record);
+  if (first != Claim::kTaken) return written_at(slot, first);
+  for (const std::uint32_t candidate : free_slots(file)) {
+    const Claim claim = claim_slot(file, candidate, record);
+    // Another workstation busy with a slot, or quicker to it: try the next.
+    if (claim == Claim::kWritten || claim == Claim::kFailed) return written_at(candidate, claim);
+  }
+  for (int attempt = 0; attempt < kEndTries; ++attempt) {
+    const auto end = static_cast<std::uint32_t>(user_record_count(file.length()));
+    const Claim claim = claim_slot(file, end, record);
+    if (claim != Claim::kTaken) return written_at(end, claim);
+  }
+  return RecordWrite::kFailed;
 }
 
-RecordWrite update_user_record(File& file, std::uint32_t index,
+RecordWrite update_user_record(File& file, std::uint32_t slot, std::string_view name,
                                const std::function<void(UserRecord&)>& change, UserRecord* written) {
-  const std::int64_t offset = user_record_offset(index);
-  RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
-  if (!lock.held()) return RecordWrite::kLockRefused;
-
-  UserRecordBytes before{};
-  if (!file.seek_to(offset) || file.read_fully(before) != before.size()) return RecordWrite::kFailed;
-  UserRecord record = decode_user_record(before);
-  change(record);
-  const UserRecordBytes after = encode_user_record(record);
-  if (!put_slot(file, offset, after) || !file.sync()) {
-    // A write that stopped part way would leave a record that is neither the
-    // old one nor the new: put the old bytes back.
-    put_slot(file, offset, before);
-    return RecordWrite::kFailed;
-  }
-  if (written != nullptr) *written = record;
-  return RecordWrite::kWritten;
+  return update_locked_part(file, 0, slot, name, change, written);
 }
 
-RecordWrite write_user_record(File& file, std::uint32_t index, std::string_view name,
-                              std::string_view password, bool set_flag_two, UserRecord* existing) {
-  const std::int64_t now = file.platform().now();
-  if (existing == nullptr) {
-    UserRecord record = fresh_user_record();
-    fill_user(record, index, name, password, set_flag_two, now);
-    return write_record_at(file, index, record);
-  }
-  return update_user_record(
-      file, index,
-      [&](UserRecord& record) { fill_user(record, index, name, password, set_flag_two, now); },
-      existing);
+RecordWrite update_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
+                                          std::string_view name, const std::function<void(UserRecord&)>& change,
+                                          UserRecord* written) {
+  return update_locked_part(file, held_bytes, slot, name, change, written);
 }
 
 }  // namespace bk

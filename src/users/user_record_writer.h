@@ -1,6 +1,8 @@
-// The one way a user record reaches the user file: stamped, its password
-// transformed, written whole under a 208-byte write lock that is refused at
-// once when another workstation holds any of those bytes.
+// The ways a user record reaches the user file, each stamped and written
+// whole under a write lock on its 208 bytes that is refused at once when
+// another workstation holds any of them. A record that another workstation
+// may have changed since it was read is always read again under the lock,
+// so no change made in the meantime is lost.
 #pragma once
 
 #include <cstdint>
@@ -15,27 +17,43 @@ namespace bk {
 enum class RecordWrite {
   kWritten,
   kLockRefused,  // nothing was written
+  kNotThatUser,  // the slot no longer holds the user named: nothing was written
   kFailed,       // the slot could not be read back or written; what it held is restored where possible
 };
 
-// Writes `record` as it stands into slot `index` of `file`.
-RecordWrite write_record_at(File& file, std::uint32_t index, const UserRecord& record);
+// A fresh record of user `name` with clear `password` (at most 24
+// characters), stamped `now`; `set_flag_two` adds 2 to its flags.
+UserRecord new_user_record(std::string_view name, std::string_view password, bool set_flag_two, std::int64_t now);
 
-// Changes the record in slot `index` as it is in the file now: takes the
-// record's lock, reads it again under the lock, lets `change` edit it and
-// writes it back, so whatever another workstation wrote meanwhile into the
-// fields that `change` leaves alone survives. On success `*written`, when
-// given, receives the record as written.
-RecordWrite update_user_record(File& file, std::uint32_t index,
-                               const std::function<void(UserRecord&)>& change,
-                               UserRecord* written = nullptr);
+// A password change in `record`: the name written again, the password
+// transformed with the new stamp `now`, and 2 added to the flags when
+// `set_flag_two`. Every other field keeps its value.
+void set_user_password(UserRecord& record, std::string_view name, std::string_view password, bool set_flag_two,
+                       std::int64_t now);
 
-// Writes user `name` with clear `password` (at most 24 characters) into slot
-// `index`, stamped with the current time; `set_flag_two` adds 2 to the
-// flags. With `existing` null the slot gets a fresh record. Otherwise the
-// slot's current record keeps every field but name, password, stamp and
-// flags, and `*existing` receives what was written.
-RecordWrite write_user_record(File& file, std::uint32_t index, std::string_view name,
-                              std::string_view password, bool set_flag_two, UserRecord* existing);
+// Writes a new user's `record` into slot `slot` when that slot is still
+// free under its lock, otherwise into the first slot that is free then, or
+// at the file's end. `*slot_written`, when given, receives the slot used.
+[[nodiscard]] RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord record,
+                                                std::uint32_t* slot_written = nullptr);
+
+// Changes the record of user `name` in slot `slot` as it is in the file
+// now: takes the record's lock, reads it again and, only when it still
+// holds `name`, lets `change` edit it and writes it back, so the fields
+// that `change` leaves alone keep what any workstation wrote last. An empty
+// `name` names no user. `*written`, when given, receives the record as
+// written.
+[[nodiscard]] RecordWrite update_user_record(File& file, std::uint32_t slot, std::string_view name,
+                                             const std::function<void(UserRecord&)>& change,
+                                             UserRecord* written = nullptr);
+
+// The same for a caller that holds a write lock on bytes 0 to
+// `held_bytes` - 1 of this same open file: only the part of the record
+// beyond them is locked here. Locking and releasing a range inside the
+// caller's own lock would cut that range out of it.
+[[nodiscard]] RecordWrite update_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
+                                                        std::string_view name,
+                                                        const std::function<void(UserRecord&)>& change,
+                                                        UserRecord* written = nullptr);
 
 }  // namespace bk

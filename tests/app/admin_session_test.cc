@@ -21,15 +21,16 @@ class AdminSessionTest : public ::testing::Test {
     ASSERT_EQ(mkdir("specs", 0755), 0);
     write_bytes("specs/conv.lib", spec_library_bytes({{"ONE", 0, pattern(4, 1)}}, 4));
   }
-  void TearDown() override { ASSERT_EQ(chdir(saved_.c_str()), 0); }
+  void TearDown() override {
+    ASSERT_EQ(chdir(saved_.c_str()), 0);
+    EXPECT_EQ(terminal_.unused_steps(), 0u) << "the session ended before the scripted keys and checks were used up";
+  }
 
   void install(std::uint8_t muser, const std::string& super_password = "", const std::string& tntdir = "specs") {
     write_bytes(dir_.file("tarnwel3.ini"), user_file_bytes(tntdir, muser, {{"super", super_password}}));
   }
   SessionResult run(bool tooltech = false) {
-    Options options;
-    options.tooltech = tooltech;
-    AdminSession session(platform_, terminal_, dir_.file("tarnwel3.ini"), options, dir_.path());
+    AdminSession session(platform_, terminal_, dir_.file("tarnwel3.ini"), {.tooltech = tooltech}, dir_.path());
     session_ = &session;
     SessionResult result = session.run();
     session_ = nullptr;

@@ -18,7 +18,7 @@ class StatusLineHookTest : public ::testing::Test {
   Attr attr(int column) const { return terminal_.shown().at(24, column).attr; }
 
   MemoryTerminal terminal_{25, 80};
-  Screen screen_{terminal_};
+  Screen screen_{terminal_, system_platform()};
   StatusLineHook hook_;
 };
 

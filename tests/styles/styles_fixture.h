@@ -6,7 +6,8 @@
 
 #include <functional>
 
-#include "styles/run_styles.h"
+#include "styles/style_listing.h"
+#include "styles/styles_visit.h"
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
@@ -22,26 +23,21 @@ class StylesTest : public ::testing::Test {
                     BlockLayout layout = BlockLayout::kPacked) {
     write_bytes(styles_path(), styles_file_bytes(styles, max_block, layout));
   }
-  // Runs one visit of the menu kind; `action` gets the loaded visit. False
-  // when the visit ended before the menu.
+  // Opens one visit; `action` gets the loaded visit. False when it could
+  // not be opened.
   bool visit(const std::function<void(StylesVisit&)>& action) {
-    bool ran = false;
-    run_styles(platform_, dir_.path(), false, hooks([&](StylesVisit& v) {
-                 ran = true;
-                 action(v);
-               }));
-    return ran;
+    std::optional<StylesVisit> opened = StylesVisit::open(platform_, dir_.path(), reporter());
+    if (!opened) return false;
+    action(*opened);
+    return true;
   }
   std::string listing() {
     std::string out;
-    StylesHooks h = hooks(nullptr);
-    h.print = [&](std::string_view text) { out += text; };
-    run_styles(platform_, dir_.path(), true, h);
+    visit([&](StylesVisit& v) { out = list_styles(v.entries); });
     return out;
   }
-  StylesHooks hooks(std::function<void(StylesVisit&)> menu) {
-    return {[this](int error) { errors_.push_back(error); },
-            [](std::string_view) { FAIL() << "no listing expected"; }, std::move(menu)};
+  ErrorReporter reporter() {
+    return [this](int error) { errors_.push_back(error); };
   }
 
   TempDir dir_;

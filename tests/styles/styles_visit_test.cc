@@ -49,9 +49,9 @@ TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
   const auto original = read_bytes(styles_path());
   visit([](StylesVisit& v) {
     v.entries[1].deleted = true;
-    v.changed = true;
-    ASSERT_EQ(v.save_styles(), 0);
-    EXPECT_FALSE(v.changed);
+    v.unsaved = true;
+    ASSERT_EQ(v.save(), 0);
+    EXPECT_FALSE(v.unsaved);
   });
   EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(backup_path()), original);
@@ -62,7 +62,7 @@ TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {
   write_styles({{"T", 5, 3}}, 0);
   visit([](StylesVisit& v) {
     v.entries[0].type = 0x1ABC;
-    ASSERT_EQ(v.save_styles(), 0);
+    ASSERT_EQ(v.save(), 0);
   });
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{"T", 0xABC, 3}}, 0));
 }
@@ -71,10 +71,10 @@ TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
   write_four();
   visit([](StylesVisit& v) {
     v.entries[1].deleted = true;
-    ASSERT_EQ(v.save_styles(), 0);
+    ASSERT_EQ(v.save(), 0);
     v.entries[1].deleted = false;  // back again: its block comes from the source
     v.entries[0].name = "First";
-    ASSERT_EQ(v.save_styles(), 0);
+    ASSERT_EQ(v.save(), 0);
   });
   EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(styles_path()),
@@ -89,7 +89,7 @@ TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
   write_four();
   const auto original = read_bytes(styles_path());
   platform_.fail_link = true;
-  visit([](StylesVisit& v) { ASSERT_EQ(v.save_styles(), 0); });
+  visit([](StylesVisit& v) { ASSERT_EQ(v.save(), 0); });
   EXPECT_EQ(read_bytes(backup_path()), original);
 }
 
@@ -113,13 +113,13 @@ TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
     errors_.clear();
     visit([&](StylesVisit& v) {
       v.entries[1].deleted = true;
-      v.changed = true;
+      v.unsaved = true;
       fault.arm(platform_);
-      EXPECT_EQ(v.save_styles(), -1);
-      EXPECT_TRUE(v.changed);
+      EXPECT_EQ(v.save(), -1);
+      EXPECT_TRUE(v.unsaved);
       platform_ = FaultyPlatform();
       EXPECT_EQ(read_bytes(styles_path()), original);
-      EXPECT_EQ(v.save_styles(), 0);
+      EXPECT_EQ(v.save(), 0);
     });
     EXPECT_EQ(errors_, std::vector<int>{fault.error});
     EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
@@ -132,7 +132,7 @@ TEST_F(StylesVisitTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
   const auto saved = saved_four_with_beta_deleted();
   auto save_beta_deleted = [](StylesVisit& v) {
     v.entries[1].deleted = true;
-    v.save_styles();
+    (void)v.save();
   };
   // A disk that fills up after every possible number of bytes.
   for (std::int64_t budget = 0; budget <= static_cast<std::int64_t>(saved.size()); ++budget) {
@@ -149,7 +149,7 @@ TEST_F(StylesVisitTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
   for (int writes = 1; writes <= 7; ++writes) {
     write_four();
     EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
-      run_styles(platform, dir_.path(), false, {[](int) {}, nullptr, save_beta_deleted});
+      if (auto v = StylesVisit::open(platform, dir_.path(), [](int) {})) save_beta_deleted(*v);
     })) << "the save made fewer writes than " << writes;
     const auto now = read_bytes(styles_path());
     ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
@@ -213,7 +213,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
     write_bytes(styles_path(), bytes);
     errors_.clear();
     const bool loaded = visit([&](StylesVisit& v) {
-      EXPECT_EQ(v.save_styles(), c.save_error == 0 ? 0 : -1);
+      EXPECT_EQ(v.save(), c.save_error == 0 ? 0 : -1);
       for (const auto& e : v.entries) EXPECT_LE(e.name.size(), 24u);
     });
     EXPECT_EQ(loaded, c.loads);
@@ -225,7 +225,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
   // The long block was copied whole, the long name cut to what the table holds.
   auto bytes = styles_file_bytes({{std::string(30, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1);
   write_bytes(styles_path(), bytes);
-  visit([](StylesVisit& v) { ASSERT_EQ(v.save_styles(), 0); });
+  visit([](StylesVisit& v) { ASSERT_EQ(v.save(), 0); });
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{std::string(24, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1));
 }
 

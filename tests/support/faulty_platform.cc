@@ -1,5 +1,7 @@
 #include "support/faulty_platform.h"
 
+#include <ctime>
+
 #include <algorithm>
 #include <cerrno>
 
@@ -123,6 +125,18 @@ bool killed_during(int writes, const std::function<void(FaultyPlatform&)>& body)
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace bk::test
+
+namespace bk::test {
+
+std::optional<CalendarTime> FaultyPlatform::local_time(std::int64_t seconds) {
+  if (no_local_time) return std::nullopt;
+  const auto t = static_cast<std::time_t>(seconds);
+  struct tm parts;
+  if (::gmtime_r(&t, &parts) == nullptr) return std::nullopt;
+  return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec};
 }
 
 }  // namespace bk::test

@@ -73,6 +73,10 @@ class FaultyPlatform : public Platform {
   int change_directory(const std::string& path) override { return base_->change_directory(path); }
   std::optional<std::string> environment(const std::string& name) override;
   std::int64_t now() override { return clock; }
+  // The calendar time in UTC, whatever the time zone, so that tests are
+  // fixed; `no_local_time` makes every conversion fail.
+  std::optional<CalendarTime> local_time(std::int64_t seconds) override;
+  bool no_local_time = false;
 
  private:
   // How many of `size` bytes the next write may move; 0 with errno set

@@ -41,7 +41,7 @@ TEST(HelpFile, TopicsPagesAndComments) {
 }
 
 TEST(HelpFile, ShippedFileHasATopicForEveryKey) {
-  const std::optional<HelpFile> file = HelpFile::load(HELP_FILE_PATH);
+  const std::optional<HelpFile> file = HelpFile::load(system_platform(), HELP_FILE_PATH);
   ASSERT_TRUE(file.has_value());
   MenuSet menus = make_menus();
   std::vector<std::string_view> keys;

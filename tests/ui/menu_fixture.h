@@ -15,21 +15,28 @@
 namespace bk::test {
 
 struct HandlerCall {
-  int event;
-  int leave;
+  MenuEvent event;
+  bool leave;
   int current_id;
   bool operator==(const HandlerCall&) const = default;
 };
 
+using HandlerAnswer = std::function<HandlerResult(MenuDef&, MenuEvent, bool)>;
+
 class MenuTest : public ::testing::Test {
  protected:
   MenuTest() { place_menus(menus_, 25); }
+  // A flow that ended before its script did would have skipped checks.
+  void TearDown() override {
+    EXPECT_EQ(terminal_.unused_steps(), 0u) << "the menu ended before the scripted keys and checks were used up";
+  }
 
-  // A handler that records its calls and answers with `answer`.
-  MenuHandler recorder(std::function<int(MenuDef&, int, int)> answer = nullptr) {
-    return [this, answer](MenuDef& menu, int event, int leave) {
+  // A handler that records its calls and answers with `answer` (kEnd when
+  // there is none).
+  MenuHandler recorder(HandlerAnswer answer = nullptr) {
+    return [this, answer](MenuDef& menu, MenuEvent event, bool leave) {
       calls_.push_back({event, leave, menu.current_id});
-      return answer ? answer(menu, event, leave) : 0;
+      return answer ? answer(menu, event, leave) : HandlerResult::kEnd;
     };
   }
   // The text of a screen row without its trailing blanks.
@@ -41,9 +48,14 @@ class MenuTest : public ::testing::Test {
   Attr attr_at(int r, int c) const { return terminal_.shown().at(r, c).attr; }
 
   MemoryTerminal terminal_{25, 80};
-  Screen screen_{terminal_};
+  Screen screen_{terminal_, system_platform()};
   MenuSet menus_ = make_menus();
   std::vector<HandlerCall> calls_;
 };
+
+inline constexpr MenuEvent kStart = MenuEvent::kStart;
+inline constexpr MenuEvent kDone = MenuEvent::kDone;
+inline constexpr HandlerResult kStay = HandlerResult::kStay;
+inline constexpr HandlerResult kEnd = HandlerResult::kEnd;
 
 }  // namespace bk::test

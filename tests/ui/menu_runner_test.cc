@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "support/temp_dir.h"
+#include "ui/field_binding.h"
 #include "ui/menu_fixture.h"
 
 namespace bk::test {
@@ -19,20 +20,23 @@ TEST_F(MenuTest, CommandMenuCallsBackWithTheChosenId) {
   terminal_.press(KeyCode::kEscape);  // refused: the menu stays
   terminal_.type("q");
   terminal_.press(KeyCode::kEnter);
-  const int result = run_menu(screen_, menus_.admin, recorder([](MenuDef& m, int event, int leave) {
-    if (event == 1 && leave == 0 && m.current_id == 15) return 0;
-    return event == 0 ? 0 : -1;
+  const MenuOutcome result = run_menu(screen_, menus_.admin, recorder([](MenuDef& m, MenuEvent event, bool leave) {
+    if (event == kDone && !leave && m.current_id == command::kQuit) return kEnd;
+    return event == kStart ? kEnd : kStay;
   }));
-  EXPECT_EQ(result, kMenuAccepted);
-  EXPECT_EQ(calls_, (std::vector<HandlerCall>{{0, 0, 13}, {1, 0, 14}, {1, 1, 14}, {1, 0, 15}}));
+  EXPECT_EQ(result, MenuOutcome::kAccepted);
+  EXPECT_EQ(calls_, (std::vector<HandlerCall>{{kStart, false, 13}, {kDone, false, 14}, {kDone, true, 14},
+                                              {kDone, false, 15}}));
 }
 
 TEST_F(MenuTest, RefusedStartRunsNothing) {
   terminal_.press(KeyCode::kEnter);
-  EXPECT_EQ(run_menu(screen_, menus_.usernames, recorder([](MenuDef&, int, int) { return -1; })), kMenuRefused);
+  EXPECT_EQ(run_menu(screen_, menus_.usernames, recorder([](MenuDef&, MenuEvent, bool) { return kStay; })),
+            MenuOutcome::kRefused);
   EXPECT_EQ(calls_.size(), 1u);
   EXPECT_EQ(terminal_.draws(), 0);
   EXPECT_FALSE(terminal_.script_done()) << "no key may be read";
+  terminal_.clear_script();
 }
 
 TEST_F(MenuTest, OnlyTheFirstCountCommandsAreOffered) {
@@ -42,7 +46,9 @@ TEST_F(MenuTest, OnlyTheFirstCountCommandsAreOffered) {
   terminal_.press(KeyCode::kEnter);
   terminal_.type("l");  // LOG OUTS is hidden: nothing moves
   terminal_.press(KeyCode::kEnter);
-  run_menu(screen_, menus_.admin, recorder([&](MenuDef&, int event, int) { return event == 1 && calls_.size() == 3 ? 0 : (event == 0 ? 0 : -1); }));
+  run_menu(screen_, menus_.admin, recorder([&](MenuDef&, MenuEvent event, bool) {
+    return event == kDone && calls_.size() == 3 ? kEnd : (event == kStart ? kEnd : kStay);
+  }));
   ASSERT_EQ(calls_.size(), 3u);
   EXPECT_EQ(calls_[1].current_id, 15);
   EXPECT_EQ(calls_[2].current_id, 15);
@@ -50,7 +56,6 @@ TEST_F(MenuTest, OnlyTheFirstCountCommandsAreOffered) {
 
 TEST_F(MenuTest, TextFieldsEditTheirBuffersWithinTheirSize) {
   std::string name = "old", password;
-  FieldValue name_value, password_value;
   terminal_.press(KeyCode::kBackspace, 3);
   terminal_.type("bob");
   terminal_.press(KeyCode::kHome);
@@ -69,42 +74,40 @@ TEST_F(MenuTest, TextFieldsEditTheirBuffersWithinTheirSize) {
     EXPECT_EQ(attr_at(21, 10), Attr::kField);
   });
   terminal_.press(KeyCode::kEnter);
-  const int result = run_menu(screen_, menus_.add, recorder([&](MenuDef& m, int event, int) {
-    if (event == 0) {
-      init_field_value(name_value, name, 24);
-      init_field_value(password_value, password, 24);
-      m.fields[0].value = &name_value;
-      m.fields[1].value = &password_value;
+  const MenuOutcome result = run_menu(screen_, menus_.add, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) {
+      bind_text_field(m, field::kAddName, menus_.value(1), name, 24);
+      bind_text_field(m, field::kAddPassword, menus_.value(2), password, 24);
     }
-    return 0;
+    return kEnd;
   }));
-  EXPECT_EQ(result, kMenuAccepted);
+  EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(name, "RTb");
   EXPECT_EQ(password, std::string(24, 'p'));
-  EXPECT_EQ(calls_.back(), (HandlerCall{1, 0, 23}));
+  EXPECT_EQ(calls_.back(), (HandlerCall{kDone, false, field::kAddPassword}));
+  // The records no longer point at the handler's buffers.
+  EXPECT_EQ(menus_.add.field(field::kAddName).value, nullptr);
+  EXPECT_EQ(menus_.value(1).buffer, nullptr);
 }
 
 TEST_F(MenuTest, CancelledFormAndAFormThatStaysOpen) {
   terminal_.press(KeyCode::kEnter);   // refused by the handler: stays
   terminal_.press(KeyCode::kEscape);  // cancelled
   std::string text;
-  FieldValue value;
-  const int result = run_menu(screen_, menus_.which_style, recorder([&](MenuDef& m, int event, int leave) {
-    if (event == 0) {
-      init_field_value(value, text, 24);
-      m.fields[0].value = &value;
-      return 0;
+  const MenuOutcome result = run_menu(screen_, menus_.which_style, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
+    if (event == kStart) {
+      bind_text_field(m, field::kWhichStyle, menus_.value(1), text, 24);
+      return kEnd;
     }
-    return leave == 0 ? -1 : 0;
+    return leave ? kEnd : kStay;
   }));
-  EXPECT_EQ(result, kMenuLeft);
-  EXPECT_EQ(calls_, (std::vector<HandlerCall>{{0, 0, 38}, {1, 0, 38}, {1, 1, 38}}));
+  EXPECT_EQ(result, MenuOutcome::kLeft);
+  EXPECT_EQ(calls_, (std::vector<HandlerCall>{{kStart, false, 38}, {kDone, false, 38}, {kDone, true, 38}}));
 }
 
 TEST_F(MenuTest, ChoiceAndNumberFields) {
-  std::string name, minimum, maximum, type;
+  std::string minimum, maximum;
   std::string category = "DATE";
-  FieldValue values[5];
   terminal_.type(" ");  // AUTOSTYLE: NO -> YES
   terminal_.press(KeyCode::kTab);
   terminal_.press(KeyCode::kTab);
@@ -115,27 +118,79 @@ TEST_F(MenuTest, ChoiceAndNumberFields) {
   terminal_.press(KeyCode::kEnter);
   MenuDef& form = menus_.style_edit;
   form.count = 4;
-  run_menu(screen_, form, recorder([&](MenuDef& m, int event, int) {
-    if (event == 0) {
-      init_field_value(values[1], category, 24);
-      init_field_value(values[2], minimum, 3);
-      init_field_value(values[3], maximum, 3);
-      m.fields[1].value = &values[1];
-      m.fields[2].value = &values[2];
-      m.fields[3].value = &values[3];
+  run_menu(screen_, form, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) {
+      bind_text_field(m, field::kCategory, menus_.value(2), category, 24);
+      bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
+      bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
     }
-    return 0;
+    return kEnd;
   }));
-  EXPECT_EQ(form.fields[0].current_choice, 9);
+  EXPECT_EQ(form.field(field::kAutostyle).current_choice, choice::kYes);
   EXPECT_EQ(minimum, "12-");
   // BackTab three times from MINLEN: CATEGORY, AUTOSTYLE, MAXLEN; Right there does nothing.
   EXPECT_EQ(calls_.back().current_id, 42);
 }
 
+TEST_F(MenuTest, FilledTextsLongerThanWhatCanBeTypedStayWhole) {
+  // Number fields take 3 characters typed, yet a stored length of -128 or a
+  // type of 4095 must show and come back whole.
+  std::string minimum = "-128", maximum = "7", type = "4095";
+  terminal_.press(KeyCode::kTab, 2);  // MINLEN
+  terminal_.type("9");                // full: nothing more goes in
+  terminal_.then([&] {
+    EXPECT_NE(row(21).find("MINLEN -128"), std::string::npos) << row(21);
+    EXPECT_NE(row(22).find("TYPE 4095"), std::string::npos) << row(22);
+  });
+  terminal_.press(KeyCode::kEnter);
+  run_menu(screen_, menus_.style_edit, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) {
+      bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
+      bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
+      bind_text_field(m, field::kStyleType, menus_.value(5), type, 3);
+    }
+    return kEnd;
+  }));
+  EXPECT_EQ(minimum, "-128");
+  EXPECT_EQ(type, "4095");
+}
+
+TEST_F(MenuTest, PickReportsThePositionOfTheEntryAndItsWholeText) {
+  const std::string long_line = "carol - 12/31/01 23:59:59 - " + std::string(60, 'f');
+  const std::vector<std::string> names = {"same", "same", long_line};
+  std::string chosen;
+  std::vector<std::optional<std::size_t>> picks;
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kDown);
+  terminal_.press(KeyCode::kEnter);  // the second "same"
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] { EXPECT_EQ(attr_at(2, 1), Attr::kSelected) << "the pick starts on the entry picked last"; });
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);  // the long line, far longer than the field
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kHome);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.type("x");  // edited by hand: no entry is picked any more
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kEscape);
+  run_menu(screen_, menus_.logout, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
+    if (event == kStart) {
+      bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {}, 0x80, 0x05);
+      return kEnd;
+    }
+    if (leave) return kEnd;
+    picks.push_back(menus_.value(1).picked);
+    if (picks.size() == 2) EXPECT_EQ(chosen, long_line);
+    return kStay;
+  }));
+  EXPECT_EQ(picks, (std::vector<std::optional<std::size_t>>{1u, 2u, std::nullopt}));
+}
+
 TEST_F(MenuTest, ListPickChoosesFromItsNames) {
   const std::vector<std::string> names = {"alice", "bob", "carol", "Cedric"};
   std::string chosen;
-  FieldValue value;
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
     EXPECT_EQ(row(1), " alice");
@@ -152,16 +207,13 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
   terminal_.type("c");
   terminal_.press(KeyCode::kEnter);  // carol
   terminal_.press(KeyCode::kEnter);
-  run_menu(screen_, menus_.del, recorder([&](MenuDef& m, int event, int) {
-    if (event == 0) {
-      init_field_value(value, chosen, 24);
-      value.names = &names;
-      value.window_rows = 16;
-      value.window_columns = 80;
-      m.fields[0].value = &value;
+  run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) {
+      bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {.rows = 16, .columns = 80}, 0x80, 0x07);
+    } else {
+      EXPECT_EQ(menus_.value(3).picked, 2u);
     }
-    if (event == 1) EXPECT_EQ(chosen, "carol");
-    return 0;
+    return kEnd;
   }));
   EXPECT_EQ(chosen, "carol");
 }
@@ -169,10 +221,9 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
 TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   TempDir dir;
   for (const char* name : {"b.lib", "a.lib", "notes.txt", "lib"}) write_bytes(dir.file(name), {1});
-  const std::string back = screen_.platform->current_directory();
+  const std::string back = screen_.platform().current_directory();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   std::string chosen;
-  FieldValue value;
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
     EXPECT_EQ(row(1), " a.lib");
@@ -182,51 +233,45 @@ TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   terminal_.press(KeyCode::kEnd);
   terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEnter);
-  const int result = run_menu(screen_, menus_.library_name, recorder([&](MenuDef& m, int event, int) {
-    if (event == 0) {
-      init_field_value(value, chosen, 64);
-      value.pattern = "*.lib";
-      m.fields[0].value = &value;
-    }
-    return 0;
+  const MenuOutcome result = run_menu(screen_, menus_.library_name, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) bind_file_pick(m, field::kLibraryName, menus_.value(1), chosen, 64, "*.lib", {});
+    return kEnd;
   }));
   ASSERT_EQ(chdir(back.c_str()), 0);
-  EXPECT_EQ(result, kMenuAccepted);
+  EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(chosen, "b.lib");
 }
 
 TEST_F(MenuTest, SubMenusRunInsideHandlersAndTheMenuComesBack) {
   std::string name, password;
-  FieldValue a, b;
   terminal_.press(KeyCode::kEnter);  // ADD
   terminal_.type("x");
   terminal_.then([&] { EXPECT_EQ(row(21), "ADD  NAME x"); });
   terminal_.press(KeyCode::kEscape);
   terminal_.then([&] { EXPECT_EQ(row(21), "USERNAMES  ADD  DELETE"); });
   terminal_.press(KeyCode::kEscape);
-  const int result = run_menu(screen_, menus_.usernames, [&](MenuDef& m, int event, int leave) {
-    if (event == 1 && leave == 0) {
-      const int form = run_menu(screen_, menus_.add, [&](MenuDef& f, int e, int) {
-        if (e == 0) {
-          init_field_value(a, name, 24);
-          init_field_value(b, password, 24);
-          f.fields[0].value = &a;
-          f.fields[1].value = &b;
+  const MenuOutcome result = run_menu(screen_, menus_.usernames, [&](MenuDef& m, MenuEvent event, bool leave) {
+    if (event == kDone && !leave) {
+      const MenuOutcome form = run_menu(screen_, menus_.add, [&](MenuDef& f, MenuEvent e, bool) {
+        if (e == kStart) {
+          bind_text_field(f, field::kAddName, menus_.value(1), name, 24);
+          bind_text_field(f, field::kAddPassword, menus_.value(2), password, 24);
         }
-        return 0;
+        return kEnd;
       });
-      EXPECT_EQ(form, kMenuLeft);
-      EXPECT_EQ(m.current_id, 18);
-      return -1;
+      EXPECT_EQ(form, MenuOutcome::kLeft);
+      EXPECT_EQ(m.current_id, command::kAddUser);
+      return kStay;
     }
-    return 0;
+    return kEnd;
   });
-  EXPECT_EQ(result, kMenuLeft);
+  EXPECT_EQ(result, MenuOutcome::kLeft);
 }
 
 TEST_F(MenuTest, ClosedInputEndsEveryMenuWithoutAskingTheHandler) {
-  const int result = run_menu(screen_, menus_.admin, recorder([](MenuDef&, int event, int) { return event == 0 ? 0 : -1; }));
-  EXPECT_EQ(result, kMenuLeft);
+  const MenuOutcome result =
+      run_menu(screen_, menus_.admin, recorder([](MenuDef&, MenuEvent event, bool) { return event == kStart ? kEnd : kStay; }));
+  EXPECT_EQ(result, MenuOutcome::kLeft);
   EXPECT_EQ(calls_.size(), 1u);
   EXPECT_TRUE(screen_.closed());
 }

@@ -1,4 +1,4 @@
-#include "specs/spec_library_editor.h"
+#include "specs/spec_library_visit.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +22,14 @@ class SpecLibraryTest : public ::testing::Test {
     return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}},
                               4000);
   }
-  bool edit(const std::function<void(SpecLibraryEditor&)>& action) {
-    bool ran = false;
-    edit_spec_library(platform_, library_, [this](int e) { errors_.push_back(e); },
-                      [&](SpecLibraryEditor& editor) {
-                        ran = true;
-                        action(editor);
-                      });
-    return ran;
+  // Opens the library; `action` gets the open visit. False when it could
+  // not be opened.
+  bool edit(const std::function<void(SpecLibraryVisit&)>& action) {
+    std::optional<SpecLibraryVisit> visit =
+        SpecLibraryVisit::open(platform_, library_, [this](int e) { errors_.push_back(e); });
+    if (!visit) return false;
+    action(*visit);
+    return true;
   }
 
   TempDir dir_;
@@ -47,14 +47,14 @@ TEST_F(SpecLibraryTest, TemporaryNameLiesBesideTheLibrary) {
 
 TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
   write_three();
-  ASSERT_TRUE(edit([](SpecLibraryEditor& e) {
+  ASSERT_TRUE(edit([](SpecLibraryVisit& e) {
     ASSERT_EQ(e.entries.size(), 3u);
     EXPECT_EQ(e.entries[0].name, "ALPHA");
     EXPECT_EQ(e.entries[0].flags, 0x0001);  // bits 0 to 2 only
     EXPECT_EQ(e.entries[2].flags, 0x0004);
     EXPECT_EQ(e.entries[2].data_length, 250);
     e.entries[1].flags |= kSpecDeleted;
-    ASSERT_EQ(e.save_spec_library(), 0);
+    ASSERT_EQ(e.save(), 0);
   }));
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(library_), saved_without_beta());
@@ -63,12 +63,12 @@ TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
 
 TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) {
   write_three();
-  edit([](SpecLibraryEditor& e) {
+  edit([](SpecLibraryVisit& e) {
     e.entries[1].flags |= kSpecDeleted;
-    ASSERT_EQ(e.save_spec_library(), 0);
+    ASSERT_EQ(e.save(), 0);
     e.entries[1].flags &= static_cast<std::uint16_t>(~kSpecDeleted);
     e.entries[1].name = "RENAMED";
-    ASSERT_EQ(e.save_spec_library(), 0);
+    ASSERT_EQ(e.save(), 0);
   });
   EXPECT_EQ(read_bytes(library_),
             spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)},
@@ -79,17 +79,17 @@ TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) 
 
 TEST_F(SpecLibraryTest, AllDeletedSavesAHeaderOnly) {
   write_three();
-  edit([](SpecLibraryEditor& e) {
+  edit([](SpecLibraryVisit& e) {
     for (auto& entry : e.entries) entry.flags |= kSpecDeleted;
-    ASSERT_EQ(e.save_spec_library(), 0);
+    ASSERT_EQ(e.save(), 0);
   });
   EXPECT_EQ(read_bytes(library_), (std::vector<std::uint8_t>{0, 0, 0xA0, 0x0F, 8, 0, 0, 0}));
 }
 
 TEST_F(SpecLibraryTest, OpeningFailures) {
-  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   write_bytes(library_, {1, 0, 0});
-  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   EXPECT_EQ(errors_, (std::vector<int>{2, 3}));
   errors_.clear();
   // A directory cut short opens no menu and says nothing.
@@ -97,7 +97,7 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
   bytes.resize(bytes.size() - 1);
   write_bytes(library_, bytes);
   write_bytes(temporary_, {9});
-  EXPECT_FALSE(edit([](SpecLibraryEditor&) {}));
+  EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(library_), bytes);
   EXPECT_FALSE(exists(temporary_)) << "a leftover temporary file is removed at the start";
@@ -121,15 +121,15 @@ TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
     write_three();
     const auto original = read_bytes(library_);
     errors_.clear();
-    edit([&](SpecLibraryEditor& e) {
+    edit([&](SpecLibraryVisit& e) {
       e.entries[1].flags |= kSpecDeleted;
       e.unsaved = true;
       fault.arm(platform_);
-      EXPECT_EQ(e.save_spec_library(), -1);
+      EXPECT_EQ(e.save(), -1);
       EXPECT_TRUE(e.unsaved);
       platform_ = FaultyPlatform();
       EXPECT_EQ(read_bytes(library_), original);
-      EXPECT_EQ(e.save_spec_library(), 0);
+      EXPECT_EQ(e.save(), 0);
     });
     EXPECT_EQ(errors_, std::vector<int>{fault.error});
     EXPECT_EQ(read_bytes(library_), saved_without_beta());
@@ -144,10 +144,10 @@ TEST_F(SpecLibraryTest, InterruptedSaveLeavesTheOldOrTheNewLibrary) {
   for (int writes = 1; writes <= 6; ++writes) {
     write_three();
     EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
-      edit_spec_library(platform, library_, [](int) {}, [](SpecLibraryEditor& e) {
-        e.entries[1].flags |= kSpecDeleted;
-        e.save_spec_library();
-      });
+      if (auto e = SpecLibraryVisit::open(platform, library_, [](int) {})) {
+        e->entries[1].flags |= kSpecDeleted;
+        (void)e->save();
+      }
     })) << "the save made fewer writes than " << writes;
     const auto now = read_bytes(library_);
     ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
@@ -175,8 +175,8 @@ TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
     c.damage(bytes);
     write_bytes(library_, bytes);
     errors_.clear();
-    const bool opened = edit([&](SpecLibraryEditor& e) {
-      EXPECT_EQ(e.save_spec_library(), c.save_error == 0 ? 0 : -1);
+    const bool opened = edit([&](SpecLibraryVisit& e) {
+      EXPECT_EQ(e.save(), c.save_error == 0 ? 0 : -1);
       for (const auto& entry : e.entries) EXPECT_LE(entry.name.size(), 27u);
     });
     EXPECT_EQ(opened, c.opens);

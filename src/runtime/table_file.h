@@ -1,0 +1,129 @@
+// Data files of the table kind: a fixed header, data blocks anywhere, and a
+// table of fixed-size records, each naming one block by offset and length.
+// The styles file and the spec libraries are of this kind. Loading reads
+// the records; saving writes a compacted copy (the kept blocks back to back
+// after the header, then their records) under a temporary name, flushes it
+// to the disk and renames it over the file in one step.
+//
+// A Layout describes one kind of file; its codec stays its own:
+//
+//   struct Layout {
+//     using Header = ...;  using Entry = ...;
+//     static constexpr std::size_t kHeaderSize, kRecordSize;
+//     static Header decode_header(std::span<const std::uint8_t, kHeaderSize>);
+//     static std::array<std::uint8_t, kHeaderSize> encode_header(const Header&);
+//     static std::int64_t table_offset(const Header&);
+//     static std::size_t record_count(const Header&);
+//     static std::size_t largest_block(const Header&);  // the copy buffer
+//     // The header of the rewritten file, as the loaded one with its table
+//     // of `count` records at `table_offset`.
+//     static Header rewritten(const Header& loaded, std::uint32_t table_offset, std::uint16_t count);
+//     static Entry decode_record(std::span<const std::uint8_t, kRecordSize>);
+//     static void encode_record(const Entry&, std::uint32_t block_offset, std::span<std::uint8_t, kRecordSize>);
+//     static bool deleted(const Entry&);       // left out of a save
+//     static std::uint32_t block_offset(const Entry&);
+//     static std::uint16_t block_length(const Entry&);
+//   };
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <new>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "runtime/coding.h"
+#include "runtime/file.h"
+
+namespace bk {
+
+enum class TableResult {
+  kDone,
+  kNoMemory,
+  kCreateFailed,  // the temporary file could not be made
+  kShortRead,     // the table, or a block being copied, ends early
+  kShortWrite,    // a write, the flush or the close of the temporary file failed
+  kRenameFailed,  // the new copy could not take the file's name; the file is as it was
+};
+
+namespace table_file_detail {
+
+struct Block {
+  std::int64_t offset;
+  std::size_t length;
+};
+
+// Reads `count` records of `record_size` bytes from `offset` of `source`.
+TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
+                         std::vector<std::uint8_t>& records);
+
+// Writes the temporary file: `header_size` placeholder bytes, the blocks
+// of `source` in order, the records, and then the real header over the
+// placeholder, so an incomplete copy never carries a valid header.
+TableResult write_copy(Platform& platform, const std::string& temporary, File& source,
+                       std::span<const std::uint8_t> header, const std::vector<Block>& blocks,
+                       std::size_t copy_buffer, std::span<const std::uint8_t> records);
+
+}  // namespace table_file_detail
+
+// Fills `entries` from the records of `source` that `header` describes.
+template <class Layout>
+[[nodiscard]] TableResult load_table(File& source, const typename Layout::Header& header,
+                                     std::vector<typename Layout::Entry>& entries) {
+  std::vector<std::uint8_t> records;
+  const std::size_t count = Layout::record_count(header);
+  const TableResult read =
+      table_file_detail::read_records(source, Layout::table_offset(header), count, Layout::kRecordSize, records);
+  if (read != TableResult::kDone) return read;
+  try {
+    entries.clear();
+    entries.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      entries.push_back(Layout::decode_record(record_slot<Layout::kRecordSize>(records, i)));
+    }
+  } catch (const std::bad_alloc&) {
+    entries.clear();
+    return TableResult::kNoMemory;
+  }
+  return TableResult::kDone;
+}
+
+// Writes the compacted copy of `entries` (blocks read from `source`, the
+// file as loaded with `loaded`) to `temporary` and renames it to `target`;
+// `before_rename` runs once the copy is complete and on the disk.
+template <class Layout>
+[[nodiscard]] TableResult save_table(Platform& platform, const std::string& temporary, const std::string& target,
+                                     File& source, const typename Layout::Header& loaded,
+                                     const std::vector<typename Layout::Entry>& entries,
+                                     const std::function<void()>& before_rename = nullptr) {
+  using table_file_detail::Block;
+  std::vector<std::uint8_t> records;
+  std::vector<Block> blocks;
+  std::uint32_t running = Layout::kHeaderSize;
+  try {
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Layout::deleted(e); }));
+    records.resize(kept * Layout::kRecordSize);
+    blocks.reserve(kept);
+    std::size_t slot = 0;
+    for (const auto& e : entries) {
+      if (Layout::deleted(e)) continue;
+      Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
+      blocks.push_back({Layout::block_offset(e), Layout::block_length(e)});
+      running += Layout::block_length(e);
+    }
+  } catch (const std::bad_alloc&) {
+    return TableResult::kNoMemory;
+  }
+  const auto count = static_cast<std::uint16_t>(blocks.size());
+  const auto header = Layout::encode_header(Layout::rewritten(loaded, running, count));
+  const TableResult written = table_file_detail::write_copy(platform, temporary, source, header, blocks,
+                                                            Layout::largest_block(loaded), records);
+  if (written != TableResult::kDone) return written;
+  if (before_rename) before_rename();
+  return platform.rename(temporary, target) == 0 ? TableResult::kDone : TableResult::kRenameFailed;
+}
+
+}  // namespace bk

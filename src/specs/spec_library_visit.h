@@ -1,0 +1,53 @@
+// One run of the spec library editor: the library opened at its start (the
+// only source of specification data for every save of the run), its
+// directory in memory, and the writer that replaces the library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/file.h"
+#include "specs/spec_library_format.h"
+#include "ui/error_reporter.h"
+
+namespace bk {
+
+class SpecLibraryVisit {
+ public:
+  // Opens the library `library_name` (relative to the current directory)
+  // and loads its directory, after removing a temporary file that a failed
+  // save left. Nothing when the editor cannot go on; its error, if it has
+  // one, has been shown.
+  [[nodiscard]] static std::optional<SpecLibraryVisit> open(Platform& platform, std::string library_name,
+                                                            ErrorReporter report);
+
+  // The specifications in directory order; deleted ones stay, marked.
+  std::vector<SpecEntry> entries;
+  bool unsaved = false;  // edits not saved yet
+
+  const std::string& library_name() const { return library_name_; }
+  const std::string& temporary_name() const { return temporary_name_; }
+
+  // Writes the compacted library under the temporary name, flushed to the
+  // disk, and gives it the library's name in one step. -1 after its error
+  // has been shown; the library, the entries and `unsaved` are then as
+  // they were.
+  [[nodiscard]] int save();
+
+ private:
+  SpecLibraryVisit(Platform& platform, std::string library_name, File source, const SpecLibraryHeader& header,
+                   ErrorReporter report);
+
+  Platform& platform_;
+  std::string library_name_;
+  std::string temporary_name_;
+  File source_;
+  SpecLibraryHeader header_;
+  ErrorReporter report_;
+};
+
+// The library's name with the extension "tmp", in the library's directory.
+std::string spec_temporary_name(const std::string& library_name);
+
+}  // namespace bk

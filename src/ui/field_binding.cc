@@ -1,0 +1,41 @@
+#include "ui/field_binding.h"
+
+namespace bk {
+namespace {
+
+void place(FieldValue& value, const PickWindow& window) {
+  value.window_row = window.row;
+  value.window_column = window.column;
+  value.window_rows = window.rows;
+  value.window_columns = window.columns;
+}
+
+}  // namespace
+
+FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
+                            std::size_t size) {
+  init_field_value(value, buffer, size);
+  form.field(id).value = &value;
+  return value;
+}
+
+FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
+                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window,
+                           std::uint8_t options_1, std::uint8_t options_2) {
+  bind_text_field(form, id, value, buffer, size);
+  value.names = &names;
+  place(value, window);
+  value.options_1 = options_1;
+  value.options_2 = options_2;
+  return value;
+}
+
+FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
+                           std::size_t size, std::string pattern, const PickWindow& window) {
+  bind_text_field(form, id, value, buffer, size);
+  value.pattern = std::move(pattern);
+  place(value, window);
+  return value;
+}
+
+}  // namespace bk
