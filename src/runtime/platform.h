@@ -24,6 +24,7 @@ struct CalendarTime {
   int hour = 0;    // 0 to 23
   int minute = 0;
   int second = 0;
+  bool operator==(const CalendarTime&) const = default;
 };
 
 class Platform {
