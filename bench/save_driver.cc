@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "runtime/platform.h"
-#include "specs/spec_library_editor.h"
-#include "styles/run_styles.h"
+#include "specs/spec_library_visit.h"
+#include "styles/styles_visit.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -19,11 +19,9 @@ int main(int argc, char** argv) {
   int result = -1;
   auto report = [](int error) { std::fprintf(stderr, "error %d\n", error); };
   if (std::strcmp(argv[1], "library") == 0) {
-    bk::edit_spec_library(bk::system_platform(), argv[2], report,
-                          [&](bk::SpecLibraryEditor& editor) { result = editor.save_spec_library(); });
+    if (auto visit = bk::SpecLibraryVisit::open(bk::system_platform(), argv[2], report)) result = visit->save();
   } else {
-    bk::run_styles(bk::system_platform(), argv[2], false,
-                   {report, nullptr, [&](bk::StylesVisit& visit) { result = visit.save_styles(); }});
+    if (auto visit = bk::StylesVisit::open(bk::system_platform(), argv[2], report)) result = visit->save();
   }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

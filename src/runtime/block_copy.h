@@ -22,9 +22,9 @@ class BlockStream {
       : source_(source), target_(target), buffer_(buffer) {}
 
   // Queues the `length` bytes at `offset`; may copy what was queued before.
-  BlockCopy add(std::int64_t offset, std::size_t length);
+  [[nodiscard]] BlockCopy add(std::int64_t offset, std::size_t length);
   // Copies whatever is still queued.
-  BlockCopy finish();
+  [[nodiscard]] BlockCopy finish();
 
  private:
   File& source_;
@@ -36,6 +36,6 @@ class BlockStream {
 
 // Copies the whole file `from` into a new file `to` and flushes it to the
 // disk; false on any failure.
-bool copy_file(Platform& platform, const std::string& from, const std::string& to);
+[[nodiscard]] bool copy_file(Platform& platform, const std::string& from, const std::string& to);
 
 }  // namespace bk

@@ -6,7 +6,7 @@ namespace bk {
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
-    close();
+    (void)close();
     platform_ = other.platform_;
     fd_ = other.fd_;
     other.fd_ = -1;

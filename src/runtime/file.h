@@ -15,7 +15,7 @@ class File {
  public:
   File() = default;
   File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
-  ~File() { close(); }
+  ~File() { (void)close(); }
   File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -35,24 +35,24 @@ class File {
   std::int64_t read_some(std::span<std::uint8_t> buffer) { return platform_->read(fd_, buffer.data(), buffer.size()); }
   // Reads until `buffer` is full, the file ends or an error stops it; the
   // number of bytes read.
-  std::size_t read_fully(std::span<std::uint8_t> buffer);
+  [[nodiscard]] std::size_t read_fully(std::span<std::uint8_t> buffer);
   // Writes all of `data` unless an error stops it; the number of bytes
   // written, so a short count means the write failed.
-  std::size_t write_fully(std::span<const std::uint8_t> data);
+  [[nodiscard]] std::size_t write_fully(std::span<const std::uint8_t> data);
   // Appends `size` bytes from `offset` of `source` at the current position
   // inside the kernel, as far as it goes; the number of bytes copied.
-  std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);
+  [[nodiscard]] std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);
   // Positions at `offset`; false when the seek failed.
-  bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
+  [[nodiscard]] bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
   // The file's length, -1 when it cannot be learnt. Moves the position to the end.
   std::int64_t length() { return platform_->seek(fd_, 0, Whence::kEnd); }
   bool try_lock(LockKind kind, std::int64_t offset, std::int64_t size) {
     return platform_->try_lock(fd_, kind, offset, size);
   }
   void unlock(std::int64_t offset, std::int64_t size) { platform_->unlock(fd_, offset, size); }
-  bool sync() { return platform_->sync(fd_) == 0; }
+  [[nodiscard]] bool sync() { return platform_->sync(fd_) == 0; }
   // Closes now; true when the close succeeded (or nothing was open).
-  bool close();
+  [[nodiscard]] bool close();
 
  private:
   Platform* platform_ = nullptr;

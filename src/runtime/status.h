@@ -6,7 +6,7 @@
 
 namespace bk {
 
-class Status {
+class [[nodiscard]] Status {
  public:
   static Status ok() { return Status(); }
   static Status error(std::string message) { return Status(std::move(message)); }

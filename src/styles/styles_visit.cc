@@ -95,7 +95,8 @@ void StylesVisit::keep_backup() {
   // rename so that the styles file exists at every moment.
   platform_.remove(paths_.backup);
   if (platform_.link(paths_.styles, paths_.backup) != 0) {
-    copy_file(platform_, paths_.styles, paths_.backup);
+    // Without a backup the save still goes on.
+    (void)copy_file(platform_, paths_.styles, paths_.backup);
   }
 }
 
