@@ -126,4 +126,39 @@ template <class Layout>
   return platform.rename(temporary, target) == 0 ? TableResult::kDone : TableResult::kRenameFailed;
 }
 
+// An open table file and its working copy: the base of an editor's visit.
+// The file stays open for the whole visit; it is the only source of blocks
+// for every save, also after a save has put a new file in its place.
+template <class Layout>
+class TableFile {
+ public:
+  using Header = typename Layout::Header;
+  using Entry = typename Layout::Entry;
+
+  // In table order; an editor changes, moves and marks them deleted.
+  std::vector<Entry> entries;
+  bool unsaved = false;  // edits not saved yet
+
+ protected:
+  TableFile(Platform& platform, File source, const Header& header)
+      : platform_(platform), source_(std::move(source)), header_(header) {}
+
+  [[nodiscard]] TableResult load() { return load_table<Layout>(source_, header_, entries); }
+  // Saves the entries through `temporary` as `target`; a saved table has
+  // no unsaved edits.
+  [[nodiscard]] TableResult save_as(const std::string& temporary, const std::string& target,
+                                    const std::function<void()>& before_rename = nullptr) {
+    const TableResult result =
+        save_table<Layout>(platform_, temporary, target, source_, header_, entries, before_rename);
+    if (result == TableResult::kDone) unsaved = false;
+    return result;
+  }
+
+  Platform& platform_;
+
+ private:
+  File source_;
+  Header header_;
+};
+
 }  // namespace bk

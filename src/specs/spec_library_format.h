@@ -60,4 +60,29 @@ void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset,
                        std::span<std::uint8_t, kSpecEntrySize> out);
 SpecEntry decode_spec_entry(std::span<const std::uint8_t, kSpecEntrySize> bytes);
 
+// A spec library as a table file (runtime/table_file.h): the directory
+// entries name the data blocks.
+struct SpecLibraryLayout {
+  using Header = SpecLibraryHeader;
+  using Entry = SpecEntry;
+  static constexpr std::size_t kHeaderSize = kSpecHeaderSize;
+  static constexpr std::size_t kRecordSize = kSpecEntrySize;
+
+  static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_spec_header(bytes); }
+  static SpecHeaderBytes encode_header(const Header& header) { return encode_spec_header(header); }
+  static std::int64_t table_offset(const Header& header) { return header.directory_offset; }
+  static std::size_t record_count(const Header& header) { return header.count; }
+  static std::size_t largest_block(const Header& header) { return header.largest_length; }
+  static Header rewritten(const Header& loaded, std::uint32_t table_offset, std::uint16_t count) {
+    return {count, loaded.largest_length, table_offset};
+  }
+  static Entry decode_record(std::span<const std::uint8_t, kRecordSize> bytes) { return decode_spec_entry(bytes); }
+  static void encode_record(const Entry& entry, std::uint32_t block_offset, std::span<std::uint8_t, kRecordSize> out) {
+    encode_spec_entry(entry, block_offset, out);
+  }
+  static bool deleted(const Entry& entry) { return (entry.flags & kSpecDeleted) != 0; }
+  static std::uint32_t block_offset(const Entry& entry) { return entry.data_offset; }
+  static std::uint16_t block_length(const Entry& entry) { return entry.data_length; }
+};
+
 }  // namespace bk

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "runtime/file.h"
+#include "runtime/table_file.h"
 #include "specs/spec_library_format.h"
 #include "ui/error_reporter.h"
 
 namespace bk {
 
-class SpecLibraryVisit {
+// `entries` holds the specifications in directory order; deleted ones stay,
+// marked.
+class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
  public:
   // Opens the library `library_name` (relative to the current directory)
   // and loads its directory, after removing a temporary file that a failed
@@ -21,10 +24,6 @@ class SpecLibraryVisit {
   // one, has been shown.
   [[nodiscard]] static std::optional<SpecLibraryVisit> open(Platform& platform, std::string library_name,
                                                             ErrorReporter report);
-
-  // The specifications in directory order; deleted ones stay, marked.
-  std::vector<SpecEntry> entries;
-  bool unsaved = false;  // edits not saved yet
 
   const std::string& library_name() const { return library_name_; }
   const std::string& temporary_name() const { return temporary_name_; }
@@ -39,11 +38,8 @@ class SpecLibraryVisit {
   SpecLibraryVisit(Platform& platform, std::string library_name, File source, const SpecLibraryHeader& header,
                    ErrorReporter report);
 
-  Platform& platform_;
   std::string library_name_;
   std::string temporary_name_;
-  File source_;
-  SpecLibraryHeader header_;
   ErrorReporter report_;
 };
 

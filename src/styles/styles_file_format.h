@@ -84,4 +84,29 @@ void encode_style_record(const StyleEntry& entry, std::uint32_t block_offset,
                          std::span<std::uint8_t, kStyleRecordSize> out);
 StyleEntry decode_style_record(std::span<const std::uint8_t, kStyleRecordSize> bytes);
 
+// The styles file as a table file (runtime/table_file.h): the style
+// records name the format blocks.
+struct StylesFileLayout {
+  using Header = StylesFileHeader;
+  using Entry = StyleEntry;
+  static constexpr std::size_t kHeaderSize = kStylesHeaderSize;
+  static constexpr std::size_t kRecordSize = kStyleRecordSize;
+
+  static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
+  static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }
+  static std::int64_t table_offset(const Header& header) { return header.records_offset; }
+  static std::size_t record_count(const Header& header) { return header.style_count; }
+  static std::size_t largest_block(const Header& header) { return header.max_block_length; }
+  static Header rewritten(const Header& loaded, std::uint32_t table_offset, std::uint16_t count) {
+    return {table_offset, count, loaded.max_block_length};
+  }
+  static Entry decode_record(std::span<const std::uint8_t, kRecordSize> bytes) { return decode_style_record(bytes); }
+  static void encode_record(const Entry& entry, std::uint32_t block_offset, std::span<std::uint8_t, kRecordSize> out) {
+    encode_style_record(entry, block_offset, out);
+  }
+  static bool deleted(const Entry& entry) { return entry.deleted; }
+  static std::uint32_t block_offset(const Entry& entry) { return entry.block_offset; }
+  static std::uint16_t block_length(const Entry& entry) { return entry.block_length; }
+};
+
 }  // namespace bk

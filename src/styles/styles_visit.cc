@@ -10,44 +10,14 @@
 namespace bk {
 namespace {
 
-// The styles file as a table file: the style records name the format blocks.
-struct StylesLayout {
-  using Header = StylesFileHeader;
-  using Entry = StyleEntry;
-  static constexpr std::size_t kHeaderSize = kStylesHeaderSize;
-  static constexpr std::size_t kRecordSize = kStyleRecordSize;
-
-  static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
-  static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }
-  static std::int64_t table_offset(const Header& header) { return header.records_offset; }
-  static std::size_t record_count(const Header& header) { return header.style_count; }
-  static std::size_t largest_block(const Header& header) { return header.max_block_length; }
-  static Header rewritten(const Header& loaded, std::uint32_t table_offset, std::uint16_t count) {
-    return {table_offset, count, loaded.max_block_length};
-  }
-  static Entry decode_record(std::span<const std::uint8_t, kRecordSize> bytes) { return decode_style_record(bytes); }
-  static void encode_record(const Entry& entry, std::uint32_t block_offset, std::span<std::uint8_t, kRecordSize> out) {
-    encode_style_record(entry, block_offset, out);
-  }
-  static bool deleted(const Entry& entry) { return entry.deleted; }
-  static std::uint32_t block_offset(const Entry& entry) { return entry.block_offset; }
-  static std::uint16_t block_length(const Entry& entry) { return entry.block_length; }
-};
-
-int error_for(TableResult result) {
-  switch (result) {
-    case TableResult::kNoMemory: return kErrorNoMemory;
-    case TableResult::kCreateFailed: return kErrorCreateTemporary;
-    default: return kErrorModifyStyles;
-  }
-}
+int error_for(TableResult result) { return table_file_error(result, kErrorModifyStyles, kErrorModifyStyles); }
 
 // Puts an empty styles file in place of a missing or too short one; no
 // backup is kept of what it replaces.
 void replace_with_empty_file(Platform& platform, const StylesPaths& paths, const ErrorReporter& report) {
   File none;
   const TableResult result =
-      save_table<StylesLayout>(platform, paths.temporary, paths.styles, none, StylesFileHeader{}, {});
+      save_table<StylesFileLayout>(platform, paths.temporary, paths.styles, none, StylesFileHeader{}, {});
   if (result != TableResult::kDone) report(error_for(result));
 }
 
@@ -83,7 +53,7 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
 
   StylesVisit visit(platform, std::move(paths), std::move(source), decode_styles_header(header_bytes),
                     std::move(report));
-  switch (load_table<StylesLayout>(visit.source_, visit.header_, visit.entries)) {
+  switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
     default: return std::nullopt;  // the records end early: the visit ends without a word
@@ -101,14 +71,10 @@ void StylesVisit::keep_backup() {
 }
 
 int StylesVisit::save() {
-  const TableResult result = save_table<StylesLayout>(platform_, paths_.temporary, paths_.styles, source_, header_,
-                                                      entries, [this] { keep_backup(); });
-  if (result != TableResult::kDone) {
-    report_(error_for(result));
-    return -1;
-  }
-  unsaved = false;
-  return 0;
+  const TableResult result = save_as(paths_.temporary, paths_.styles, [this] { keep_backup(); });
+  if (result == TableResult::kDone) return 0;
+  report_(error_for(result));
+  return -1;
 }
 
 }  // namespace bk

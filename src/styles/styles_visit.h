@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/file.h"
+#include "runtime/table_file.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
 
@@ -22,7 +23,9 @@ struct StylesPaths {
   static StylesPaths in(std::string_view spec_directory);
 };
 
-class StylesVisit {
+// `entries` holds the styles in search order; menus edit, reorder and mark
+// them deleted.
+class StylesVisit : public TableFile<StylesFileLayout> {
  public:
   // Opens and loads the styles file of `spec_directory`, after removing a
   // temporary file that a failed save left. A missing styles file, or one
@@ -31,10 +34,6 @@ class StylesVisit {
   // when the visit cannot go on; its error, if it has one, has been shown.
   [[nodiscard]] static std::optional<StylesVisit> open(Platform& platform, std::string_view spec_directory,
                                                        ErrorReporter report);
-
-  // The styles in search order; menus edit, reorder and mark them deleted.
-  std::vector<StyleEntry> entries;
-  bool unsaved = false;  // edits not saved yet
 
   const StylesPaths& paths() const { return paths_; }
 
@@ -47,15 +46,11 @@ class StylesVisit {
  private:
   StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header,
               ErrorReporter report)
-      : platform_(platform), paths_(std::move(paths)), source_(std::move(source)), header_(header),
-        report_(std::move(report)) {}
+      : TableFile(platform, std::move(source), header), paths_(std::move(paths)), report_(std::move(report)) {}
 
   void keep_backup();
 
-  Platform& platform_;
   StylesPaths paths_;
-  File source_;
-  StylesFileHeader header_;
   ErrorReporter report_;
 };
 

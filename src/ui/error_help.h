@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "runtime/table_file.h"
 #include "ui/message_catalogue.h"
 
 namespace bk {
@@ -55,6 +56,18 @@ inline constexpr std::uint16_t kErrorCount = kErrorHelpTable.size() - 1;
 constexpr std::string_view error_text(int error) {
   if (error < 1 || error > kErrorCount) return {};
   return message_text(kErrorHelpTable[static_cast<std::size_t>(error)].message);
+}
+
+// The error of a failed load or save of a table file: memory and the
+// temporary file have errors of their own; a short read and a short write
+// (or a failed rename) get the errors of the file's kind.
+constexpr int table_file_error(TableResult result, int read_error, int write_error) {
+  switch (result) {
+    case TableResult::kNoMemory: return kErrorNoMemory;
+    case TableResult::kCreateFailed: return kErrorCreateTemporary;
+    case TableResult::kShortRead: return read_error;
+    default: return write_error;
+  }
 }
 
 }  // namespace bk
