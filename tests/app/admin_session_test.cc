@@ -59,9 +59,9 @@ TEST_F(AdminSessionTest, AdminMenuIsTrimmedByTooltechAndMuser) {
     std::uint8_t muser;
     const char* menu;
   } cases[] = {
-      {false, 0, "ADMIN  STYLES  USER NAMES  QUIT"},
-      {false, 3, "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS"},
-      {true, 0, "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC"},
+      {.tooltech = false, .muser = 0, .menu = "ADMIN  STYLES  USER NAMES  QUIT"},
+      {.tooltech = false, .muser = 3, .menu = "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS"},
+      {.tooltech = true, .muser = 0, .menu = "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC"},
   };
   for (const Case& c : cases) {
     install(c.muser);

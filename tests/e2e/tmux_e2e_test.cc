@@ -151,7 +151,9 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
     const char* option;
     const char* env;
     bool coloured;
-  } cases[] = {{"-c2", "", true}, {"-c1", "", false}, {"-c2", "NO_COLOR=1", false}};
+  } cases[] = {{.option = "-c2", .env = "", .coloured = true},
+               {.option = "-c1", .env = "", .coloured = false},
+               {.option = "-c2", .env = "NO_COLOR=1", .coloured = false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env) + " " + c.option);
     start(c.option, "-x 80 -y 25", c.env);

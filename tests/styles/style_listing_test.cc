@@ -6,11 +6,11 @@ namespace {
 class StyleListingTest : public StylesTest {};
 
 TEST_F(StyleListingTest, OneExactLinePerStyleInFileOrder) {
-  write_styles({{"MDY", 12, 2, 1},
-                {"Zero", 0, 0, 0},
-                {"Widest", 4095, 6, 0xFFFF},
-                {"Phone", 7, 5, 2},
-                {"Odd", 1, 9, 0}},
+  write_styles({{.name = "MDY", .type = 12, .category = 2, .flags = 1},
+                {.name = "Zero"},
+                {.name = "Widest", .type = 4095, .category = 6, .flags = 0xFFFF},
+                {.name = "Phone", .type = 7, .category = 5, .flags = 2},
+                {.name = "Odd", .type = 1, .category = 9}},
                0);
   EXPECT_EQ(listing(),
             "DATE            12   **  MDY\n"

@@ -8,16 +8,22 @@ class StylesVisitTest : public StylesTest {
   // Four styles laid out unlike the writer would, with a header that
   // claims a larger block than any.
   void write_four() {
-    write_styles({{"Alpha", 12, 2, 0xFF01, 3, 9, pattern(5, 10), 0xA1},
-                  {"Beta", 0, 0, 0, -1, 127, {}, 0xB2},
-                  {"Gamma", 4095, 6, 0x0002, 0, 0, pattern(300, 20), 0xC3},
-                  {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+    write_styles({{.name = "Alpha", .type = 12, .category = 2, .flags = 0xFF01,
+                   .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+                  {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
+                  {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002,
+                   .block = pattern(300, 20), .extra = 0xC3},
+                  {.name = "Delta", .type = 77, .category = 5, .flags = 1,
+                   .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
                  1000, BlockLayout::kScattered);
   }
   std::vector<std::uint8_t> saved_four_with_beta_deleted() {
-    return styles_file_bytes({{"Alpha", 12, 2, 1, 3, 9, pattern(5, 10), 0xA1},
-                              {"Gamma", 4095, 6, 0, 0, 0, pattern(300, 20), 0xC3},
-                              {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+    return styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 1,
+                               .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+                              {.name = "Gamma", .type = 4095, .category = 6,
+                               .block = pattern(300, 20), .extra = 0xC3},
+                              {.name = "Delta", .type = 77, .category = 5, .flags = 1,
+                               .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
                              1000);
   }
 };
@@ -78,10 +84,13 @@ TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
   });
   EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(styles_path()),
-            styles_file_bytes({{"First", 12, 2, 1, 3, 9, pattern(5, 10), 0xA1},
-                               {"Beta", 0, 0, 0, -1, 127, {}, 0xB2},
-                               {"Gamma", 4095, 6, 0, 0, 0, pattern(300, 20), 0xC3},
-                               {"Delta", 77, 5, 1, 1, 2, pattern(2, 30), 0xD4}},
+            styles_file_bytes({{.name = "First", .type = 12, .category = 2, .flags = 1,
+                                .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+                               {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
+                               {.name = "Gamma", .type = 4095, .category = 6,
+                                .block = pattern(300, 20), .extra = 0xC3},
+                               {.name = "Delta", .type = 77, .category = 5, .flags = 1,
+                                .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
                               1000));
 }
 
@@ -208,7 +217,9 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto bytes = styles_file_bytes({{"One", 1, 1, 0, 0, 0, pattern(40, 1)}, {"Two", 2, 2, 0, 0, 0, pattern(9, 2)}}, 40);
+    auto bytes = styles_file_bytes({{.name = "One", .type = 1, .category = 1, .block = pattern(40, 1)},
+                                    {.name = "Two", .type = 2, .category = 2, .block = pattern(9, 2)}},
+                                   40);
     c.damage(bytes);
     write_bytes(styles_path(), bytes);
     errors_.clear();

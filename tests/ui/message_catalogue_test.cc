@@ -43,8 +43,16 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     int message;
     const char* key;
   } cases[] = {
-      {1, 5, "XE9800"}, {2, 6, ""},  {3, 7, ""},        {4, 8, "XE9801"},  {5, 9, "XE9914"},
-      {6, 10, ""},      {7, 11, ""}, {8, 12, "XE9802"}, {9, 13, "XE9805"}, {10, 14, "XE9919"},
+      {.error = 1, .message = 5, .key = "XE9800"},
+      {.error = 2, .message = 6, .key = ""},
+      {.error = 3, .message = 7, .key = ""},
+      {.error = 4, .message = 8, .key = "XE9801"},
+      {.error = 5, .message = 9, .key = "XE9914"},
+      {.error = 6, .message = 10, .key = ""},
+      {.error = 7, .message = 11, .key = ""},
+      {.error = 8, .message = 12, .key = "XE9802"},
+      {.error = 9, .message = 13, .key = "XE9805"},
+      {.error = 10, .message = 14, .key = "XE9919"},
   };
   for (const auto& c : cases) {
     const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
