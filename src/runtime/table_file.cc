@@ -1,7 +1,5 @@
 #include "runtime/table_file.h"
 
-#include "runtime/block_copy.h"
-
 namespace bk::table_file_detail {
 
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
@@ -15,35 +13,44 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
   return TableResult::kDone;
 }
 
-TableResult write_copy(Platform& platform, const std::string& temporary, File& source,
-                       std::span<const std::uint8_t> header, const std::vector<Block>& blocks,
-                       std::size_t copy_buffer, std::span<const std::uint8_t> records) {
-  File out = File::create(platform, temporary);
-  if (!out.is_open()) return TableResult::kCreateFailed;
-  const std::vector<std::uint8_t> placeholder(header.size(), 0);
-  if (out.write_fully(placeholder) != placeholder.size()) return TableResult::kShortWrite;
-
-  std::vector<std::uint8_t> buffer;
+TableResult TableCopy::begin(Platform& platform, const std::string& temporary, std::size_t header_size) {
+  out_ = File::create(platform, temporary);
+  if (!out_.is_open()) return TableResult::kCreateFailed;
+  const std::vector<std::uint8_t> placeholder(header_size, 0);
+  if (out_.write_fully(placeholder) != placeholder.size()) return TableResult::kShortWrite;
   try {
     // The copy buffer of the format: its largest block. Blocks longer than
     // the header claims (a damaged file) are copied in pieces of it.
-    buffer.resize(copy_buffer);
+    buffer_.resize(copy_buffer_);
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  BlockStream stream(source, out, buffer);
-  auto failed = [](BlockCopy result) {
-    return result == BlockCopy::kShortRead ? TableResult::kShortRead : TableResult::kShortWrite;
-  };
-  for (const Block& block : blocks) {
-    const BlockCopy copied = stream.add(block.offset, block.length);
-    if (copied != BlockCopy::kCopied) return failed(copied);
+  stream_.emplace(source_, out_, buffer_);
+  return TableResult::kDone;
+}
+
+namespace {
+
+TableResult result_of(BlockCopy copied) {
+  switch (copied) {
+    case BlockCopy::kCopied: return TableResult::kDone;
+    case BlockCopy::kShortRead: return TableResult::kShortRead;
+    default: return TableResult::kShortWrite;
   }
-  if (const BlockCopy copied = stream.finish(); copied != BlockCopy::kCopied) return failed(copied);
-  if (out.write_fully(records) != records.size()) return TableResult::kShortWrite;
-  if (!out.seek_to(0) || out.write_fully(header) != header.size()) return TableResult::kShortWrite;
+}
+
+}  // namespace
+
+TableResult TableCopy::add_block(std::int64_t offset, std::size_t length) {
+  return result_of(stream_->add(offset, length));
+}
+
+TableResult TableCopy::finish(std::span<const std::uint8_t> records, std::span<const std::uint8_t> header) {
+  if (const TableResult copied = result_of(stream_->finish()); copied != TableResult::kDone) return copied;
+  if (out_.write_fully(records) != records.size()) return TableResult::kShortWrite;
+  if (!out_.seek_to(0) || out_.write_fully(header) != header.size()) return TableResult::kShortWrite;
   // On the disk before it can take the file's name.
-  if (!out.sync() || !out.close()) return TableResult::kShortWrite;
+  if (!out_.sync() || !out_.close()) return TableResult::kShortWrite;
   return TableResult::kDone;
 }
 

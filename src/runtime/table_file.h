@@ -30,10 +30,12 @@
 #include <cstdint>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "runtime/block_copy.h"
 #include "runtime/coding.h"
 #include "runtime/file.h"
 
@@ -50,21 +52,30 @@ enum class TableResult {
 
 namespace table_file_detail {
 
-struct Block {
-  std::int64_t offset;
-  std::size_t length;
-};
-
 // Reads `count` records of `record_size` bytes from `offset` of `source`.
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
                          std::vector<std::uint8_t>& records);
 
-// Writes the temporary file: `header_size` placeholder bytes, the blocks
-// of `source` in order, the records, and then the real header over the
-// placeholder, so an incomplete copy never carries a valid header.
-TableResult write_copy(Platform& platform, const std::string& temporary, File& source,
-                       std::span<const std::uint8_t> header, const std::vector<Block>& blocks,
-                       std::size_t copy_buffer, std::span<const std::uint8_t> records);
+// The temporary file of a save: placeholder bytes where the header goes,
+// the blocks of the source one after another, the records, and the real
+// header over the placeholder last, so an incomplete copy never carries a
+// valid header.
+class TableCopy {
+ public:
+  TableCopy(File& source, std::size_t copy_buffer) : source_(source), copy_buffer_(copy_buffer) {}
+
+  [[nodiscard]] TableResult begin(Platform& platform, const std::string& temporary, std::size_t header_size);
+  [[nodiscard]] TableResult add_block(std::int64_t offset, std::size_t length);
+  // Writes the records and the header, and flushes the copy to the disk.
+  [[nodiscard]] TableResult finish(std::span<const std::uint8_t> records, std::span<const std::uint8_t> header);
+
+ private:
+  File& source_;
+  std::size_t copy_buffer_;
+  File out_;
+  std::vector<std::uint8_t> buffer_;
+  std::optional<BlockStream> stream_;
+};
 
 }  // namespace table_file_detail
 
@@ -98,30 +109,31 @@ template <class Layout>
                                      File& source, const typename Layout::Header& loaded,
                                      const std::vector<typename Layout::Entry>& entries,
                                      const std::function<void()>& before_rename = nullptr) {
-  using table_file_detail::Block;
+  table_file_detail::TableCopy copy(source, Layout::largest_block(loaded));
+  if (const TableResult begun = copy.begin(platform, temporary, Layout::kHeaderSize); begun != TableResult::kDone) {
+    return begun;
+  }
   std::vector<std::uint8_t> records;
-  std::vector<Block> blocks;
   std::uint32_t running = Layout::kHeaderSize;
+  std::size_t slot = 0;
   try {
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Layout::deleted(e); }));
-    records.resize(kept * Layout::kRecordSize);
-    blocks.reserve(kept);
-    std::size_t slot = 0;
-    for (const auto& e : entries) {
-      if (Layout::deleted(e)) continue;
-      Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
-      blocks.push_back({Layout::block_offset(e), Layout::block_length(e)});
-      running += Layout::block_length(e);
-    }
+    records.resize(static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(),
+                                                          [](const auto& e) { return !Layout::deleted(e); })) *
+                   Layout::kRecordSize);
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  const auto count = static_cast<std::uint16_t>(blocks.size());
-  const auto header = Layout::encode_header(Layout::rewritten(loaded, running, count));
-  const TableResult written = table_file_detail::write_copy(platform, temporary, source, header, blocks,
-                                                            Layout::largest_block(loaded), records);
-  if (written != TableResult::kDone) return written;
+  for (const auto& e : entries) {
+    if (Layout::deleted(e)) continue;
+    Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
+    running += Layout::block_length(e);
+    if (const TableResult added = copy.add_block(Layout::block_offset(e), Layout::block_length(e));
+        added != TableResult::kDone) {
+      return added;
+    }
+  }
+  const auto header = Layout::encode_header(Layout::rewritten(loaded, running, static_cast<std::uint16_t>(slot)));
+  if (const TableResult finished = copy.finish(records, header); finished != TableResult::kDone) return finished;
   if (before_rename) before_rename();
   return platform.rename(temporary, target) == 0 ? TableResult::kDone : TableResult::kRenameFailed;
 }
