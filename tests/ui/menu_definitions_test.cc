@@ -121,3 +121,38 @@ TEST(MenuDefinitions, TableOrderAndPlacementAtTheBottom) {
 
 }  // namespace
 }  // namespace bk
+
+namespace bk {
+namespace {
+
+// The field ids the handlers bind by name must be the fields they mean.
+TEST(MenuDefinitions, NamedFieldIdsFindTheirFields) {
+  MenuSet m = make_menus();
+  const struct {
+    MenuDef* form;
+    std::uint16_t id;
+    std::string_view label;
+  } fields[] = {
+      {&m.del, field::kDeleteUser, "USER"},        {&m.logout, field::kLogoutUser, "USER"},
+      {&m.add, field::kAddName, "NAME"},           {&m.add, field::kAddPassword, "PASSWORD"},
+      {&m.library_name, field::kLibraryName, "LIBRARY NAME"},
+      {&m.which_spec, field::kWhichSpec, "WHICH SPEC"}, {&m.spec_edit, field::kSpecName, "NAME"},
+      {&m.spec_edit, field::kSpecHidden, "HIDDEN"},     {&m.spec_edit, field::kSpecReadOnly, "READONLY"},
+      {&m.spec_edit, field::kSpecDelete, "DELETE"},     {&m.order, field::kOrderMove, "STYLE"},
+      {&m.order, field::kOrderPlace, ""},               {&m.order, field::kOrderTarget, "STYLE"},
+      {&m.which_style, field::kWhichStyle, "WHICH STYLE"}, {&m.style_edit, field::kAutostyle, "AUTOSTYLE"},
+      {&m.style_edit, field::kCategory, "CATEGORY"},   {&m.style_edit, field::kMinLength, "MINLEN"},
+      {&m.style_edit, field::kMaxLength, "MAXLEN"},    {&m.style_edit, field::kStyleName, "NAME"},
+      {&m.style_edit, field::kStyleDelete, "DELETE"},  {&m.style_edit, field::kStyleType, "TYPE"},
+  };
+  for (const auto& f : fields) {
+    EXPECT_EQ(f.form->field(f.id).id, f.id);
+    EXPECT_EQ(message_text(f.form->field(f.id).label), f.label) << f.id;
+  }
+  EXPECT_EQ(m.order.field(field::kOrderMove).line(), 0);
+  EXPECT_EQ(m.order.field(field::kOrderTarget).line(), 1);
+  EXPECT_DEATH(m.admin.field(field::kAddName), "has no field");
+}
+
+}  // namespace
+}  // namespace bk
