@@ -69,8 +69,9 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
 }
 
 void AdminSession::styles() {
-  // The visit loads the styles file, or puts an empty one in place of a
-  // missing one, and shows what went wrong; its menus are not offered yet.
+  // Opening the visit loads the styles file, or puts an empty one in place
+  // of a missing one, and shows what went wrong. No styles menu is offered
+  // yet, so the visit ends here.
   const std::optional<StylesVisit> visit = StylesVisit::open(platform_, login_.header.tntdir, context_.report);
 }
 
@@ -78,8 +79,8 @@ void AdminSession::conversion_spec() {
   platform_.change_directory(login_.header.tntdir);
   LibraryForm form(context_);
   if (run_menu(screen_, menus_.library_name, form, &LibraryForm::library_form_handler) == MenuOutcome::kAccepted) {
-    // The library is opened and its directory loaded; its menus are not
-    // offered yet.
+    // Opening the visit checks the library and loads its directory. No
+    // library menu is offered yet, so the visit ends here.
     const std::optional<SpecLibraryVisit> visit =
         SpecLibraryVisit::open(platform_, form.library_name(), context_.report);
   }

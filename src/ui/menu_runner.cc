@@ -173,21 +173,21 @@ class FormVisit {
     if (text == nullptr) return;
     const std::size_t size = field.value->size;
     cursor_ = std::min(cursor_, text->size());
-    const std::string before = *text;
+    bool edited = false;  // by hand: the text no longer is the entry picked
     switch (key.code) {
       case KeyCode::kLeft: if (cursor_ > 0) --cursor_; break;
       case KeyCode::kRight: if (cursor_ < text->size()) ++cursor_; break;
       case KeyCode::kHome: cursor_ = 0; break;
       case KeyCode::kEnd: cursor_ = text->size(); break;
       case KeyCode::kBackspace:
-        if (cursor_ > 0) text->erase(--cursor_, 1);
+        if (cursor_ > 0) text->erase(--cursor_, 1), edited = true;
         break;
       case KeyCode::kDelete:
-        if (cursor_ < text->size()) text->erase(cursor_, 1);
+        if (cursor_ < text->size()) text->erase(cursor_, 1), edited = true;
         break;
       case KeyCode::kPick:
         if (field.type == FieldType::kListPick || field.type == FieldType::kFilePick) pick(field);
-        return;
+        break;
       case KeyCode::kChar: {
         const char c = key.ch;
         if (field.type == FieldType::kNumber && !(std::isdigit(static_cast<unsigned char>(c)) || c == '-')) break;
@@ -197,12 +197,14 @@ class FormVisit {
         } else {
           (*text)[cursor_++] = c;
         }
+        edited = true;
         break;
       }
       default: break;
     }
-    if (*text != before) field.value->picked.reset();
+    if (edited) field.value->picked.reset();
   }
+
 
   void pick(FieldItem& field) {
     std::vector<std::string> files;
