@@ -120,5 +120,20 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
   EXPECT_EQ(test::read_bytes(path_), before);
 }
 
+TEST_F(ChangePasswordTest, SlotGivenToAnotherUserMeanwhileIsLeftAlone) {
+  // While bob types his new password, another workstation deletes him and
+  // gives his slot to eve: eve's record must stay as it is.
+  const auto eve_file = test::user_file_bytes("/x", 0, {{"super", "root"}, {"guest", ""}, {"eve", "e", 77, 1, 5}});
+  ConsoleIo io{[&](std::string_view prompt) {
+                 if (prompt == "Please enter the password for 'super':") return std::string("old");
+                 if (prompt == "Please enter new password:") test::write_bytes(path_, eve_file);
+                 return std::string("new");
+               },
+               [](std::string_view) {}};
+  const Status status = change_password(platform_, "bkadmin", {"bob"}, io);
+  EXPECT_EQ(status.message(), "Invalid password\n");
+  EXPECT_EQ(test::read_bytes(path_), eve_file);
+}
+
 }  // namespace
 }  // namespace bk
