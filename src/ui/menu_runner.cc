@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "ui/help.h"
 #include "ui/message_catalogue.h"
@@ -11,6 +12,16 @@ namespace bk {
 namespace {
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
+
+// Tells the handler that the user chose or accepted (`leave` false) or
+// asked to leave; the outcome when the menu ends, nothing when it stays.
+std::optional<MenuOutcome> report_done(Screen& screen, MenuDef& menu, const MenuHandler& handler, bool leave) {
+  if (handler(menu, MenuEvent::kDone, leave) == HandlerResult::kEnd) {
+    return leave ? MenuOutcome::kLeft : MenuOutcome::kAccepted;
+  }
+  if (screen.closed()) return MenuOutcome::kLeft;  // the input ended inside the handler
+  return std::nullopt;
+}
 
 // One run of a command menu.
 class CommandMenuVisit {
@@ -38,12 +49,10 @@ class CommandMenuVisit {
         case KeyCode::kErrorHelp: show_error_help(screen_); break;
         case KeyCode::kEnter:
           menu_.current_id = menu_.commands[current_].id;
-          if (handler_(menu_, MenuEvent::kDone, false) == HandlerResult::kEnd) return MenuOutcome::kAccepted;
-          if (screen_.closed()) return MenuOutcome::kLeft;
+          if (const auto outcome = report_done(screen_, menu_, handler_, false)) return *outcome;
           break;
         case KeyCode::kEscape:
-          if (handler_(menu_, MenuEvent::kDone, true) == HandlerResult::kEnd) return MenuOutcome::kLeft;
-          if (screen_.closed()) return MenuOutcome::kLeft;
+          if (const auto outcome = report_done(screen_, menu_, handler_, true)) return *outcome;
           break;
         default: break;
       }
@@ -109,12 +118,10 @@ class FormVisit {
         case KeyCode::kTab: case KeyCode::kDown: activate((active_ + 1) % count_); break;
         case KeyCode::kBackTab: case KeyCode::kUp: activate((active_ + count_ - 1) % count_); break;
         case KeyCode::kEnter:
-          if (handler_(menu_, MenuEvent::kDone, false) == HandlerResult::kEnd) return MenuOutcome::kAccepted;
-          if (screen_.closed()) return MenuOutcome::kLeft;
+          if (const auto outcome = report_done(screen_, menu_, handler_, false)) return *outcome;
           break;
         case KeyCode::kEscape:
-          if (handler_(menu_, MenuEvent::kDone, true) == HandlerResult::kEnd) return MenuOutcome::kLeft;
-          if (screen_.closed()) return MenuOutcome::kLeft;
+          if (const auto outcome = report_done(screen_, menu_, handler_, true)) return *outcome;
           break;
         case KeyCode::kInsert: screen_.insert_mode = !screen_.insert_mode; break;
         case KeyCode::kHelp: show_help(screen_, field.help_key); break;
