@@ -4,16 +4,11 @@
 
 namespace bk {
 
-namespace {
-constexpr int kQuitQuestion = 2;
-constexpr int kLockQuestion = 3;
-}  // namespace
-
-bool leave_without_saving(Screen& screen) { return screen.ask_key(message_text(kQuitQuestion)) != 'N'; }
+bool leave_without_saving(Screen& screen) { return screen.ask_key(message_text(kMessageQuitWithoutSaving)) != 'N'; }
 
 bool lock_with_retry(Screen& screen, const std::function<bool()>& try_lock) {
   while (!try_lock()) {
-    const char key = screen.ask_key(message_text(kLockQuestion));
+    const char key = screen.ask_key(message_text(kMessageLockRetry));
     if (key == 'N' || key == Screen::kNoKey) return false;
     screen.present();
   }

@@ -30,12 +30,13 @@ enum ErrorNumber : int {
   kErrorModifyStyles = 8,
   kErrorOpenUserFile = 9,
   kErrorNoSuchStyle = 10,
+  kErrorWriteUserFile = 11,  // a record or the header of the user file could not be written
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 11> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 12> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {5, 2, "XE9800"},
     {6, 2, ""},
@@ -47,6 +48,7 @@ inline constexpr std::array<ErrorHelpEntry, 11> kErrorHelpTable = {{
     {12, 2, "XE9802"},
     {13, 2, "XE9805"},
     {14, 2, "XE9919"},
+    {91, 2, "XE9806"},
 }};
 
 // The number of error records after record 0.

@@ -8,7 +8,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 91;
+inline constexpr std::size_t kMessageCount = 92;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",  // 0
@@ -102,6 +102,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "Enter new name for style",  // 88
     "TYPE",  // 89
     "Set type for style conversion",  // 90
+    "Error writing user file",  // 91
 };
 
 // Messages that code asks for by number.

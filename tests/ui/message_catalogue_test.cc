@@ -14,7 +14,8 @@ TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
       EXPECT_FALSE(message_text(n).empty()) << n;
     }
   }
-  EXPECT_EQ(message_text(91), "");
+  EXPECT_EQ(message_text(91), "Error writing user file");
+  EXPECT_EQ(message_text(92), "");
   EXPECT_EQ(message_text(-1), "");
 }
 
@@ -53,6 +54,7 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
       {.error = 8, .message = 12, .key = "XE9802"},
       {.error = 9, .message = 13, .key = "XE9805"},
       {.error = 10, .message = 14, .key = "XE9919"},
+      {.error = 11, .message = 91, .key = "XE9806"},
   };
   for (const auto& c : cases) {
     const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
@@ -61,12 +63,13 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     EXPECT_EQ(entry.help_key, c.key) << c.error;
     EXPECT_LE(entry.help_key.size(), kHelpKeySize);
   }
-  EXPECT_EQ(kErrorHelpTable[0].message, 91);
+  EXPECT_EQ(kErrorHelpTable[0].message, 92);
   EXPECT_EQ(kErrorHelpTable[0].kind, 0x8000);
-  EXPECT_EQ(kErrorCount, 10);
+  EXPECT_EQ(kErrorCount, 11);
   EXPECT_EQ(error_text(3), "No specifications to modify");
   EXPECT_EQ(error_text(9), "Error opening user file");
-  EXPECT_EQ(error_text(11), "");
+  EXPECT_EQ(error_text(11), "Error writing user file");
+  EXPECT_EQ(error_text(12), "");
 }
 
 }  // namespace
