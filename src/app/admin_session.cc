@@ -4,6 +4,8 @@
 #include "specs/library_form.h"
 #include "specs/spec_library_visit.h"
 #include "styles/styles_visit.h"
+#include "users/log_outs.h"
+#include "users/user_names.h"
 
 namespace bk {
 
@@ -61,8 +63,10 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
   switch (menu.current_id) {
     case command::kStyles: styles(); break;
     case command::kQuit: result = HandlerResult::kEnd; break;
+    case command::kUserNames: run_user_names(context_, user_file_path_); break;
+    case command::kLogOuts: run_log_outs(context_, user_file_path_); break;
     case command::kConversionSpec: conversion_spec(); break;
-    default: break;  // USER NAMES and LOG OUTS
+    default: break;
   }
   if (saved) screen_.show_window(*saved);
   return result;

@@ -88,6 +88,17 @@ class SystemPlatform final : public Platform {
   int link(const std::string& existing, const std::string& new_name) override {
     return ::link(existing.c_str(), new_name.c_str());
   }
+  int remove_regular_file(const std::string& path) override {
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0) return -1;
+    if (!S_ISREG(info.st_mode)) {
+      errno = EPERM;
+      return -1;
+    }
+    // Should the name be swapped for a link meanwhile, unlink removes the
+    // link itself, never what it points to.
+    return ::unlink(path.c_str());
+  }
   bool can_read_write(const std::string& path) override {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

@@ -60,6 +60,10 @@ class Platform {
   virtual int remove(const std::string& path) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& existing, const std::string& new_name) = 0;
+  // Removes `path` only when it is a regular file, looked at without
+  // following a symbolic link in its last part: never a directory, a
+  // device, a FIFO, a socket or the target of a link. 0 or -1.
+  virtual int remove_regular_file(const std::string& path) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
   // The names of the regular files in `directory`, sorted; empty when it

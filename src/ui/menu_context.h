@@ -2,6 +2,8 @@
 // the session starts, and handed to each editor it runs.
 #pragma once
 
+#include <string>
+
 #include "runtime/platform.h"
 #include "ui/error_reporter.h"
 #include "ui/menu_definitions.h"
@@ -17,6 +19,9 @@ struct MenuContext {
   // Shows an error of the error-help table on the screen, once, where the
   // failure was found.
   ErrorReporter report;
+  // The ADD form's NAME, which the DELETE form's pick shares: kept for the
+  // whole run, so a form starts with the name used last.
+  std::string user_name;
 };
 
 }  // namespace bk

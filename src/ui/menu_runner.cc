@@ -297,8 +297,9 @@ class FormVisit {
         screen_.set_cursor(row, start + static_cast<int>(cursor_ - scroll));
         cells.put(screen_.message_row(), 0, message_text(field.prompt), Attr::kNormal);
       }
-      cells.put(row, start, std::string_view(*text).substr(std::min(scroll, text->size()),
-                                                           static_cast<std::size_t>(width)), attr);
+      const std::string masked = field.value->masked ? std::string(text->size(), '*') : std::string();
+      const std::string_view shown = field.value->masked ? std::string_view(masked) : std::string_view(*text);
+      cells.put(row, start, shown.substr(std::min(scroll, shown.size()), static_cast<std::size_t>(width)), attr);
     }
   }
 

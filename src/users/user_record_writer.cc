@@ -84,7 +84,11 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
   UserRecordBytes before{};
   if (!get_slot(file, offset, before)) return RecordWrite::kFailed;
   UserRecord record = decode_user_record(before);
-  if (record.name != name) return RecordWrite::kNotThatUser;
+  // Compared as the record would be written back: a name that fills its
+  // field without a terminator counts as its first 27 characters.
+  if (std::string_view(record.name).substr(0, user_record_layout::kNameSize - 1) != name) {
+    return RecordWrite::kNotThatUser;
+  }
   change(record);
   record.index = static_cast<std::uint16_t>(slot);  // rewrites go to the record's own slot
   const RecordWrite result = replace_slot(file, offset, &before, encode_user_record(record));

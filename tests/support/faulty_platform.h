@@ -65,6 +65,7 @@ class FaultyPlatform : public Platform {
   int remove(const std::string& path) override { return base_->remove(path); }
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
+  int remove_regular_file(const std::string& path) override { return base_->remove_regular_file(path); }
   bool can_read_write(const std::string& path) override;
   std::vector<std::string> list_directory(const std::string& directory) override {
     return base_->list_directory(directory);

@@ -1,0 +1,151 @@
+#include "users/log_outs.h"
+
+#include <algorithm>
+
+#include "runtime/coding.h"
+#include "runtime/file.h"
+#include "runtime/text_format.h"
+#include "ui/dialogs.h"
+#include "ui/error_help.h"
+#include "ui/field_binding.h"
+#include "users/user_file_format.h"
+#include "users/user_record_writer.h"
+
+namespace bk {
+namespace {
+
+constexpr std::size_t kSelectionChars = 76;
+
+// Released when the log out ends, however it ends.
+class HeldScanLock {
+ public:
+  explicit HeldScanLock(File& file) : file_(file) {}
+  ~HeldScanLock() { file_.unlock(kUserFileScanLockOffset, kUserFileScanLockSize); }
+  HeldScanLock(const HeldScanLock&) = delete;
+  HeldScanLock& operator=(const HeldScanLock&) = delete;
+
+ private:
+  File& file_;
+};
+
+}  // namespace
+
+std::string logout_line(const std::string& name, const std::string& login_file,
+                        const std::optional<CalendarTime>& login, int screen_columns) {
+  // The year in two digits: 95 for 1995, 00 for 2000.
+  std::string line = login ? format_text("%s - %d/%02d/%02d %d:%02d:%02d", name.c_str(), login->month, login->day,
+                                         login->year % 100, login->hour, login->minute, login->second)
+                           : name + " - ?";
+  if (login_file.empty()) return line;
+  line += " - ";
+  const auto l1 = static_cast<long>(line.size());
+  const auto l2 = static_cast<long>(login_file.size());
+  long cut = 0;
+  if (2 * l2 + 4 > screen_columns) cut = std::clamp(l1 + l2 + 4 - screen_columns, 0L, l2);
+  return line + login_file.substr(static_cast<std::size_t>(cut));
+}
+
+void run_log_outs(MenuContext& context, const std::string& user_file_path) {
+  LogOutsVisit visit(context, user_file_path);
+  run_menu(context.screen, context.menus.logout, visit, &LogOutsVisit::logouts_handler);
+}
+
+HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  if (event == MenuEvent::kStart) {
+    if (!build_logout_list()) return HandlerResult::kStay;
+    const Screen& screen = context_.screen;
+    selection_.clear();
+    bind_list_pick(menu, field::kLogoutUser, context_.menus.value(1), selection_, kSelectionChars, lines_,
+                   {.rows = screen.rows() - 4, .columns = screen.columns()}, 0x80, 0x01 | 0x04);
+    return HandlerResult::kEnd;
+  }
+  if (leave || selection_.empty()) return HandlerResult::kEnd;
+  // The line picked is known by its position: its text may be longer than
+  // the selection, or the same as another's.
+  const FieldValue& value = context_.menus.value(1);
+  std::optional<std::size_t> chosen;
+  if (value.picked && *value.picked < lines_.size() && lines_[*value.picked] == selection_) {
+    chosen = value.picked;
+  } else if (const auto it = std::find(lines_.begin(), lines_.end(), selection_); it != lines_.end()) {
+    chosen = static_cast<std::size_t>(it - lines_.begin());
+  }
+  if (!chosen) return HandlerResult::kEnd;
+  return log_out_user(items_[*chosen]);
+}
+
+bool LogOutsVisit::build_logout_list() {
+  File file = File::open(context_.platform, path_, OpenMode::kRead);
+  if (!file.is_open()) return false;
+  const std::int64_t count = user_record_count(file.length());
+  if (!file.seek_to(user_record_offset(0))) return false;
+  items_.clear();
+  lines_.clear();
+  UserRecordBytes bytes{};
+  for (std::int64_t i = 0; i < count && file.read_fully(bytes) == bytes.size(); ++i) {
+    const UserRecord record = decode_user_record(bytes);
+    if (record.login_time == 0) continue;
+    const std::string name = record.name.substr(0, user_record_layout::kNameSize - 1);
+    items_.push_back({static_cast<std::uint32_t>(i), name});
+    lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
+                                 context_.screen.columns()));
+  }
+  return true;
+}
+
+HandlerResult LogOutsVisit::log_out_user(const LogoutItem& item) {
+  Screen& screen = context_.screen;
+  File file = File::open(context_.platform, path_, OpenMode::kReadWrite);
+  if (!file.is_open()) {
+    context_.report(kErrorOpenUserFile);
+    return HandlerResult::kStay;
+  }
+  if (!lock_with_retry(screen, [&] {
+        return file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
+      })) {
+    return HandlerResult::kStay;
+  }
+  std::string login_file;
+  {
+    const HeldScanLock held(file);
+    // The record first: a header lowered for a record that then failed to
+    // be written would be lowered again by the next try.
+    RecordWrite written = RecordWrite::kFailed;
+    if (!lock_with_retry(screen, [&] {
+          written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
+                                                  [&](UserRecord& record) {
+                                                    login_file = record.login_file;
+                                                    record.login_time = 0;
+                                                    record.login_file.clear();
+                                                  });
+          return written != RecordWrite::kLockRefused;
+        })) {
+      return HandlerResult::kStay;
+    }
+    // The user's slot was freed or given to somebody else meanwhile:
+    // there is nobody to log out.
+    if (written == RecordWrite::kNotThatUser) return HandlerResult::kEnd;
+    if (written == RecordWrite::kFailed) {
+      context_.report(kErrorWriteUserFile);
+      return HandlerResult::kStay;
+    }
+    // Only the count changes in the header, read again under the lock.
+    std::array<std::uint8_t, 1> count{};
+    const std::int64_t at = user_header_layout::kLoggedInCountOffset;
+    if (!file.seek_to(at) || file.read_fully(count) != count.size()) {
+      context_.report(kErrorWriteUserFile);
+      return HandlerResult::kStay;
+    }
+    if (static_cast<std::int8_t>(count[0]) > 0) {
+      count[0] = static_cast<std::uint8_t>(count[0] - 1);
+      if (!file.seek_to(at) || file.write_fully(count) != count.size() || !file.sync()) {
+        context_.report(kErrorWriteUserFile);
+        return HandlerResult::kStay;
+      }
+    }
+  }
+  // Only once the cleared record is written, and only a regular file.
+  if (!login_file.empty()) (void)context_.platform.remove_regular_file(login_file);
+  return HandlerResult::kEnd;
+}
+
+}  // namespace bk

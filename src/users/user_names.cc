@@ -1,0 +1,204 @@
+#include "users/user_names.h"
+
+#include <algorithm>
+#include <new>
+
+#include "runtime/coding.h"
+#include "ui/dialogs.h"
+#include "ui/error_help.h"
+#include "ui/field_binding.h"
+#include "ui/message_catalogue.h"
+
+namespace bk {
+namespace {
+
+constexpr std::size_t kNameChars = 24;  // what the forms let the user type
+constexpr std::size_t kPasswordChars = 24;
+
+bool is_builtin(std::string_view name) { return name == "super" || name == "guest"; }
+
+}  // namespace
+
+void run_user_names(MenuContext& context, const std::string& user_file_path) {
+  UserNamesVisit visit(context, user_file_path);
+  run_menu(context.screen, context.menus.usernames, visit, &UserNamesVisit::user_names_handler);
+}
+
+HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  if (event == MenuEvent::kStart) {
+    file_ = File::open(context_.platform, path_, OpenMode::kReadWrite);
+    if (!file_.is_open()) return HandlerResult::kStay;
+    if (!load_user_list()) {
+      context_.report(kErrorNoMemory);
+      return HandlerResult::kStay;
+    }
+    return HandlerResult::kEnd;
+  }
+  if (leave) {
+    // Leaving always saves; after a failed write the menu stays, so that
+    // leaving again tries what was not written.
+    return save_user_list() ? HandlerResult::kEnd : HandlerResult::kStay;
+  }
+  MenuSet& menus = context_.menus;
+  switch (menu.current_id) {
+    case command::kAddUser: run_menu(context_.screen, menus.add, *this, &UserNamesVisit::add_form_handler); break;
+    case command::kDeleteUser:
+      run_menu(context_.screen, menus.del, *this, &UserNamesVisit::delete_form_handler);
+      break;
+    default: break;
+  }
+  return HandlerResult::kStay;
+}
+
+bool UserNamesVisit::load_user_list() {
+  const auto count = static_cast<std::size_t>(
+      std::min<std::int64_t>(user_record_count(file_.length()), static_cast<std::int64_t>(kMaxUsers)));
+  std::vector<std::uint8_t> records;
+  try {
+    records.resize(count * kUserRecordSize);
+    entries_.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  if (!file_.seek_to(user_record_offset(0)) || file_.read_fully(records) != records.size()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const UserRecord record = decode_user_record(record_slot<kUserRecordSize>(records, i));
+    // Kept as the writer would write it back.
+    std::string name = record.name.substr(0, user_record_layout::kNameSize - 1);
+    entries_.push_back({.name = name, .slot_name = name, .existing = !name.empty()});
+  }
+  return true;
+}
+
+HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  MenuSet& menus = context_.menus;
+  if (event == MenuEvent::kStart) {
+    // The NAME field starts with the name used last; PASSWORD empty.
+    password_.clear();
+    bind_text_field(menu, field::kAddName, menus.value(1), context_.user_name, kNameChars);
+    bind_text_field(menu, field::kAddPassword, menus.value(2), password_, kPasswordChars).masked = true;
+    return HandlerResult::kEnd;
+  }
+  if (!leave && !add_user(context_.user_name, password_)) {
+    context_.screen.notice("The list holds 32767 users, as many as it can: nothing was added");
+    context_.screen.read_key();
+  }
+  return HandlerResult::kEnd;
+}
+
+bool UserNamesVisit::add_user(const std::string& name, const std::string& password) {
+  // An existing user (exact name) only gets the new password.
+  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
+  if (it != entries_.end()) {
+    it->password = password;
+    it->changed = true;
+    return true;
+  }
+  it = std::find_if(entries_.begin(), entries_.end(), [](const UserEntry& e) { return e.name.empty(); });
+  if (it == entries_.end()) {
+    if (entries_.size() >= kMaxUsers) return false;
+    try {
+      entries_.emplace_back();
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    it = entries_.end() - 1;
+  }
+  it->name = name;
+  it->password = password;
+  it->changed = true;
+  it->existing = false;  // written as a fresh record
+  return true;
+}
+
+void UserNamesVisit::build_delete_list() {
+  delete_names_.clear();
+  delete_slots_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    const std::string& name = entries_[i].name;
+    if (name.empty() || is_builtin(name)) continue;
+    delete_names_.push_back(name);
+    delete_slots_.push_back(static_cast<std::uint32_t>(i));
+  }
+}
+
+HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  std::string& chosen = context_.user_name;
+  FieldValue& value = context_.menus.value(3);
+  if (event == MenuEvent::kStart) {
+    build_delete_list();
+    bind_list_pick(menu, field::kDeleteUser, value, chosen, kNameChars, delete_names_,
+                   {.rows = 16, .columns = context_.screen.columns()}, 0x80, 0x01 | 0x02 | 0x04);
+    chosen.clear();  // nothing is chosen at the start
+    return HandlerResult::kEnd;
+  }
+  if (leave || chosen.empty()) return HandlerResult::kEnd;
+  // Only a user that the list offers: super and guest are never deleted,
+  // also when typed, and a name the list lacks changes nothing.
+  std::optional<std::size_t> offered;
+  if (value.picked && *value.picked < delete_names_.size() && delete_names_[*value.picked] == chosen) {
+    offered = value.picked;
+  } else if (const auto it = std::find(delete_names_.begin(), delete_names_.end(), chosen);
+             it != delete_names_.end()) {
+    offered = static_cast<std::size_t>(it - delete_names_.begin());
+  }
+  if (offered) {
+    UserEntry& entry = entries_[delete_slots_[*offered]];
+    entry.name.clear();
+    entry.password.clear();
+    entry.changed = true;
+    entry.existing = false;
+  }
+  return HandlerResult::kEnd;
+}
+
+bool UserNamesVisit::save_user_list() {
+  Screen& screen = context_.screen;
+  screen.show_status(kMessageModifyingUserFile);
+  const std::int64_t now = context_.platform.now();
+  bool failed = false;
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    UserEntry& entry = entries_[i];
+    if (!entry.changed) continue;
+    RecordWrite result = RecordWrite::kFailed;
+    const bool locked = lock_with_retry(screen, [&] {
+      result = write_entry(static_cast<std::uint32_t>(i), now);
+      return result != RecordWrite::kLockRefused;
+    });
+    if (!locked) {
+      entry.changed = false;  // the user gave this one change up
+      continue;
+    }
+    if (result == RecordWrite::kFailed) {
+      failed = true;
+      continue;
+    }
+    // Written, or the slot no longer holds the user it was read with (the
+    // user was deleted or replaced meanwhile): nothing more to do for it.
+    entry.changed = false;
+    entry.slot_name = entry.name;
+    entry.existing = !entry.name.empty();
+  }
+  if (failed) context_.report(kErrorWriteUserFile);
+  return !failed;
+}
+
+RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
+  const UserEntry& entry = entries_[slot];
+  const UserRecord fresh = new_user_record(entry.name, entry.password, false, now);
+  if (!entry.slot_name.empty()) {
+    const RecordWrite result = update_user_record(file_, slot, entry.slot_name, [&](UserRecord& record) {
+      if (entry.existing) {
+        set_user_password(record, entry.name, entry.password, false, now);
+      } else {
+        record = fresh;
+      }
+    });
+    // A new user meant for the slot of a user who is gone meanwhile goes
+    // wherever there is room now.
+    if (result != RecordWrite::kNotThatUser || entry.existing || entry.name.empty()) return result;
+  }
+  return write_new_user_record(file_, slot, fresh);
+}
+
+}  // namespace bk

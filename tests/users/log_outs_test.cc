@@ -1,0 +1,1 @@
+#include "users/log_outs.h"

@@ -1,0 +1,270 @@
+#include "users/user_names.h"
+
+#include "ui/error_help.h"
+#include "users/login.h"
+#include "users/user_editor_fixture.h"
+
+namespace bk::test {
+namespace {
+
+class UserNamesTest : public UserEditorTest {
+ protected:
+  // ADD with a name (the field is cleared first) and a password.
+  void add(const std::string& name, const std::string& password) {
+    terminal_.press(KeyCode::kHome);
+    terminal_.press(KeyCode::kEnter);
+    terminal_.press(KeyCode::kEnd);
+    terminal_.press(KeyCode::kBackspace, 30);
+    terminal_.type(name);
+    terminal_.press(KeyCode::kTab);
+    terminal_.type(password);
+    terminal_.press(KeyCode::kEnter);
+  }
+  // DELETE with a typed name.
+  void remove(const std::string& name) {
+    terminal_.press(KeyCode::kEnd);
+    terminal_.press(KeyCode::kEnter);
+    terminal_.type(name);
+    terminal_.press(KeyCode::kEnter);
+  }
+  void leave() { terminal_.press(KeyCode::kEscape); }
+  void run() { run_user_names(context_, path_); }
+  bool logs_in(const std::string& user, const std::string& password) {
+    Login login;
+    return login_user(platform_, path_, user, [&](std::string_view) { return password; }, login).is_ok();
+  }
+};
+
+TEST_F(UserNamesTest, AddFillsFreeSlotsInOrderThenGrowsTheFile) {
+  write_users({{"super", "root", 1, 3}, {"guest"}, {""}, {"bob", "old", 5, 5, 77, "W:\\BOB"}, {""}});
+  platform_.clock = 700000000;
+  add("carol", "c1");  // the first free slot
+  add("bob", "b2");    // an existing user: only the password changes
+  add("Bob", "b3");    // letter case counts: a new user, in the next free slot
+  add("super", "s4");  // keeps its flags
+  add("dave", "d5");   // no slot is free: the file grows
+  leave();
+  run();
+  EXPECT_EQ(row(23), "Please wait, modifying user file");
+  const auto b = file();
+  ASSERT_EQ(b.size(), record_at(6));
+  EXPECT_EQ(name_at(2), "carol");
+  EXPECT_EQ(name_at(4), "Bob");
+  EXPECT_EQ(name_at(5), "dave");
+  for (std::size_t slot : {2u, 4u, 5u}) {
+    const std::size_t r = record_at(slot);
+    EXPECT_EQ(le16(b, r + 8), 1) << "a fresh record";
+    EXPECT_EQ(le16(b, r + 16), slot);
+    EXPECT_EQ(le32(b, r + 4), 700000000u);
+  }
+  const std::size_t bob = record_at(3);
+  EXPECT_EQ(le16(b, bob + 8), 5);
+  EXPECT_EQ(le32(b, bob + 0), 77u);
+  EXPECT_EQ(text_at(b, bob + 80, 128), "W:\\BOB");
+  EXPECT_EQ(le16(b, record_at(0) + 8), 3);
+  for (const auto& [user, password] : std::vector<std::pair<std::string, std::string>>{
+           {"carol", "c1"}, {"bob", "b2"}, {"Bob", "b3"}, {"super", "s4"}, {"dave", "d5"}}) {
+    EXPECT_TRUE(logs_in(user, password)) << user;
+  }
+}
+
+TEST_F(UserNamesTest, PasswordShowsAsStarsAndAPartialTailIsWrittenOver) {
+  write_users({{"super"}, {"guest"}});
+  auto bytes = file();
+  bytes.resize(bytes.size() + 100, 0xEE);  // not a whole record
+  write_bytes(path_, bytes);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.type("carol");
+  terminal_.press(KeyCode::kTab);
+  terminal_.type("secret");
+  terminal_.then([&] {
+    EXPECT_EQ(row(22), " PASSWORD ******");
+    EXPECT_EQ(row(21).find("secret"), std::string::npos);
+  });
+  terminal_.press(KeyCode::kEnter);
+  leave();
+  run();
+  ASSERT_EQ(file().size(), record_at(3));
+  EXPECT_EQ(name_at(2), "carol");
+  EXPECT_TRUE(logs_in("carol", "secret"));
+}
+
+TEST_F(UserNamesTest, DeleteOffersOnlyOtherUsersAndFreesTheSlot) {
+  write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 44, "F"}, {""}, {"carol"}});
+  const auto before = file();
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] {
+    EXPECT_EQ(row(1), " bob");
+    EXPECT_EQ(row(2), " carol");
+    EXPECT_EQ(row(3), "");
+  });
+  terminal_.press(KeyCode::kEnter);  // bob
+  terminal_.press(KeyCode::kEnter);
+  remove("super");   // typed: never deleted
+  remove("guest");
+  remove("nobody");  // not in the list: nothing happens
+  leave();
+  run();
+  const auto after = file();
+  ASSERT_EQ(after.size(), before.size()) << "the file never shrinks";
+  EXPECT_EQ(name_at(2), "");
+  EXPECT_EQ(le16(after, record_at(2) + 8), 1);
+  EXPECT_EQ(le32(after, record_at(2) + 0), 0u);
+  EXPECT_EQ(password_of(after, record_at(2)), "");
+  EXPECT_TRUE(std::equal(after.begin(), after.begin() + record_at(2), before.begin()));
+  EXPECT_TRUE(std::equal(after.begin() + record_at(3), after.end(), before.begin() + record_at(3)));
+}
+
+TEST_F(UserNamesTest, LeavingWithoutChangesWritesNothing) {
+  write_users({{"super"}, {"guest"}, {"bob"}});
+  const auto before = file();
+  leave();
+  run();
+  EXPECT_EQ(row(23), "Please wait, modifying user file");
+  EXPECT_EQ(platform_.write_calls, 0);
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(UserNamesTest, LongStoredNameIsOfferedDeletedOrKeptWhole) {
+  const std::string long_name = "abcdefghijklmnopqrstuvwxyz";  // 26: more than the forms take
+  write_users({{"super"}, {"guest"}, {long_name, "old"}});
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] { EXPECT_EQ(row(1), " " + long_name); });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kEscape);  // DELETE cancelled: the name stays for ADD
+  terminal_.press(KeyCode::kHome);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(21), "ADD  NAME " + long_name); });
+  terminal_.press(KeyCode::kTab);
+  terminal_.type("new");
+  terminal_.press(KeyCode::kEnter);
+  leave();
+  run();
+  EXPECT_EQ(name_at(2), long_name);
+  EXPECT_TRUE(logs_in(long_name, "new"));
+  EXPECT_EQ(file().size(), record_at(3));
+}
+
+TEST_F(UserNamesTest, ChangesByOtherWorkstationsMeanwhileSurvive) {
+  write_users({{"super"}, {"guest"}, {""}, {"bob", "old"}, {"dan"}});
+  add("bob", "new");
+  add("carol", "c");  // meant for the free slot 2
+  remove("dan");
+  terminal_.then([&] {
+    // While the menu is open: bob logs in at a workstation, eve is given
+    // slot 2, and dan's slot goes to frank.
+    write_from_other_process(record_at(3), user_record_bytes({"bob", "old", 12345, 1, 99, "W:\\BOB"}, 3));
+    write_from_other_process(record_at(2), user_record_bytes({"eve", "e"}, 2));
+    write_from_other_process(record_at(4), user_record_bytes({"frank", "f"}, 4));
+  });
+  leave();
+  run();
+  const auto b = file();
+  EXPECT_EQ(le32(b, record_at(3)), 99u) << "bob's log-in survives his new password";
+  EXPECT_EQ(text_at(b, record_at(3) + 80, 128), "W:\\BOB");
+  EXPECT_TRUE(logs_in("bob", "new"));
+  EXPECT_EQ(name_at(2), "eve");
+  EXPECT_EQ(name_at(4), "frank");
+  EXPECT_EQ(name_at(5), "carol") << "the new user goes where there is room now";
+  EXPECT_TRUE(logs_in("eve", "e"));
+  EXPECT_TRUE(logs_in("frank", "f"));
+}
+
+TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
+  for (const bool give_up : {false, true}) {
+    SCOPED_TRACE(give_up ? "N" : "retry");
+    write_users({{"super"}, {"guest"}, {"bob", "old"}, {""}});
+    auto other = std::make_unique<LockHolder>(path_, true, record_at(2) + 100, 1);
+    ASSERT_TRUE(other->held());
+    add("bob", "new");
+    add("carol", "c");
+    leave();
+    terminal_.then([&] { EXPECT_EQ(row(23), "Unable to lock user file. Try again ? (Y/N)"); });
+    terminal_.type("y");  // still locked: asked again
+    terminal_.then([&] {
+      EXPECT_EQ(row(23), "Unable to lock user file. Try again ? (Y/N)");
+      if (!give_up) other.reset();  // the other workstation is done
+    });
+    terminal_.type(give_up ? "n" : "y");
+    run();
+    other.reset();
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(logs_in("bob", "new"), !give_up);
+    EXPECT_EQ(logs_in("bob", "old"), give_up);
+    EXPECT_TRUE(logs_in("carol", "c")) << "the other records are written either way";
+  }
+}
+
+TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
+  write_users({{"super"}, {"guest"}, {"bob", "old"}});
+  add("bob", "new");
+  add("carol", "c");
+  terminal_.then([&] { platform_.write_budget = 100; });  // the disk fills inside bob's record
+  leave();
+  terminal_.then([&] {
+    EXPECT_EQ(row(23), "Error writing user file");
+    platform_.write_budget.reset();
+  });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 9), "USERNAMES") << "the menu stays"; });
+  leave();
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorWriteUserFile});
+  EXPECT_TRUE(logs_in("bob", "new"));
+  EXPECT_TRUE(logs_in("carol", "c"));
+}
+
+// Every write of the menu, cut short by a crash: each record is either as
+// it was or as the menu meant it, never a mix.
+TEST_F(UserNamesTest, InterruptedSaveLeavesEveryRecordOldOrNew) {
+  write_users({{"super"}, {"guest"}, {""}, {"bob", "old"}, {"dan"}});
+  const auto original = file();
+  auto flow = [&](Platform& platform) {
+    MemoryTerminal terminal{25, 80};
+    Screen screen{terminal, platform};
+    MenuSet menus = make_menus();
+    place_menus(menus, 25);
+    MenuContext context{platform, screen, menus, false, [&](int e) { screen.show_message(e); }};
+    auto script = [&](MemoryTerminal& t) {
+      for (const auto& [name, password] : {std::pair{"carol", "c"}, std::pair{"bob", "new"}}) {
+        t.press(KeyCode::kHome);
+        t.press(KeyCode::kEnter);
+        t.press(KeyCode::kBackspace, 30);
+        t.type(name);
+        t.press(KeyCode::kTab);
+        t.type(password);
+        t.press(KeyCode::kEnter);
+      }
+      t.press(KeyCode::kEnd);
+      t.press(KeyCode::kEnter);
+      t.type("dan");
+      t.press(KeyCode::kEnter);
+      t.press(KeyCode::kEscape);
+    };
+    script(terminal);
+    run_user_names(context, path_);
+  };
+  flow(platform_);
+  const auto saved = file();
+  ASSERT_NE(saved, original);
+  for (int writes = 1; writes <= 3; ++writes) {
+    write_bytes(path_, original);
+    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) { flow(platform); }))
+        << "the save made fewer writes than " << writes;
+    const auto now = file();
+    ASSERT_EQ(now.size(), original.size());
+    for (std::size_t slot = 0; slot < 5; ++slot) {
+      const auto at = [&](const std::vector<std::uint8_t>& b) {
+        return std::vector<std::uint8_t>(b.begin() + record_at(slot), b.begin() + record_at(slot + 1));
+      };
+      EXPECT_TRUE(at(now) == at(original) || at(now) == at(saved)) << "slot " << slot << " after write " << writes;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
