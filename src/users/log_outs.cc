@@ -35,7 +35,7 @@ std::string logout_line(const std::string& name, const std::string& login_file,
   // The year in two digits: 95 for 1995, 00 for 2000.
   std::string line = login ? format_text("%s - %d/%02d/%02d %d:%02d:%02d", name.c_str(), login->month, login->day,
                                          login->year % 100, login->hour, login->minute, login->second)
-                           : name + " - ?";
+                           : name + " - (time unknown)";
   if (login_file.empty()) return line;
   line += " - ";
   const auto l1 = static_cast<long>(line.size());

@@ -22,7 +22,7 @@ struct LogoutItem {
 // The line offered for a user logged in at `login`: "name - m/dd/yy
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its
 // front so that a long one ends the line at `screen_columns` - 4
-// characters. A time the clock cannot convert shows as "?".
+// characters. A time the clock cannot convert shows as "(time unknown)".
 std::string logout_line(const std::string& name, const std::string& login_file,
                         const std::optional<CalendarTime>& login, int screen_columns);
 

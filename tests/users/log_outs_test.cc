@@ -1,1 +1,221 @@
 #include "users/log_outs.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ui/error_help.h"
+#include "users/user_editor_fixture.h"
+
+namespace bk::test {
+namespace {
+
+constexpr std::uint32_t k1995 = 794567102;   // 7 March 1995 9:05:02 UTC
+constexpr std::uint32_t k2000 = 947056089;   // 5 January 2000 7:08:09
+constexpr std::uint32_t k2001 = 1009843199;  // 31 December 2001 23:59:59
+
+TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
+  const auto t = [](int y, int mo, int d, int h, int mi, int s) {
+    return std::optional<CalendarTime>(CalendarTime{y, mo, d, h, mi, s});
+  };
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<CalendarTime> at;
+    std::string line;
+  } cases[] = {
+      {.name = "alice", .at = t(1995, 3, 7, 9, 5, 2), .line = "alice - 3/07/95 9:05:02"},
+      {.name = "bob", .file = "F:\\WORK\\BOB.TMP", .at = t(2001, 12, 31, 23, 59, 59),
+       .line = "bob - 12/31/01 23:59:59 - F:\\WORK\\BOB.TMP"},
+      {.name = "y2k", .at = t(2000, 1, 5, 7, 8, 9), .line = "y2k - 1/05/00 7:08:09"},
+      // 38 characters fit whole, however long the line; 39 are cut at the
+      // front so that the line is 76 long.
+      {.name = "u", .file = std::string(38, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
+       .line = "u - 3/07/95 9:05:02 - " + std::string(38, 'f')},
+      {.name = std::string(27, 'n').c_str(), .file = "0123456789" + std::string(29, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
+       .line = std::string(27, 'n') + " - 3/07/95 9:05:02 - " + std::string(28, 'f')},
+      {.name = "lost", .at = std::nullopt, .line = "lost - (time unknown)"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(logout_line(c.name, c.file, c.at, 80), c.line) << c.line;
+  EXPECT_EQ(logout_line(std::string(27, 'n'), "0123456789" + std::string(29, 'f'), t(1995, 3, 7, 9, 5, 2), 80).size(), 76u);
+}
+
+class LogOutsTest : public UserEditorTest {
+ protected:
+  void run() { run_log_outs(context_, path_); }
+  // Picks the `index`-th line of the list and accepts the form.
+  void log_out(int index) {
+    terminal_.press(KeyCode::kPick);
+    terminal_.press(KeyCode::kDown, index);
+    terminal_.press(KeyCode::kEnter);
+    terminal_.press(KeyCode::kEnter);
+  }
+  std::string login_file() const { return dir_.file("bob.tmp"); }
+};
+
+TEST_F(LogOutsTest, OnlyLoggedInUsersInFileOrder) {
+  write_users({{"super"}, {"alice", "", 1, 1, k1995}, {"guest"}, {"bob", "", 1, 1, k2001, "F:\\WORK\\BOB.TMP"},
+               {"carol", "", 1, 1, k2000}});
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] {
+    EXPECT_EQ(row(1), " alice - 3/07/95 9:05:02");
+    EXPECT_EQ(row(2), " bob - 12/31/01 23:59:59 - F:\\WORK\\BOB.TMP");
+    EXPECT_EQ(row(3), " carol - 1/05/00 7:08:09");
+    EXPECT_EQ(row(4), "");
+  });
+  terminal_.press(KeyCode::kEscape);
+  terminal_.press(KeyCode::kEscape);
+  const auto before = file();
+  run();
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(LogOutsTest, LogOutClearsTheRecordLowersTheCountThenRemovesTheFile) {
+  write_bytes(login_file(), {1, 2, 3});
+  for (const std::uint8_t count : {std::uint8_t{2}, std::uint8_t{0}}) {
+    SCOPED_TRACE(count);
+    write_users({{"super"}, {"bob", "pw", 9, 5, k2001, login_file()}, {"carol", "", 1, 1, k1995}}, count);
+    auto before = file();
+    log_out(0);
+    run();
+    const auto after = file();
+    EXPECT_EQ(after[173], count == 0 ? 0 : count - 1) << "the count never goes below 0";
+    const std::size_t r = record_at(1);
+    EXPECT_EQ(le32(after, r), 0u);
+    EXPECT_EQ(text_at(after, r + 80, 128), "");
+    // Only the log-in fields changed.
+    before[173] = after[173];
+    std::fill(before.begin() + r, before.begin() + r + 4, 0);
+    std::fill(before.begin() + r + 80, before.begin() + r + 208, 0);
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(std::filesystem::exists(login_file()));
+  }
+}
+
+TEST_F(LogOutsTest, OnlyARegularLogInFileIsRemoved) {
+  write_bytes(dir_.file("target"), {7});
+  ASSERT_EQ(symlink(dir_.file("target").c_str(), dir_.file("link").c_str()), 0);
+  ASSERT_EQ(mkdir(dir_.file("dir").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0644), 0);
+  for (const char* name : {"link", "dir", "fifo"}) {
+    SCOPED_TRACE(name);
+    write_users({{"super"}, {"bob", "", 1, 1, k1995, dir_.file(name)}});
+    log_out(0);
+    run();
+    EXPECT_EQ(le32(file(), record_at(1)), 0u) << "logged out all the same";
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir_.file(name))));
+  }
+  EXPECT_EQ(read_bytes(dir_.file("target")), std::vector<std::uint8_t>{7});
+}
+
+TEST_F(LogOutsTest, RefusedLockAsksAndNChangesNothing) {
+  write_bytes(login_file(), {1});
+  write_users({{"super"}, {"bob", "", 1, 1, k1995, login_file()}}, 1);
+  const auto before = file();
+  {
+    LockHolder other(path_, false, 5000, 1);  // another workstation reads the file
+    ASSERT_TRUE(other.held());
+    log_out(0);
+    terminal_.then([&] { EXPECT_EQ(row(23), "Unable to lock user file. Try again ? (Y/N)"); });
+    terminal_.type("y");
+    terminal_.then([&] { EXPECT_EQ(row(23), "Unable to lock user file. Try again ? (Y/N)"); });
+    terminal_.type("n");
+    terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 6), "LOGOUT") << "the form stays"; });
+    terminal_.press(KeyCode::kEscape);
+    run();
+  }
+  EXPECT_EQ(file(), before);
+  EXPECT_TRUE(std::filesystem::exists(login_file())) << "nothing is deleted before the record is written";
+}
+
+TEST_F(LogOutsTest, TheLinePickedChoosesItsUserByPosition) {
+  // Two lines alike, and one longer than the selection: each picks its own user.
+  const std::string long_name(27, 'z');
+  const TestUser twin{"bob", "", 1, 1, k1995, "F"};
+  write_users({{"super"}, twin, twin, {long_name, "", 1, 1, k2001, std::string(60, 'L')}});
+  log_out(1);
+  run();
+  EXPECT_EQ(le32(file(), record_at(1)), k1995) << "the first bob stays logged in";
+  EXPECT_EQ(le32(file(), record_at(2)), 0u);
+  log_out(1);  // the list is read again: the first bob, then the long line
+  run();
+  EXPECT_EQ(le32(file(), record_at(3)), 0u) << "the long line's user";
+  EXPECT_EQ(le32(file(), record_at(1)), k1995);
+}
+
+TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStays) {
+  write_bytes(login_file(), {1});
+  write_users({{"super"}, {"bob", "", 1, 1, k1995, login_file()}}, 1);
+  const auto before = file();
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { platform_.write_budget = 0; });
+  terminal_.press(KeyCode::kEnter);  // accepted: the write fails
+  terminal_.then([&] {
+    EXPECT_EQ(row(23), "Error writing user file");
+    platform_.write_budget.reset();
+  });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] {
+    EXPECT_EQ(file(), before);
+    EXPECT_TRUE(std::filesystem::exists(login_file()));
+  });
+  terminal_.press(KeyCode::kEnter);  // the same line, tried again
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorWriteUserFile});
+  EXPECT_EQ(le32(file(), record_at(1)), 0u);
+  EXPECT_EQ(file()[173], 0);
+  EXPECT_FALSE(std::filesystem::exists(login_file()));
+}
+
+TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {
+  write_users({{"super"}, {"bob", "old", 1, 1, k1995}}, 1);
+  // The list was read; bob changes his password at another workstation
+  // before the administrator accepts.
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { write_from_other_process(record_at(1), user_record_bytes({"bob", "new", 4242, 3, k1995}, 1)); });
+  terminal_.press(KeyCode::kEnter);
+  run();
+  const auto b = file();
+  EXPECT_EQ(le32(b, record_at(1)), 0u);
+  EXPECT_EQ(le32(b, record_at(1) + 4), 4242u);
+  EXPECT_EQ(le16(b, record_at(1) + 8), 3);
+  EXPECT_EQ(password_of(b, record_at(1)), "new");
+}
+
+TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
+  write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
+  const auto original = file();
+  auto flow = [&](Platform& platform) {
+    MemoryTerminal terminal{25, 80};
+    Screen screen{terminal, platform};
+    MenuSet menus = make_menus();
+    place_menus(menus, 25);
+    MenuContext context{platform, screen, menus, false, [&](int e) { screen.show_message(e); }};
+    terminal.press(KeyCode::kPick);
+    terminal.press(KeyCode::kEnter);
+    terminal.press(KeyCode::kEnter);
+    run_log_outs(context, path_);
+  };
+  flow(platform_);
+  const auto done = file();
+  ASSERT_EQ(le32(done, record_at(1)), 0u);
+  for (int writes = 1; writes <= 2; ++writes) {
+    write_bytes(path_, original);
+    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) { flow(platform); }));
+    const auto now = file();
+    const auto slice = [](const std::vector<std::uint8_t>& b, std::size_t from, std::size_t to) {
+      return std::vector<std::uint8_t>(b.begin() + from, b.begin() + to);
+    };
+    for (const auto& [from, to] : {std::pair{std::size_t{0}, std::size_t{176}}, std::pair{record_at(1), record_at(2)}}) {
+      EXPECT_TRUE(slice(now, from, to) == slice(original, from, to) || slice(now, from, to) == slice(done, from, to))
+          << "bytes " << from << " after write " << writes;
+    }
+    EXPECT_TRUE(writes == 2 || now[173] == 1) << "the count is lowered only after the record is written";
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
