@@ -20,7 +20,7 @@ TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
     return std::optional<CalendarTime>(CalendarTime{y, mo, d, h, mi, s});
   };
   struct Case {
-    const char* name;
+    std::string name;
     std::string file;
     std::optional<CalendarTime> at;
     std::string line;
@@ -33,7 +33,7 @@ TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
       // front so that the line is 76 long.
       {.name = "u", .file = std::string(38, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
        .line = "u - 3/07/95 9:05:02 - " + std::string(38, 'f')},
-      {.name = std::string(27, 'n').c_str(), .file = "0123456789" + std::string(29, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
+      {.name = std::string(27, 'n'), .file = "0123456789" + std::string(29, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
        .line = std::string(27, 'n') + " - 3/07/95 9:05:02 - " + std::string(28, 'f')},
       {.name = "lost", .at = std::nullopt, .line = "lost - (time unknown)"},
   };
