@@ -190,5 +190,54 @@ TEST_F(TmuxTest, TerminationSignalPutsTheTerminalBack) {
   EXPECT_NE(terminal_settings().find(" echo "), std::string::npos);
 }
 
+TEST_F(TmuxTest, UserAddedInTheMenusCanChangeHisPasswordOnTheCommandLine) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}, {"guest", ""}}));
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("Right Enter");
+  ASSERT_TRUE(wait_for_text("USERNAMES  ADD  DELETE")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("ADD  NAME")) << screen();
+  keys("-l carol");
+  keys("Tab");
+  keys("-l pw9");
+  ASSERT_TRUE(wait_for_text("PASSWORD ***")) << screen();
+  EXPECT_EQ(screen().find("pw9"), std::string::npos);
+  keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) << screen();
+  keys("q Enter");
+  ASSERT_EQ(exit_status(), "0\n");
+
+  const ProcessResult changed = run({"-chpwd", "carol"}, "pw9\nnew\nnew\n");
+  EXPECT_EQ(changed.status, 0) << changed.err;
+  EXPECT_NE(changed.err.find("Password changed"), std::string::npos) << changed.err;
+}
+
+TEST_F(TmuxTest, LogOutsClearsTheRecordAndRemovesTheLogInFile) {
+  const std::string login_file = dir_.file("bob.tmp");
+  write_bytes(login_file, {1, 2, 3});
+  auto bytes = user_file_bytes(dir_.file("specs"), 1, {{"super", ""}, {"bob", "", 12345, 1, 794567102, login_file}});
+  bytes[173] = 1;
+  write_bytes(user_file(), bytes);
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("l Enter");
+  ASSERT_TRUE(wait_for_text("LOGOUT USER")) << screen();
+  keys("F2");
+  ASSERT_TRUE(wait_for_text("bob - 3/07/95 9:05:02")) << screen();
+  keys("Enter");
+  keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return screen().find("LOGOUT USER") == std::string::npos; })) << screen();
+  keys("q Enter");
+  ASSERT_EQ(exit_status(), "0\n");
+  const auto after = read_bytes(user_file());
+  EXPECT_EQ(le32(after, record_at(1)), 0u);
+  EXPECT_EQ(text_at(after, record_at(1) + 80, 128), "");
+  EXPECT_EQ(after[173], 0);
+  EXPECT_FALSE(std::filesystem::exists(login_file));
+}
+
 }  // namespace
 }  // namespace bk::test
