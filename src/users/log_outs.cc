@@ -85,14 +85,14 @@ bool LogOutsVisit::build_logout_list() {
     const UserRecord record = decode_user_record(bytes);
     if (record.login_time == 0) continue;
     const std::string name = record.name.substr(0, user_record_layout::kNameSize - 1);
-    items_.push_back({static_cast<std::uint32_t>(i), name});
+    items_.push_back({static_cast<std::uint32_t>(i), name, record.login_file});
     lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
                                  context_.screen.columns()));
   }
   return true;
 }
 
-HandlerResult LogOutsVisit::log_out_user(const LogoutItem& item) {
+HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   Screen& screen = context_.screen;
   File file = File::open(context_.platform, path_, OpenMode::kReadWrite);
   if (!file.is_open()) {
@@ -104,7 +104,6 @@ HandlerResult LogOutsVisit::log_out_user(const LogoutItem& item) {
       })) {
     return HandlerResult::kStay;
   }
-  std::string login_file;
   {
     const HeldScanLock held(file);
     // The record first: a header lowered for a record that then failed to
@@ -113,7 +112,9 @@ HandlerResult LogOutsVisit::log_out_user(const LogoutItem& item) {
     if (!lock_with_retry(screen, [&] {
           written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
                                                   [&](UserRecord& record) {
-                                                    login_file = record.login_file;
+                                                    if (!record.login_file.empty()) {
+                                                      item.login_file = record.login_file;
+                                                    }
                                                     record.login_time = 0;
                                                     record.login_file.clear();
                                                   });
@@ -144,7 +145,7 @@ HandlerResult LogOutsVisit::log_out_user(const LogoutItem& item) {
     }
   }
   // Only once the cleared record is written, and only a regular file.
-  if (!login_file.empty()) (void)context_.platform.remove_regular_file(login_file);
+  if (!item.login_file.empty()) (void)context_.platform.remove_regular_file(item.login_file);
   return HandlerResult::kEnd;
 }
 

@@ -17,6 +17,10 @@ namespace bk {
 struct LogoutItem {
   std::uint32_t slot = 0;
   std::string name;
+  // The log-in file to delete once the record is cleared: as read, or as
+  // found in the record when it was cleared, so that a try that cleared
+  // the record but failed later still knows it.
+  std::string login_file;
 };
 
 // The line offered for a user logged in at `login`: "name - m/dd/yy
@@ -40,7 +44,7 @@ class LogOutsVisit {
   // Clears the user's log-in in the record and lowers the header's count,
   // under a write lock on bytes 0 to 9 999; then removes the log-in file.
   // kStay after a failure has been shown or the user gave up.
-  HandlerResult log_out_user(const LogoutItem& item);
+  HandlerResult log_out_user(LogoutItem& item);
 
   MenuContext& context_;
   std::string path_;

@@ -144,29 +144,41 @@ TEST_F(LogOutsTest, TheLinePickedChoosesItsUserByPosition) {
   EXPECT_EQ(le32(file(), record_at(1)), k1995);
 }
 
-TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStays) {
-  write_bytes(login_file(), {1});
-  write_users({{"super"}, {"bob", "", 1, 1, k1995, login_file()}}, 1);
-  const auto before = file();
-  terminal_.press(KeyCode::kPick);
-  terminal_.press(KeyCode::kEnter);
-  terminal_.then([&] { platform_.write_budget = 0; });
-  terminal_.press(KeyCode::kEnter);  // accepted: the write fails
-  terminal_.then([&] {
-    EXPECT_EQ(row(23), "Error writing user file");
-    platform_.write_budget.reset();
-  });
-  terminal_.press(KeyCode::kEnter);
-  terminal_.then([&] {
-    EXPECT_EQ(file(), before);
-    EXPECT_TRUE(std::filesystem::exists(login_file()));
-  });
-  terminal_.press(KeyCode::kEnter);  // the same line, tried again
-  run();
-  EXPECT_EQ(errors_, std::vector<int>{kErrorWriteUserFile});
-  EXPECT_EQ(le32(file(), record_at(1)), 0u);
-  EXPECT_EQ(file()[173], 0);
-  EXPECT_FALSE(std::filesystem::exists(login_file()));
+TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
+  // A write of the record or of the count that fails: error 11, the form
+  // stays, nothing is deleted; accepted again, the user is logged out and
+  // the count lowered exactly once.
+  const Fault faults[] = {
+      {"record, disk full", disk_full_after(0), kErrorWriteUserFile},
+      {"record, cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
+      {"count", disk_full_after(208), kErrorWriteUserFile},
+      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorWriteUserFile},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    write_bytes(login_file(), {1});
+    write_users({{"super"}, {"bob", "", 1, 1, k1995, login_file()}}, 2);
+    errors_.clear();
+    terminal_.press(KeyCode::kPick);
+    terminal_.press(KeyCode::kEnter);
+    terminal_.then([&] { fault.arm(platform_); });
+    terminal_.press(KeyCode::kEnter);  // accepted: a write fails
+    terminal_.then([&] {
+      EXPECT_EQ(row(23), "Error writing user file");
+      platform_ = FaultyPlatform();
+    });
+    terminal_.press(KeyCode::kEnter);
+    terminal_.then([&] {
+      EXPECT_EQ(file()[173], 2);
+      EXPECT_TRUE(std::filesystem::exists(login_file()));
+    });
+    terminal_.press(KeyCode::kEnter);  // the same line, tried again
+    run();
+    EXPECT_EQ(errors_, std::vector<int>{fault.error});
+    EXPECT_EQ(le32(file(), record_at(1)), 0u);
+    EXPECT_EQ(file()[173], 1);
+    EXPECT_FALSE(std::filesystem::exists(login_file()));
+  }
 }
 
 TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {

@@ -200,22 +200,47 @@ TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
 }
 
 TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
-  write_users({{"super"}, {"guest"}, {"bob", "old"}});
-  add("bob", "new");
-  add("carol", "c");
-  terminal_.then([&] { platform_.write_budget = 100; });  // the disk fills inside bob's record
-  leave();
-  terminal_.then([&] {
-    EXPECT_EQ(row(23), "Error writing user file");
-    platform_.write_budget.reset();
-  });
+  const Fault faults[] = {
+      {"disk full inside a record", disk_full_after(100), kErrorWriteUserFile},
+      {"write cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
+      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorWriteUserFile},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    write_users({{"super"}, {"guest"}, {"bob", "old"}});
+    errors_.clear();
+    add("bob", "new");
+    add("carol", "c");
+    terminal_.then([&] { fault.arm(platform_); });
+    leave();
+    terminal_.then([&] {
+      EXPECT_EQ(row(23), "Error writing user file");
+      platform_ = FaultyPlatform();
+    });
+    terminal_.press(KeyCode::kEnter);
+    terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 9), "USERNAMES") << "the menu stays"; });
+    leave();
+    run();
+    EXPECT_EQ(errors_, std::vector<int>{fault.error});
+    EXPECT_TRUE(logs_in("bob", "new"));
+    EXPECT_TRUE(logs_in("carol", "c"));
+  }
+}
+
+TEST_F(UserNamesTest, FullListSaysSoAndAddsNothing) {
+  std::vector<TestUser> users(UserNamesVisit::kMaxUsers, TestUser{"u"});
+  for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
+  write_users(users);
+  const auto before = file();
+  add("newcomer", "x");
+  terminal_.then([&] { EXPECT_NE(row(23).find("32767 users"), std::string::npos) << row(23); });
   terminal_.press(KeyCode::kEnter);
-  terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 9), "USERNAMES") << "the menu stays"; });
+  add("u7", "seven");  // an existing user still gets a new password
   leave();
   run();
-  EXPECT_EQ(errors_, std::vector<int>{kErrorWriteUserFile});
-  EXPECT_TRUE(logs_in("bob", "new"));
-  EXPECT_TRUE(logs_in("carol", "c"));
+  const auto after = file();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_TRUE(logs_in("u7", "seven"));
 }
 
 // Every write of the menu, cut short by a crash: each record is either as
