@@ -201,15 +201,11 @@ TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
   write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
   const auto original = file();
   auto flow = [&](Platform& platform) {
-    MemoryTerminal terminal{25, 80};
-    Screen screen{terminal, platform};
-    MenuSet menus = make_menus();
-    place_menus(menus, 25);
-    MenuContext context{platform, screen, menus, false, [&](int e) { screen.show_message(e); }};
-    terminal.press(KeyCode::kPick);
-    terminal.press(KeyCode::kEnter);
-    terminal.press(KeyCode::kEnter);
-    run_log_outs(context, path_);
+    HeadlessSession session(platform);
+    session.terminal.press(KeyCode::kPick);
+    session.terminal.press(KeyCode::kEnter);
+    session.terminal.press(KeyCode::kEnter);
+    run_log_outs(session.context, path_);
   };
   flow(platform_);
   const auto done = file();

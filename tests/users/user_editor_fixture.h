@@ -16,6 +16,16 @@
 
 namespace bk::test {
 
+// A session of its own on `platform`, for a flow run in a child process.
+struct HeadlessSession {
+  explicit HeadlessSession(Platform& platform) : screen{terminal, platform} { place_menus(menus, 25); }
+
+  MemoryTerminal terminal{25, 80};
+  Screen screen;
+  MenuSet menus = make_menus();
+  MenuContext context{screen.platform(), screen, menus, false, [this](int error) { screen.show_message(error); }};
+};
+
 class UserEditorTest : public ::testing::Test {
  protected:
   UserEditorTest() { place_menus(menus_, 25); }

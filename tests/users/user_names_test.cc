@@ -10,23 +10,25 @@ namespace {
 class UserNamesTest : public UserEditorTest {
  protected:
   // ADD with a name (the field is cleared first) and a password.
-  void add(const std::string& name, const std::string& password) {
-    terminal_.press(KeyCode::kHome);
-    terminal_.press(KeyCode::kEnter);
-    terminal_.press(KeyCode::kEnd);
-    terminal_.press(KeyCode::kBackspace, 30);
-    terminal_.type(name);
-    terminal_.press(KeyCode::kTab);
-    terminal_.type(password);
-    terminal_.press(KeyCode::kEnter);
+  static void add(MemoryTerminal& terminal, const std::string& name, const std::string& password) {
+    terminal.press(KeyCode::kHome);
+    terminal.press(KeyCode::kEnter);
+    terminal.press(KeyCode::kEnd);
+    terminal.press(KeyCode::kBackspace, 30);
+    terminal.type(name);
+    terminal.press(KeyCode::kTab);
+    terminal.type(password);
+    terminal.press(KeyCode::kEnter);
   }
   // DELETE with a typed name.
-  void remove(const std::string& name) {
-    terminal_.press(KeyCode::kEnd);
-    terminal_.press(KeyCode::kEnter);
-    terminal_.type(name);
-    terminal_.press(KeyCode::kEnter);
+  static void remove(MemoryTerminal& terminal, const std::string& name) {
+    terminal.press(KeyCode::kEnd);
+    terminal.press(KeyCode::kEnter);
+    terminal.type(name);
+    terminal.press(KeyCode::kEnter);
   }
+  void add(const std::string& name, const std::string& password) { add(terminal_, name, password); }
+  void remove(const std::string& name) { remove(terminal_, name); }
   void leave() { terminal_.press(KeyCode::kEscape); }
   void run() { run_user_names(context_, path_); }
   bool logs_in(const std::string& user, const std::string& password) {
@@ -249,29 +251,12 @@ TEST_F(UserNamesTest, InterruptedSaveLeavesEveryRecordOldOrNew) {
   write_users({{"super"}, {"guest"}, {""}, {"bob", "old"}, {"dan"}});
   const auto original = file();
   auto flow = [&](Platform& platform) {
-    MemoryTerminal terminal{25, 80};
-    Screen screen{terminal, platform};
-    MenuSet menus = make_menus();
-    place_menus(menus, 25);
-    MenuContext context{platform, screen, menus, false, [&](int e) { screen.show_message(e); }};
-    auto script = [&](MemoryTerminal& t) {
-      for (const auto& [name, password] : {std::pair{"carol", "c"}, std::pair{"bob", "new"}}) {
-        t.press(KeyCode::kHome);
-        t.press(KeyCode::kEnter);
-        t.press(KeyCode::kBackspace, 30);
-        t.type(name);
-        t.press(KeyCode::kTab);
-        t.type(password);
-        t.press(KeyCode::kEnter);
-      }
-      t.press(KeyCode::kEnd);
-      t.press(KeyCode::kEnter);
-      t.type("dan");
-      t.press(KeyCode::kEnter);
-      t.press(KeyCode::kEscape);
-    };
-    script(terminal);
-    run_user_names(context, path_);
+    HeadlessSession session(platform);
+    add(session.terminal, "carol", "c");
+    add(session.terminal, "bob", "new");
+    remove(session.terminal, "dan");
+    session.terminal.press(KeyCode::kEscape);
+    run_user_names(session.context, path_);
   };
   flow(platform_);
   const auto saved = file();
