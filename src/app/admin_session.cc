@@ -3,7 +3,7 @@
 #include "app/status_line_hook.h"
 #include "specs/library_form.h"
 #include "specs/spec_library_visit.h"
-#include "styles/styles_visit.h"
+#include "styles/styles_editor.h"
 #include "users/log_outs.h"
 #include "users/user_names.h"
 
@@ -61,7 +61,7 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
 
   HandlerResult result = HandlerResult::kStay;
   switch (menu.current_id) {
-    case command::kStyles: styles(); break;
+    case command::kStyles: run_styles(context_, login_.header.tntdir); break;
     case command::kQuit: result = HandlerResult::kEnd; break;
     case command::kUserNames: run_user_names(context_, user_file_path_); break;
     case command::kLogOuts: run_log_outs(context_, user_file_path_); break;
@@ -70,13 +70,6 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
   }
   if (saved) screen_.show_window(*saved);
   return result;
-}
-
-void AdminSession::styles() {
-  // Opening the visit loads the styles file, or puts an empty one in place
-  // of a missing one, and shows what went wrong. No styles menu is offered
-  // yet, so the visit ends here.
-  const std::optional<StylesVisit> visit = StylesVisit::open(platform_, login_.header.tntdir, context_.report);
 }
 
 void AdminSession::conversion_spec() {

@@ -47,7 +47,6 @@ class AdminSession {
   HandlerResult admin_menu_handler(MenuDef& menu, MenuEvent event, bool leave);
 
  private:
-  void styles();
   void conversion_spec();
 
   Platform& platform_;
