@@ -8,6 +8,7 @@
 
 #include "runtime/memory_terminal.h"
 #include "support/faulty_platform.h"
+#include "support/headless_session.h"
 #include "support/lock_holder.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
@@ -15,16 +16,6 @@
 #include "ui/menu_context.h"
 
 namespace bk::test {
-
-// A session of its own on `platform`, for a flow run in a child process.
-struct HeadlessSession {
-  explicit HeadlessSession(Platform& platform) : screen{terminal, platform} { place_menus(menus, 25); }
-
-  MemoryTerminal terminal{25, 80};
-  Screen screen;
-  MenuSet menus = make_menus();
-  MenuContext context{screen.platform(), screen, menus, false, [this](int error) { screen.show_message(error); }};
-};
 
 class UserEditorTest : public ::testing::Test {
  protected:
