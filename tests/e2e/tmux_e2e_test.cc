@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/e2e_fixture.h"
+#include "support/data_file_bytes.h"
 
 namespace bk::test {
 namespace {
@@ -237,6 +238,56 @@ TEST_F(TmuxTest, LogOutsClearsTheRecordAndRemovesTheLogInFile) {
   EXPECT_EQ(text_at(after, record_at(1) + 80, 128), "");
   EXPECT_EQ(after[173], 0);
   EXPECT_FALSE(std::filesystem::exists(login_file));
+}
+
+TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  write_bytes(dir_.file("specs/styles.twx"),
+              styles_file_bytes({{.name = "Alpha", .type = 0, .category = 2, .flags = 1, .min_length = 1,
+                                  .max_length = 2, .block = pattern(9, 1)},
+                                 {.name = "Beta", .type = 3, .block = pattern(4, 2)}},
+                                9));
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("STYLES  MODIFY  ORDER  SAVE")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("MODIFY WHICH STYLE")) << screen();
+  keys("-l Alpha");
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("MINLEN 1")) << screen();
+  keys("Tab Tab BSpace");
+  keys("-l 5");
+  keys("Tab BSpace");
+  keys("-l 20");
+  ASSERT_TRUE(wait_for_text("MAXLEN 20")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("STYLES  MODIFY  ORDER  SAVE")) << screen();
+  keys("Right Enter");
+  ASSERT_TRUE(wait_for_text("ORDER")) << screen();
+  keys("Tab a Tab");
+  keys("-l Beta");
+  keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return screen().find("Before the selected location") == std::string::npos &&
+                                    screen().find("STYLES  MODIFY  ORDER  SAVE") != std::string::npos; }))
+      << screen();
+  keys("End Enter");
+  ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(dir_.file("specs/styles.bak")); })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
+  keys("q Enter");
+  ASSERT_EQ(exit_status(), "0\n");
+
+  const ProcessResult listed = run({"-stlist"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  EXPECT_EQ(listed.out,
+            "USERDEFINED      3       Beta\n"
+            "DATE             0   **  Alpha\n");
+  EXPECT_EQ(read_bytes(dir_.file("specs/styles.twx")),
+            styles_file_bytes({{.name = "Beta", .type = 3, .block = pattern(4, 2)},
+                               {.name = "Alpha", .type = 0, .category = 2, .flags = 1, .min_length = 5,
+                                .max_length = 20, .block = pattern(9, 1)}},
+                              9));
 }
 
 }  // namespace
