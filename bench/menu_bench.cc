@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+#include <optional>
+
+#include "runtime/file.h"
 #include "runtime/memory_terminal.h"
+#include "styles/styles_editor.h"
 #include "ui/menu_definitions.h"
 #include "ui/field_binding.h"
 #include "ui/menu_runner.h"
@@ -125,6 +130,74 @@ void BM_FormTyping(benchmark::State& state) {
   state.SetItemsProcessed(keys);
 }
 BENCHMARK(BM_FormTyping);
+
+// A STYLES visit over 65 535 styles: each iteration runs the STYLES menu
+// once with an ORDER that moves the first style after the last, then leaves
+// without saving. The table's search and move are the only work that
+// grows with it.
+void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
+  const std::size_t count = static_cast<std::size_t>(state.range(0));
+  char directory[] = "/tmp/bkadmin-styles-bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  {
+    std::vector<std::uint8_t> bytes(kStylesHeaderSize + count * kStyleRecordSize);
+    const StylesFileHeader header{static_cast<std::uint32_t>(kStylesHeaderSize), static_cast<std::uint16_t>(count), 0};
+    const StylesHeaderBytes header_bytes = encode_styles_header(header);
+    std::copy(header_bytes.begin(), header_bytes.end(), bytes.begin());
+    for (std::size_t i = 0; i < count; ++i) {
+      StyleEntry entry;
+      entry.name = name_of(i);
+      encode_style_record(entry, kStylesHeaderSize,
+                          std::span<std::uint8_t, kStyleRecordSize>(bytes.data() + kStylesHeaderSize + i * kStyleRecordSize,
+                                                                    kStyleRecordSize));
+    }
+    File out = File::create(system_platform(), std::string(directory) + "/styles.twx");
+    if (out.write_fully(bytes) != bytes.size() || !out.close()) {
+      state.SkipWithError("cannot write the styles file");
+      return;
+    }
+  }
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal, system_platform()};
+  MenuSet menus = make_menus();
+  place_menus(menus, 25);
+  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
+  std::optional<StylesVisit> visit = StylesVisit::open(system_platform(), directory, context.report);
+  if (!visit) {
+    state.SkipWithError("cannot open the styles file");
+    return;
+  }
+  long keys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string first = visit->entries.front().name;
+    const std::string last = visit->entries.back().name;
+    terminal.press(KeyCode::kHome);
+    terminal.press(KeyCode::kRight);
+    terminal.press(KeyCode::kEnter);
+    terminal.press(KeyCode::kEnd);
+    terminal.press(KeyCode::kBackspace, 24);
+    terminal.type(first);
+    terminal.press(KeyCode::kTab);
+    terminal.type("A");
+    terminal.press(KeyCode::kTab);
+    terminal.type(last);
+    terminal.press(KeyCode::kEnter);
+    terminal.press(KeyCode::kEscape);
+    terminal.type("Y");
+    keys += 3 + 1 + 24 + static_cast<long>(first.size()) + 3 + static_cast<long>(last.size()) + 3;
+    state.ResumeTiming();
+    StylesEditor editor(context, *visit);
+    run_menu(screen, menus.styles, editor, &StylesEditor::styles_menu_handler);
+  }
+  state.counters["keys_per_move"] = static_cast<double>(keys) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(keys);
+  std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_StylesOrderFirstAfterLast)->Arg(65535)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bk
