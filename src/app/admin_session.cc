@@ -2,7 +2,7 @@
 
 #include "app/status_line_hook.h"
 #include "specs/library_form.h"
-#include "specs/spec_library_visit.h"
+#include "specs/spec_library_editor.h"
 #include "styles/styles_editor.h"
 #include "users/log_outs.h"
 #include "users/user_names.h"
@@ -76,10 +76,7 @@ void AdminSession::conversion_spec() {
   platform_.change_directory(login_.header.tntdir);
   LibraryForm form(context_);
   if (run_menu(screen_, menus_.library_name, form, &LibraryForm::library_form_handler) == MenuOutcome::kAccepted) {
-    // Opening the visit checks the library and loads its directory. No
-    // library menu is offered yet, so the visit ends here.
-    const std::optional<SpecLibraryVisit> visit =
-        SpecLibraryVisit::open(platform_, form.library_name(), context_.report);
+    edit_spec_library(context_, form.library_name());
   }
   platform_.change_directory(saved_directory_);
 }

@@ -156,6 +156,11 @@ TEST_F(AdminSessionTest, ConversionSpecWorksInTheSpecDirectoryAndComesBack) {
     terminal_.press(KeyCode::kEnter);
     terminal_.then([&] { EXPECT_EQ(row(21), "CONVERSION SPEC LIBRARY NAME conv.lib"); });
     terminal_.press(KeyCode::kEnter);
+    terminal_.then([&] {
+      EXPECT_EQ(row(21), "CONVERSION SPEC  MODIFY  SAVE") << "the editor runs in the spec directory";
+      EXPECT_EQ(platform_.current_directory(), dir_.file("specs"));
+    });
+    terminal_.press(KeyCode::kEscape);
     terminal_.then([&] { EXPECT_EQ(platform_.current_directory(), dir_.path()); });
     quit();
     EXPECT_EQ(run(true).end, SessionEnd::kQuit);

@@ -1,0 +1,99 @@
+#include "specs/spec_library_editor.h"
+
+#include <algorithm>
+
+#include "ui/dialogs.h"
+#include "ui/field_binding.h"
+
+namespace bk {
+namespace {
+
+constexpr std::size_t kNameChars = 24;
+
+std::uint16_t choice_of(bool yes) { return yes ? choice::kYes : choice::kNo; }
+
+void set_flag(std::uint16_t& flags, std::uint16_t flag, bool on) {
+  flags = static_cast<std::uint16_t>(on ? flags | flag : flags & ~flag);
+}
+
+}  // namespace
+
+void edit_spec_library(MenuContext& context, const std::string& library_name) {
+  std::optional<SpecLibraryVisit> visit = SpecLibraryVisit::open(context.platform, library_name, context.report);
+  if (!visit) return;
+  SpecLibraryEditor editor(context, *visit);
+  run_menu(context.screen, context.menus.conversion_spec, editor, &SpecLibraryEditor::spec_menu_handler);
+}
+
+HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  if (event == MenuEvent::kStart) {
+    name_buffer_.clear();
+    visit_.unsaved = false;
+    return HandlerResult::kEnd;
+  }
+  if (leave) {
+    // Unsaved edits are lost when the editor ends: ask first.
+    return !visit_.unsaved || leave_without_saving(context_.screen) ? HandlerResult::kEnd : HandlerResult::kStay;
+  }
+  switch (menu.current_id) {
+    case command::kSpecModify: modify(); break;
+    case command::kSpecSave: (void)visit_.save(); break;  // a failure has been shown
+    default: break;
+  }
+  return HandlerResult::kStay;
+}
+
+void SpecLibraryEditor::modify() {
+  Screen& screen = context_.screen;
+  MenuSet& menus = context_.menus;
+  if (run_menu(screen, menus.which_spec, *this, &SpecLibraryEditor::which_spec_handler) != MenuOutcome::kAccepted ||
+      !selected_) {
+    return;
+  }
+  if (run_menu(screen, menus.spec_edit, *this, &SpecLibraryEditor::spec_edit_handler) == MenuOutcome::kAccepted) {
+    visit_.unsaved = true;  // also when nothing was changed
+  }
+}
+
+HandlerResult SpecLibraryEditor::which_spec_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  const auto& entries = visit_.entries;
+  if (event == MenuEvent::kStart) {
+    names_.clear();
+    names_.reserve(entries.size());
+    for (const SpecEntry& e : entries) names_.push_back(e.name);
+    const Screen& screen = context_.screen;
+    bind_list_pick(menu, field::kWhichSpec, context_.menus.value(1), name_buffer_, kNameChars, names_,
+                   {.rows = screen.rows() - 4, .columns = screen.columns()}, 0x80, 0x01);
+    return HandlerResult::kEnd;
+  }
+  selected_.reset();
+  if (!leave) {
+    // The first of that name in directory order; none is no error.
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const SpecEntry& e) { return e.name == name_buffer_; });
+    if (it != entries.end()) selected_ = static_cast<std::size_t>(it - entries.begin());
+  }
+  return HandlerResult::kEnd;
+}
+
+HandlerResult SpecLibraryEditor::spec_edit_handler(MenuDef& menu, MenuEvent event, bool leave) {
+  SpecEntry& entry = visit_.entries[*selected_];
+  if (event == MenuEvent::kStart) {
+    // A stored name longer than can be typed shows and stays whole.
+    name_buffer_ = entry.name;
+    bind_text_field(menu, field::kSpecName, context_.menus.value(1), name_buffer_, kNameChars);
+    menu.field(field::kSpecHidden).current_choice = choice_of((entry.flags & kSpecHidden) != 0);
+    menu.field(field::kSpecReadOnly).current_choice = choice_of((entry.flags & kSpecReadOnly) != 0);
+    menu.field(field::kSpecDelete).current_choice = choice_of((entry.flags & kSpecDeleted) != 0);
+    return HandlerResult::kEnd;
+  }
+  if (leave) return HandlerResult::kEnd;
+  // Nothing is checked: an empty name, or another specification's, is kept
+  // as typed. The third attribute bit is neither shown nor changed.
+  entry.name = name_buffer_;
+  set_flag(entry.flags, kSpecHidden, menu.field(field::kSpecHidden).current_choice == choice::kYes);
+  set_flag(entry.flags, kSpecReadOnly, menu.field(field::kSpecReadOnly).current_choice == choice::kYes);
+  set_flag(entry.flags, kSpecDeleted, menu.field(field::kSpecDelete).current_choice == choice::kYes);
+  return HandlerResult::kEnd;
+}
+
+}  // namespace bk
