@@ -290,5 +290,38 @@ TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
                               9));
 }
 
+TEST_F(TmuxTest, ConversionSpecRenamesAndHidesASpecification) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 0, {{"super", ""}}));
+  write_bytes(dir_.file("specs/conv.lib"),
+              spec_library_bytes({{"ONE", 0x0004, pattern(300, 1)}, {"TWO", 0, pattern(20, 2)}}, 300,
+                                 BlockLayout::kScattered));
+  start("-tooltech");
+  ASSERT_TRUE(wait_for_text("CONVERSION SPEC"));
+  keys("End Enter");
+  ASSERT_TRUE(wait_for_text("CONVERSION SPEC LIBRARY NAME")) << screen();
+  keys("F2");
+  ASSERT_TRUE(wait_for_text(" conv.lib")) << screen();
+  keys("Enter Enter");
+  ASSERT_TRUE(wait_for_text("CONVERSION SPEC  MODIFY  SAVE")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("MODIFY WHICH SPEC")) << screen();
+  keys("-l TWO");
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("HIDDEN NO")) << screen();
+  keys("BSpace BSpace BSpace");
+  keys("-l SECOND");
+  keys("Tab Space Enter");
+  ASSERT_TRUE(wait_for_text("CONVERSION SPEC  MODIFY  SAVE")) << screen();
+  keys("End Enter");
+  ASSERT_TRUE(wait_for([&] {
+    return read_bytes(dir_.file("specs/conv.lib")) ==
+           spec_library_bytes({{"ONE", 0x0004, pattern(300, 1)}, {"SECOND", 0x0001, pattern(20, 2)}}, 300);
+  })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
+  keys("q Enter");
+  ASSERT_EQ(exit_status(), "0\n");
+}
+
 }  // namespace
 }  // namespace bk::test
