@@ -37,9 +37,11 @@ std::string read_password(std::string_view prompt) {
   EchoOff echo_off;
   std::fwrite(prompt.data(), 1, prompt.size(), stderr);
   std::fflush(stderr);
+  // A bounded line: the rest of a longer one is read and dropped, and what
+  // is kept is longer than any password, so it is refused as too long.
   std::string line;
   for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
-    line += static_cast<char>(c);
+    if (line.size() <= kMaxConsoleLine) line += static_cast<char>(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;

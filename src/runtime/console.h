@@ -2,10 +2,14 @@
 // screen starts and after it has ended.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace bk {
+
+// The most characters of a console line that are kept.
+inline constexpr std::size_t kMaxConsoleLine = 4096;
 
 // Writes `prompt` to standard error and reads one line from standard input,
 // with echo off when standard input is a terminal. The line end is not part

@@ -52,11 +52,23 @@ bool set_lock(int fd, short type, std::int64_t offset, std::int64_t length) {
 class SystemPlatform final : public Platform {
  public:
   int open(const std::string& path, OpenMode mode) override {
-    return retry_on_eintr([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC); });
+    // Without waiting (a FIFO would block the open), and only a regular
+    // file, as the descriptor shows it: no race with a name swapped after
+    // a check.
+    const int fd = retry_on_eintr([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK); });
+    if (fd < 0) return fd;
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+      ::close(fd);
+      errno = EINVAL;
+      return -1;
+    }
+    return fd;
   }
   int create(const std::string& path) override {
+    // Never through a symbolic link planted at the name.
     return retry_on_eintr(
-        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666); });
   }
   int close(int fd) override { return ::close(fd); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {

@@ -31,10 +31,12 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // Opens an existing file; the descriptor, or -1 with errno set.
+  // Opens an existing regular file without waiting; the descriptor, or -1
+  // with errno set (EINVAL for a directory, FIFO, device or socket).
   virtual int open(const std::string& path, OpenMode mode) = 0;
   // Opens for reading and writing, creating the file (mode 0666 less the
-  // umask) or truncating it to length 0.
+  // umask) or truncating it to length 0; never through a symbolic link in
+  // the last part of the path.
   virtual int create(const std::string& path) = 0;
   virtual int close(int fd) = 0;
   // One transfer of at most `size` bytes; the count moved, 0 at end of file,

@@ -23,6 +23,9 @@ Status change_password(Platform& platform, std::string_view program_name,
     console.write_error("Sorry, try again\n");
     return Status::ok();
   }
+  if (first.find('\0') != std::string::npos) {
+    return Status::error("A password cannot hold a NUL byte\n");
+  }
   if (first.size() > kMaxPasswordLength) {
     return Status::error("Password too long: at most 24 characters\n");
   }

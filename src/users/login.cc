@@ -29,8 +29,10 @@ bool scan_for_user(File& file, std::string_view user, Login& login) {
       // Compare the name before decoding the whole record.
       const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset,
                                                  user_record_layout::kNameSize);
-      const auto end = std::find(name.begin(), name.end(), std::uint8_t{0});
-      if (std::equal(name.begin(), end, user.begin(), user.end())) {
+      // As the writer keeps it: at most 27 characters. An empty name names
+      // nobody, not a free slot.
+      const auto end = std::find(name.begin(), name.end() - 1, std::uint8_t{0});
+      if (!user.empty() && std::equal(name.begin(), end, user.begin(), user.end())) {
         login.record = decode_user_record(bytes);
         login.slot = first_slot + static_cast<std::uint32_t>(i);
         return true;

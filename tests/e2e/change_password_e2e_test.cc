@@ -41,6 +41,15 @@ TEST_F(ChangePasswordE2eTest, ThroughAPipeOldRefusedNewAccepted) {
   EXPECT_EQ(run({"-chpwd", "bob"}, "n3w\nx\nx\n").status, 0);
 }
 
+TEST_F(ChangePasswordE2eTest, OverlongLinesAreReadBoundedAndRefused) {
+  const auto before = read_bytes(user_file());
+  const std::string huge(4 * 1024 * 1024, 'p');
+  const ProcessResult r = run({"-chpwd", "bob"}, "old\n" + huge + "\n" + huge + "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Password too long"), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_EQ(read_bytes(user_file()), before);
+}
+
 TEST_F(ChangePasswordE2eTest, SorryTryAgainLeavesTheFileByteIdentical) {
   const auto before = read_bytes(user_file());
   const ProcessResult r = run({"-chpwd", "bob", "extra"}, "old\nnew\nnew \n");

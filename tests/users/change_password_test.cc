@@ -135,5 +135,22 @@ TEST_F(ChangePasswordTest, SlotGivenToAnotherUserMeanwhileIsLeftAlone) {
   EXPECT_EQ(test::read_bytes(path_), eve_file);
 }
 
+TEST_F(ChangePasswordTest, PasswordWithANulByteIsRefused) {
+  const auto before = test::read_bytes(path_);
+  const std::string with_nul("ab\0cd", 5);
+  EXPECT_EQ(change("guest", {with_nul, with_nul}), "A password cannot hold a NUL byte\n");
+  EXPECT_EQ(test::read_bytes(path_), before);
+}
+
+TEST_F(ChangePasswordTest, EmptyNameNamesNoUserNotAFreeSlot) {
+  test::write_bytes(path_, test::user_file_bytes("/x", 0, {{"super", "root"}, {""}, {"bob", "old"}}));
+  const auto before = test::read_bytes(path_);
+  EXPECT_EQ(change("", {}), "Please use: bkadmin -chpwd uname\n");
+  std::vector<std::string> params = {""};
+  ConsoleIo io{[](std::string_view) { return std::string("x"); }, [](std::string_view) {}};
+  EXPECT_EQ(change_password(platform_, "bkadmin", params, io).message(), "Invalid password\n");
+  EXPECT_EQ(test::read_bytes(path_), before);
+}
+
 }  // namespace
 }  // namespace bk

@@ -147,5 +147,15 @@ TEST_F(CreateUserFileTest, CreateThatCannotBeDoneFailsInARealDirectory) {
             "Error creating initialization file " + dir_.file("missing") + "/tarnwel3.ini, fd = -1\n");
 }
 
+TEST_F(CreateUserFileTest, SymbolicLinkAtTheUserFilesPlaceIsRefused) {
+  // The directory is writable by every workstation: a link planted there
+  // must not make -creat truncate what it points to.
+  test::write_bytes(dir_.file("precious"), {1, 2, 3});
+  ASSERT_EQ(symlink(dir_.file("precious").c_str(), path_.c_str()), 0);
+  const Status s = create({"SN", "R", "1", "/t", dir_.path()});
+  EXPECT_EQ(s.message(), "Error creating initialization file " + path_ + ", fd = -1\n");
+  EXPECT_EQ(test::read_bytes(dir_.file("precious")), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace bk

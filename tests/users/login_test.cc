@@ -1,6 +1,9 @@
 #include "users/login.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "support/faulty_platform.h"
 #include "support/lock_holder.h"
@@ -119,6 +122,28 @@ TEST_F(LoginTest, NoLockIsHeldWhileThePasswordIsAsked) {
                         login_);
   EXPECT_TRUE(s.is_ok());
   EXPECT_TRUE(free_while_asked);
+}
+
+TEST_F(LoginTest, AUserFileThatIsNoRegularFileCannotBeOpened) {
+  // A FIFO put in the file's place would make a plain open wait for ever.
+  ASSERT_EQ(mkfifo(path_.c_str(), 0644), 0);
+  EXPECT_EQ(login("super"), "Error opening user file");
+  std::remove(path_.c_str());
+  ASSERT_EQ(mkdir(path_.c_str(), 0755), 0);
+  EXPECT_EQ(login("super"), "Error opening user file");
+}
+
+TEST_F(LoginTest, NamesCompareAsTheyAreWrittenBack) {
+  // A free slot has the empty name: the empty name finds nobody.
+  write_users({{""}, {"super", ""}});
+  EXPECT_EQ(login(""), "Invalid password\n");
+  // A name filling its 28 bytes without a terminator is its first 27
+  // characters, as every write keeps it.
+  auto bytes = test::user_file_bytes("/srv/specs", 1, {{"super", ""}, {"x"}});
+  std::fill_n(bytes.begin() + test::record_at(1) + 24, 28, 'N');
+  test::write_bytes(path_, bytes);
+  EXPECT_EQ(login(std::string(27, 'N')), "ok");
+  EXPECT_EQ(login(std::string(28, 'N')), "Invalid password\n");
 }
 
 }  // namespace

@@ -64,9 +64,14 @@ TEST(UserRecordFormat, DamagedTextsAreCutAtTheirFields) {
   UserRecordBytes bytes;
   std::copy(b.begin(), b.end(), bytes.begin());
   const UserRecord r = decode_user_record(bytes);
-  EXPECT_EQ(r.name, std::string(28, 'Z'));
-  EXPECT_EQ(r.login_file, std::string(128, 'Z'));
+  // Cut as the writer would write them back, so a second read and write
+  // changes nothing more.
+  EXPECT_EQ(r.name, std::string(27, 'Z'));
+  EXPECT_EQ(r.login_file, std::string(127, 'Z'));
   EXPECT_LE(clear_password(r).size(), 25u);
+  const UserRecord again = decode_user_record(encode_user_record(r));
+  EXPECT_EQ(again.name, r.name);
+  EXPECT_EQ(again.login_file, r.login_file);
 }
 
 TEST(UserHeaderFormat, EncodesEveryFieldAtItsOffset) {
