@@ -15,6 +15,7 @@
 #include "runtime/version.h"
 #include "styles/style_listing.h"
 #include "styles/styles_visit.h"
+#include "ui/error_help.h"
 #include "ui/error_reporter.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
@@ -49,10 +50,16 @@ void list_styles_job(Platform& platform) {
   const std::string path = require_user_file(platform);
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
-  if (const std::optional<StylesVisit> visit = StylesVisit::open(platform, login.header.tntdir,
-                                                                  report_error_on_console)) {
-    write_to(stdout, list_styles(visit->entries));
-  }
+  bool damaged = false;
+  const std::optional<StylesVisit> visit = StylesVisit::open(platform, login.header.tntdir, [&](int error) {
+    if (error == kErrorDamagedFile) {
+      damaged = true;
+    } else {
+      report_error_on_console(error);
+    }
+  });
+  if (damaged) exit_program(1, "Styles file is damaged");
+  if (visit) write_to(stdout, list_styles(visit->entries));
 }
 
 void interactive_mode(Platform& platform, const Options& options) {

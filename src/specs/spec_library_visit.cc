@@ -38,7 +38,7 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
-    default: return std::nullopt;  // a directory cut short opens no menu and says nothing
+    default: visit.report_(kErrorDamagedFile); return std::nullopt;  // a directory cut short
   }
 }
 

@@ -56,7 +56,7 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
-    default: return std::nullopt;  // the records end early: the visit ends without a word
+    default: visit.report_(kErrorDamagedFile); return std::nullopt;  // fewer records than counted
   }
 }
 

@@ -31,12 +31,13 @@ enum ErrorNumber : int {
   kErrorOpenUserFile = 9,
   kErrorNoSuchStyle = 10,
   kErrorWriteUserFile = 11,  // a record or the header of the user file could not be written
+  kErrorDamagedFile = 12,    // a styles file or library holds fewer records than its header counts
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 12> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 13> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {5, 2, "XE9800"},
     {6, 2, ""},
@@ -49,6 +50,7 @@ inline constexpr std::array<ErrorHelpEntry, 12> kErrorHelpTable = {{
     {13, 2, "XE9805"},
     {14, 2, "XE9919"},
     {91, 2, "XE9806"},
+    {92, 2, "XE9807"},
 }};
 
 // The number of error records after record 0.

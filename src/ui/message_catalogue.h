@@ -8,7 +8,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 92;
+inline constexpr std::size_t kMessageCount = 93;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",  // 0
@@ -103,6 +103,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "TYPE",  // 89
     "Set type for style conversion",  // 90
     "Error writing user file",  // 91
+    "File is damaged",  // 92
 };
 
 // Messages that code asks for by number.

@@ -45,15 +45,15 @@ TEST_F(StyleListingE2eTest, MissingStylesFileIsReportedAndMadeEmpty) {
   EXPECT_EQ(again.err, "Please enter the password for 'super':");
 }
 
-TEST_F(StyleListingE2eTest, RecordsCutShortListNothingAndChangeNothing) {
+TEST_F(StyleListingE2eTest, RecordsCutShortAreReportedAndChangeNothing) {
   auto bytes = styles_file_bytes({{"A"}, {"B"}, {"C"}}, 0);
   bytes[4] = 5;
   write_bytes(styles(), bytes);
   write_bytes(specs() + "/styles.tmp", {1});
   const ProcessResult r = run({"-stlist"}, "pw\n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Please enter the password for 'super':");
+  EXPECT_EQ(r.err, "Please enter the password for 'super':" + console_error("Styles file is damaged"));
   EXPECT_EQ(read_bytes(styles()), bytes);
   EXPECT_FALSE(exists(specs() + "/styles.tmp"));
 }

@@ -1,8 +1,12 @@
 #include "specs/spec_library_visit.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "support/data_file_bytes.h"
+#include "ui/error_help.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
 
@@ -92,13 +96,13 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   EXPECT_EQ(errors_, (std::vector<int>{2, 3}));
   errors_.clear();
-  // A directory cut short opens no menu and says nothing.
+  // A directory cut short opens no menu and is reported as damaged.
   auto bytes = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);
   bytes.resize(bytes.size() - 1);
   write_bytes(library_, bytes);
   write_bytes(temporary_, {9});
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
-  EXPECT_TRUE(errors_.empty());
+  EXPECT_EQ(errors_, std::vector<int>{kErrorDamagedFile});
   EXPECT_EQ(read_bytes(library_), bytes);
   EXPECT_FALSE(exists(temporary_)) << "a leftover temporary file is removed at the start";
 }
@@ -180,7 +184,11 @@ TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
       for (const auto& entry : e.entries) EXPECT_LE(entry.name.size(), 27u);
     });
     EXPECT_EQ(opened, c.opens);
-    EXPECT_EQ(errors_, c.save_error == 0 ? std::vector<int>{} : std::vector<int>{c.save_error});
+    // A table that ends before its count is reported as damaged.
+    const std::vector<int> expected = !c.opens ? std::vector<int>{kErrorDamagedFile}
+                                      : c.save_error == 0 ? std::vector<int>{}
+                                                          : std::vector<int>{c.save_error};
+    EXPECT_EQ(errors_, expected);
     if (!opened || c.save_error != 0) {
       EXPECT_EQ(read_bytes(library_), bytes);
     } else {
@@ -189,6 +197,15 @@ TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
       EXPECT_TRUE(std::equal(now.begin() + 8, now.begin() + 28, pattern(20, 1).begin()));
     }
   }
+}
+
+TEST_F(SpecLibraryTest, LibraryThatIsNoRegularFileCannotBeOpened) {
+  ASSERT_EQ(mkfifo(library_.c_str(), 0644), 0);
+  EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
+  std::remove(library_.c_str());
+  ASSERT_EQ(mkdir(library_.c_str(), 0755), 0);
+  EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
+  EXPECT_EQ(errors_, (std::vector<int>{2, 2}));
 }
 
 }  // namespace

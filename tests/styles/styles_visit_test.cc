@@ -1,4 +1,7 @@
 #include "styles/styles_fixture.h"
+#include "ui/error_help.h"
+
+#include <sys/stat.h>
 
 namespace bk::test {
 namespace {
@@ -228,7 +231,11 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
       for (const auto& e : v.entries) EXPECT_LE(e.name.size(), 24u);
     });
     EXPECT_EQ(loaded, c.loads);
-    EXPECT_EQ(errors_, c.save_error == 0 ? std::vector<int>{} : std::vector<int>{c.save_error});
+    // A table that ends before its count is reported as damaged.
+    const std::vector<int> expected = !c.loads ? std::vector<int>{kErrorDamagedFile}
+                                      : c.save_error == 0 ? std::vector<int>{}
+                                                          : std::vector<int>{c.save_error};
+    EXPECT_EQ(errors_, expected);
     if (!loaded || c.save_error != 0) {
       EXPECT_EQ(read_bytes(styles_path()), bytes);
     }
@@ -238,6 +245,16 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
   write_bytes(styles_path(), bytes);
   visit([](StylesVisit& v) { ASSERT_EQ(v.save(), 0); });
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{std::string(24, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1));
+}
+
+TEST_F(StylesVisitTest, StylesFileThatIsNoRegularFileIsOnlyReported) {
+  // A FIFO in its place would make the open wait for ever.
+  ASSERT_EQ(mkfifo(styles_path().c_str(), 0644), 0);
+  EXPECT_FALSE(visit([](StylesVisit&) {}));
+  EXPECT_EQ(errors_, std::vector<int>{1});
+  struct stat info;
+  ASSERT_EQ(lstat(styles_path().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
 }
 
 }  // namespace
