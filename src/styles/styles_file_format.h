@@ -15,6 +15,7 @@ namespace bk {
 inline constexpr std::string_view kStylesFileName = "styles.twx";
 inline constexpr std::string_view kStylesBackupName = "styles.bak";
 inline constexpr std::string_view kStylesTemporaryName = "styles.tmp";
+inline constexpr std::string_view kStylesBackupTemporaryName = "styles.bak.new";
 
 namespace styles_header_layout {
 inline constexpr std::size_t kRecordsOffsetOffset = 0;

@@ -25,7 +25,7 @@ void replace_with_empty_file(Platform& platform, const StylesPaths& paths, const
 
 StylesPaths StylesPaths::in(std::string_view spec_directory) {
   return {join_path(spec_directory, kStylesFileName), join_path(spec_directory, kStylesBackupName),
-          join_path(spec_directory, kStylesTemporaryName)};
+          join_path(spec_directory, kStylesTemporaryName), join_path(spec_directory, kStylesBackupTemporaryName)};
 }
 
 std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory,
@@ -61,13 +61,16 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
 }
 
 void StylesVisit::keep_backup() {
-  // The backup is a second name for the current file, made before the
-  // rename so that the styles file exists at every moment.
-  platform_.remove(paths_.backup);
-  if (platform_.link(paths_.styles, paths_.backup) != 0) {
-    // Without a backup the save still goes on.
-    (void)copy_file(platform_, paths_.styles, paths_.backup);
-  }
+  // The backup is a second name for the current file (or a copy where links
+  // are refused), made before the rename so that the styles file exists at
+  // every moment. It is made whole under a name of its own and only then
+  // takes the backup's name: one that cannot be made leaves the old backup
+  // and no partial file, and the save goes on without it.
+  platform_.remove(paths_.backup_temporary);
+  const bool made = platform_.link(paths_.styles, paths_.backup_temporary) == 0 ||
+                    copy_file(platform_, paths_.styles, paths_.backup_temporary);
+  if (made && platform_.rename(paths_.backup_temporary, paths_.backup) == 0) return;
+  platform_.remove(paths_.backup_temporary);
 }
 
 int StylesVisit::save() {

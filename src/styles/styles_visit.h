@@ -19,6 +19,7 @@ struct StylesPaths {
   std::string styles;
   std::string backup;
   std::string temporary;
+  std::string backup_temporary;  // where a backup is made before it takes its name
 
   static StylesPaths in(std::string_view spec_directory);
 };

@@ -105,6 +105,36 @@ TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
   EXPECT_EQ(read_bytes(backup_path()), original);
 }
 
+TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
+  const std::vector<std::uint8_t> old_backup = {0xB, 0xA, 0xC};
+  const std::string making = dir_.file("styles.bak.new");
+  const auto saved = saved_four_with_beta_deleted();
+  const Fault faults[] = {
+      {"copy cannot be created", [&](FaultyPlatform& p) { p.fail_create = [&](const std::string& path) { return path == making; }; }, 0},
+      {"disk full in the copy", disk_full_after(static_cast<std::int64_t>(saved.size()) + 100), 0},
+      {"rename to the backup's name", [&](FaultyPlatform& p) {
+         p.fail_rename = [&](const std::string& from, const std::string&) { return from == making; };
+       }, 0},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    write_four();
+    write_bytes(backup_path(), old_backup);
+    platform_ = FaultyPlatform();
+    platform_.fail_link = true;
+    fault.arm(platform_);
+    errors_.clear();
+    EXPECT_TRUE(visit([](StylesVisit& v) {
+      v.entries[1].deleted = true;
+      EXPECT_EQ(v.save(), 0);
+    }));
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(read_bytes(styles_path()), saved);
+    EXPECT_EQ(read_bytes(backup_path()), old_backup);
+    EXPECT_FALSE(exists(making)) << "no partial backup is left";
+  }
+}
+
 TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
   // A disk that fills up inside each part of the new file: the placeholder
   // header (8 bytes), the kept blocks (5 + 300 + 2), the records (3 x 56),
