@@ -44,6 +44,8 @@ Status change_password(Platform& platform, std::string_view program_name,
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
     case RecordWrite::kFailed: return Status::error("Error writing user file\n");
+    case RecordWrite::kDamaged:
+      return Status::error("Error writing user file: the record of '" + uname + "' may be damaged\n");
   }
   if (!file.close()) return Status::error("Error writing user file\n");
   console.write_error("Password changed\n");

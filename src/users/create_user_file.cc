@@ -53,7 +53,8 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
       case RecordWrite::kLockRefused:
         return Status::error(format_text("Initialization file %s is locked by another user\n", path.c_str()));
       case RecordWrite::kNotThatUser:
-      case RecordWrite::kFailed: return Status::error(write_failed);
+      case RecordWrite::kFailed:
+      case RecordWrite::kDamaged: return Status::error(write_failed);
     }
   }
   if (!file.close()) return Status::error(write_failed);

@@ -125,8 +125,12 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
     // The user's slot was freed or given to somebody else meanwhile:
     // there is nobody to log out.
     if (written == RecordWrite::kNotThatUser) return HandlerResult::kEnd;
-    if (written == RecordWrite::kFailed) {
+    if (written == RecordWrite::kFailed || written == RecordWrite::kDamaged) {
       context_.report(kErrorWriteUserFile);
+      if (written == RecordWrite::kDamaged) {
+        screen.notice("The record of '" + item.name + "' may be damaged: check it before anyone logs in with it");
+        screen.read_key();
+      }
       return HandlerResult::kStay;
     }
     // Only the count changes in the header, read again under the lock.

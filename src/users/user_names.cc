@@ -157,6 +157,7 @@ bool UserNamesVisit::save_user_list() {
   screen.show_status(kMessageModifyingUserFile);
   const std::int64_t now = context_.platform.now();
   bool failed = false;
+  std::string damaged;  // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
     if (!entry.changed) continue;
@@ -169,7 +170,8 @@ bool UserNamesVisit::save_user_list() {
       entry.changed = false;  // the user gave this one change up
       continue;
     }
-    if (result == RecordWrite::kFailed) {
+    if (result == RecordWrite::kFailed || result == RecordWrite::kDamaged) {
+      if (result == RecordWrite::kDamaged && damaged.empty()) damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
       failed = true;
       continue;
     }
@@ -180,6 +182,10 @@ bool UserNamesVisit::save_user_list() {
     entry.existing = !entry.name.empty();
   }
   if (failed) context_.report(kErrorWriteUserFile);
+  if (!damaged.empty()) {
+    screen.notice("The record of '" + damaged + "' may be damaged: check it before anyone logs in with it");
+    screen.read_key();
+  }
   return !failed;
 }
 

@@ -9,26 +9,27 @@ namespace {
 
 constexpr int kEndTries = 64;  // appends by other workstations racing ours
 
-// Writes the 208 bytes at the slot and flushes them; the lock must be held.
-bool put_slot(File& file, std::int64_t offset, std::span<const std::uint8_t> bytes) {
-  return file.seek_to(offset) && file.write_fully(bytes) == bytes.size() && file.sync();
-}
-
 // Reads the slot; false when the file holds no whole record there.
 bool get_slot(File& file, std::int64_t offset, UserRecordBytes& bytes) {
   return file.seek_to(offset) && file.read_fully(bytes) == bytes.size();
 }
 
 // Writes `after` where `before` was read; a write that stopped part way
-// would leave a record that is neither, so the old bytes go back.
+// would leave a record that is neither, so the old bytes go back. When
+// even that fails, the caller must say that the record may be damaged.
 RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes* before,
                          const UserRecordBytes& after) {
-  if (put_slot(file, offset, after)) return RecordWrite::kWritten;
-  if (before != nullptr) put_slot(file, offset, *before);
-  return RecordWrite::kFailed;
+  if (!file.seek_to(offset)) return RecordWrite::kFailed;
+  const std::size_t moved = file.write_fully(after);
+  if (moved == after.size() && file.sync()) return RecordWrite::kWritten;
+  if (moved == 0 || before == nullptr) return RecordWrite::kFailed;  // nothing of it reached the slot
+  // The old bytes are back once they are written whole, flushed or not.
+  const bool restored = file.seek_to(offset) && file.write_fully(*before) == before->size();
+  if (restored) (void)file.sync();
+  return restored ? RecordWrite::kFailed : RecordWrite::kDamaged;
 }
 
-enum class Claim { kWritten, kTaken, kRefused, kFailed };
+enum class Claim { kWritten, kTaken, kRefused, kFailed, kDamaged };
 
 // Writes `record` into `slot` if the slot is free under its lock.
 Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
@@ -39,15 +40,18 @@ Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
   const bool whole = get_slot(file, offset, before);
   if (whole && !decode_user_record(before).name.empty()) return Claim::kTaken;
   record.index = static_cast<std::uint16_t>(slot);
-  return replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record)) == RecordWrite::kWritten
-             ? Claim::kWritten
-             : Claim::kFailed;
+  switch (replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record))) {
+    case RecordWrite::kWritten: return Claim::kWritten;
+    case RecordWrite::kDamaged: return Claim::kDamaged;
+    default: return Claim::kFailed;
+  }
 }
 
 RecordWrite result_of(Claim claim) {
   switch (claim) {
     case Claim::kWritten: return RecordWrite::kWritten;
     case Claim::kRefused: return RecordWrite::kLockRefused;
+    case Claim::kDamaged: return RecordWrite::kDamaged;
     default: return RecordWrite::kFailed;
   }
 }
@@ -122,7 +126,7 @@ RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord rec
   for (const std::uint32_t candidate : free_slots(file)) {
     const Claim claim = claim_slot(file, candidate, record);
     // Another workstation busy with a slot, or quicker to it: try the next.
-    if (claim == Claim::kWritten || claim == Claim::kFailed) return written_at(candidate, claim);
+    if (claim != Claim::kTaken && claim != Claim::kRefused) return written_at(candidate, claim);
   }
   for (int attempt = 0; attempt < kEndTries; ++attempt) {
     const auto end = static_cast<std::uint32_t>(user_record_count(file.length()));

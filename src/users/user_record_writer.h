@@ -18,7 +18,8 @@ enum class RecordWrite {
   kWritten,
   kLockRefused,  // nothing was written
   kNotThatUser,  // the slot no longer holds the user named: nothing was written
-  kFailed,       // the slot could not be read back or written; what it held is restored where possible
+  kFailed,       // the slot could not be read back or written; it holds what it held before
+  kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged
 };
 
 // A fresh record of user `name` with clear `password` (at most 24

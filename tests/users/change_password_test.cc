@@ -114,6 +114,11 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
   platform_.fail_sync = false;
   EXPECT_EQ(test::read_bytes(path_), before);
 
+  platform_.write_budget = 100;  // cut inside the record, and the old bytes cannot go back
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file: the record of 'bob' may be damaged\n");
+  platform_.write_budget.reset();
+  test::write_bytes(path_, before);
+
   int opens = 0;  // the log-in's open works, the open for writing fails
   platform_.fail_open = [&opens](const std::string&) { return opens++ > 0; };
   EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error opening user file");

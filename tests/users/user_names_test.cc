@@ -202,6 +202,8 @@ TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
 }
 
 TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
+  // The disk that fills inside bob's record cannot take the old bytes back
+  // either: the user is told that the record may be damaged.
   const Fault faults[] = {
       {"disk full inside a record", disk_full_after(100), kErrorWriteUserFile},
       {"write cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
@@ -209,6 +211,7 @@ TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
+    const bool damaged = std::string(fault.what) == "disk full inside a record";
     write_users({{"super"}, {"guest"}, {"bob", "old"}});
     errors_.clear();
     add("bob", "new");
@@ -220,6 +223,10 @@ TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
       platform_ = FaultyPlatform();
     });
     terminal_.press(KeyCode::kEnter);
+    if (damaged) {
+      terminal_.then([&] { EXPECT_EQ(row(23), "The record of 'bob' may be damaged: check it before anyone logs in with it"); });
+      terminal_.press(KeyCode::kEnter);
+    }
     terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 9), "USERNAMES") << "the menu stays"; });
     leave();
     run();

@@ -104,6 +104,19 @@ TEST_F(RecordWriterTest, ShortWriteOfARewritePutsTheOldRecordBack) {
   EXPECT_EQ(test::read_bytes(path_), before);
 }
 
+TEST_F(RecordWriterTest, RecordThatCannotBePutBackIsReportedAsDamaged) {
+  test::write_bytes(path_, test::user_file_bytes("/x", 0, {{"super", ""}, {"bob", "old"}}));
+  const auto before = test::read_bytes(path_);
+  File f = open_file();
+  const auto change = [](UserRecord& rec) { set_user_password(rec, "bob", "new", false, 7); };
+  platform_.write_budget = 0;  // nothing reaches the slot: it is as it was
+  EXPECT_EQ(update_user_record(f, 1, "bob", change), RecordWrite::kFailed);
+  EXPECT_EQ(test::read_bytes(path_), before);
+  platform_.write_budget = 100;  // part of the record, then a full disk
+  EXPECT_EQ(update_user_record(f, 1, "bob", change), RecordWrite::kDamaged);
+  EXPECT_NE(test::read_bytes(path_), before);
+}
+
 TEST_F(RecordWriterTest, RewriteOfASlotPastTheEndFails) {
   test::write_bytes(path_, test::user_file_bytes("/x", 0, {{"super", ""}}));
   const auto before = test::read_bytes(path_);
