@@ -157,5 +157,24 @@ TEST_F(ChangePasswordTest, EmptyNameNamesNoUserNotAFreeSlot) {
   EXPECT_EQ(test::read_bytes(path_), before);
 }
 
+TEST_F(ChangePasswordTest, KilledChangeLeavesTheRecordOldOrNew) {
+  const auto before = test::read_bytes(path_);
+  auto job = [&](test::FaultyPlatform& platform) {
+    platform.environment_override["PATH"] = dir_.path();
+    ConsoleIo io{[](std::string_view prompt) { return std::string(prompt.find("super") != std::string_view::npos ? "old" : "new"); },
+                 [](std::string_view) {}};
+    (void)change_password(platform, "bkadmin", {"bob"}, io);
+  };
+  job(platform_);
+  const auto after = test::read_bytes(path_);
+  ASSERT_NE(after, before);
+  test::write_bytes(path_, before);
+  EXPECT_TRUE(test::killed_during(1, job));
+  const auto now = test::read_bytes(path_);
+  ASSERT_EQ(now.size(), before.size());
+  // The stamp differs from run to run only through the clock, which stands still.
+  EXPECT_TRUE(now == before || now == after);
+}
+
 }  // namespace
 }  // namespace bk
