@@ -9,12 +9,17 @@ install_missing_dependencies() {
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
   command -v tmux >/dev/null || need+=(tmux)
-  if [ ${#need[@]} -eq 0 ]; then return 0; fi
-  echo "Installing: ${need[*]}"
+  apt_install "${need[@]}"
+}
+
+# Installs the Debian packages named, if any (as root, or through sudo).
+apt_install() {
+  if [ $# -eq 0 ]; then return 0; fi
+  echo "Installing: $*"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
   "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${need[@]}"
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "$@"
 }
 
 # clang with libFuzzer, for scripts/fuzz.
@@ -22,10 +27,5 @@ install_fuzz_dependencies() {
   local need=()
   command -v clang++ >/dev/null || need+=(clang)
   compgen -G '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' >/dev/null || need+=(libclang-rt-dev)
-  if [ ${#need[@]} -eq 0 ]; then return 0; fi
-  echo "Installing: ${need[*]}"
-  local sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${need[@]}"
+  apt_install "${need[@]}"
 }

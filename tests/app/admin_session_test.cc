@@ -1,3 +1,4 @@
+#include "support/screen_text.h"
 #include "app/admin_session.h"
 
 #include <gtest/gtest.h>
@@ -36,11 +37,7 @@ class AdminSessionTest : public ::testing::Test {
     session_ = nullptr;
     return result;
   }
-  std::string row(int r) const {
-    std::string text = terminal_.row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) const { return screen_row(terminal_, r); }
   void quit() {
     terminal_.type("q");
     terminal_.press(KeyCode::kEnter);

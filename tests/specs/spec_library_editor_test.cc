@@ -1,3 +1,4 @@
+#include "support/screen_text.h"
 #include "specs/spec_library_editor.h"
 
 #include <gtest/gtest.h>
@@ -24,16 +25,8 @@ class SpecEditorTest : public ::testing::Test {
                                              4000, BlockLayout::kScattered));
   }
   void run() { edit_spec_library(context_, library_); }
-  std::string row(int r) const {
-    std::string text = terminal_.row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  void retype(const std::string& text) {
-    terminal_.press(KeyCode::kEnd);
-    terminal_.press(KeyCode::kBackspace, 30);
-    terminal_.type(text);
-  }
+  std::string row(int r) const { return screen_row(terminal_, r); }
+  void retype(const std::string& text) { test::retype(terminal_, text); }
   // MODIFY, WHICH SPEC `name`: the edit form opens on its NAME field.
   void modify(const std::string& name) {
     terminal_.press(KeyCode::kHome);

@@ -1,3 +1,4 @@
+#include "support/screen_text.h"
 #include "styles/styles_editor.h"
 
 #include "runtime/memory_terminal.h"
@@ -23,17 +24,8 @@ class StylesEditorTest : public StylesTest {
     EXPECT_EQ(terminal_.unused_steps(), 0u) << "the menu ended before the scripted keys and checks were used up";
   }
   void run() { run_styles(context_, dir_.path()); }
-  std::string row(int r) const {
-    std::string text = terminal_.row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
-  // Replaces the text of the active field.
-  void retype(const std::string& text) {
-    terminal_.press(KeyCode::kEnd);
-    terminal_.press(KeyCode::kBackspace, 30);
-    terminal_.type(text);
-  }
+  std::string row(int r) const { return screen_row(terminal_, r); }
+  void retype(const std::string& text) { test::retype(terminal_, text); }
   // MODIFY, WHICH STYLE `name`: the edit form opens on its AUTOSTYLE field.
   void modify(const std::string& name) {
     terminal_.press(KeyCode::kHome);

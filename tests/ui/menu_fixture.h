@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "support/screen_text.h"
 #include "runtime/memory_terminal.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
@@ -39,12 +40,7 @@ class MenuTest : public ::testing::Test {
       return answer ? answer(menu, event, leave) : HandlerResult::kEnd;
     };
   }
-  // The text of a screen row without its trailing blanks.
-  std::string row(int r) const {
-    std::string text = terminal_.row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) const { return screen_row(terminal_, r); }
   Attr attr_at(int r, int c) const { return terminal_.shown().at(r, c).attr; }
 
   MemoryTerminal terminal_{25, 80};

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "support/screen_text.h"
 #include "runtime/memory_terminal.h"
 #include "support/faulty_platform.h"
 #include "support/headless_session.h"
@@ -31,12 +32,7 @@ class UserEditorTest : public ::testing::Test {
   }
   std::vector<std::uint8_t> file() const { return read_bytes(path_); }
   std::string name_at(std::size_t slot) const { return text_at(file(), record_at(slot) + 24, 28); }
-  // The text of a screen row without its trailing blanks.
-  std::string row(int r) const {
-    std::string text = terminal_.row(r);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
-  }
+  std::string row(int r) const { return screen_row(terminal_, r); }
   // Another workstation writes `bytes` at `offset` of the user file.
   void write_from_other_process(std::size_t offset, const std::vector<std::uint8_t>& bytes) {
     ProcessOptions dd;
