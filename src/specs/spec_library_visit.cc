@@ -22,6 +22,12 @@ SpecLibraryVisit::SpecLibraryVisit(Platform& platform, std::string library_name,
 
 std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::string library_name,
                                                        ErrorReporter report) {
+  // A library whose temporary name is its own name (keep.tmp) would be
+  // deleted as a leftover: it is refused before anything is removed.
+  if (spec_temporary_name(library_name) == library_name) {
+    report(kErrorOpenLibrary);
+    return std::nullopt;
+  }
   platform.remove(spec_temporary_name(library_name));  // a leftover of a failed save
   File source = File::open(platform, library_name, OpenMode::kRead);
   if (!source.is_open()) {

@@ -23,7 +23,8 @@ bool starts_with_folded(std::string_view name, std::string_view prefix) {
 std::vector<std::string> matching_files(Screen& screen, const std::string& pattern) {
   std::vector<std::string> names;
   for (std::string& name : screen.platform().list_directory(".")) {
-    if (fnmatch(pattern.c_str(), name.c_str(), 0) == 0) names.push_back(std::move(name));
+    // Names copied from older systems are often in capitals: UPPER.LIB is a *.lib.
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) names.push_back(std::move(name));
   }
   return names;
 }
@@ -43,7 +44,14 @@ PickList::PickList(Screen& screen, const std::vector<std::string>& names, const 
     select(*value.picked);
   } else if (value.buffer != nullptr) {
     const auto it = std::find(names_.begin(), names_.end(), *value.buffer);
-    if (it != names_.end()) select(static_cast<std::size_t>(it - names_.begin()));
+    if (it != names_.end()) {
+      select(static_cast<std::size_t>(it - names_.begin()));
+    } else if (!value.buffer->empty()) {
+      // The first entry that the typed text begins, as typing it here would find.
+      const auto begun = std::find_if(names_.begin(), names_.end(),
+                                      [&](const std::string& name) { return starts_with_folded(name, *value.buffer); });
+      if (begun != names_.end()) select(static_cast<std::size_t>(begun - names_.begin()));
+    }
   }
 }
 

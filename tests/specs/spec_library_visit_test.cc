@@ -208,5 +208,14 @@ TEST_F(SpecLibraryTest, LibraryThatIsNoRegularFileCannotBeOpened) {
   EXPECT_EQ(errors_, (std::vector<int>{2, 2}));
 }
 
+TEST_F(SpecLibraryTest, LibraryNamedLikeItsTemporaryFileIsRefusedAndKept) {
+  const std::string keep = dir_.file("keep.tmp");
+  const auto bytes = spec_library_bytes({{"A", 0, pattern(3, 1)}}, 3);
+  write_bytes(keep, bytes);
+  EXPECT_FALSE(SpecLibraryVisit::open(platform_, keep, [this](int e) { errors_.push_back(e); }));
+  EXPECT_EQ(errors_, std::vector<int>{2});
+  EXPECT_EQ(read_bytes(keep), bytes) << "never deleted as a leftover";
+}
+
 }  // namespace
 }  // namespace bk::test

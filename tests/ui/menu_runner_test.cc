@@ -218,17 +218,33 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
   EXPECT_EQ(chosen, "carol");
 }
 
+TEST_F(MenuTest, PickOpensAtTheFirstEntryThatTheTypedTextBegins) {
+  const std::vector<std::string> names = {"alpha", "bravo", "Brown", "charlie"};
+  std::string chosen;
+  terminal_.type("BR");
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] { EXPECT_EQ(attr_at(2, 1), Attr::kSelected) << "bravo"; });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kEnter);
+  run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
+    if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {}, 0x80, 0x07);
+    return kEnd;
+  }));
+  EXPECT_EQ(chosen, "bravo");
+}
+
 TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   TempDir dir;
-  for (const char* name : {"b.lib", "a.lib", "notes.txt", "lib"}) write_bytes(dir.file(name), {1});
+  for (const char* name : {"b.lib", "a.lib", "notes.txt", "lib", "C.LIB"}) write_bytes(dir.file(name), {1});
   const std::string back = screen_.platform().current_directory();
   ASSERT_EQ(chdir(dir.path().c_str()), 0);
   std::string chosen;
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
-    EXPECT_EQ(row(1), " a.lib");
-    EXPECT_EQ(row(2), " b.lib");
-    EXPECT_EQ(row(3), "");
+    EXPECT_EQ(row(1), " C.LIB") << "patterns ignore letter case";
+    EXPECT_EQ(row(2), " a.lib");
+    EXPECT_EQ(row(3), " b.lib");
+    EXPECT_EQ(row(4), "");
   });
   terminal_.press(KeyCode::kEnd);
   terminal_.press(KeyCode::kEnter);
