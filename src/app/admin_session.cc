@@ -37,7 +37,9 @@ SessionResult AdminSession::run() {
 
   Status status = login_user(platform_, user_file_path_, "super",
                              [this](std::string_view prompt) { return screen_.input_dialog(prompt, 25); }, login_);
-  if (!status.is_ok()) return {SessionEnd::kFatal, status};
+  // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
+  // password: the program ends without a question.
+  if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};
   screen_.help_file_path = login_.help_file_path;
   screen_.help_area_row = screen_.rows() - 12;
   screen_.help_area_column = 0;

@@ -14,7 +14,10 @@ ProgramState& program_state() {
 
 void exit_program(int status, std::string_view message) {
   ProgramState& state = program_state();
-  if (state.screen_started && !state.from_front_end && state.end_screen) state.end_screen();
+  if (state.screen_started) {
+    if (!state.from_front_end && state.end_screen) state.end_screen();
+    if (state.from_front_end && state.release_screen) state.release_screen();
+  }
   if (status != 0 && !state.from_front_end) {
     std::string text = state.program_name + ": ";
     text += message;

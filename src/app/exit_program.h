@@ -12,7 +12,8 @@ struct ProgramState {
   std::string program_name;
   bool from_front_end = false;  // started by the front end: no screen or console work on the way out
   bool screen_started = false;
-  std::function<void()> end_screen;  // puts the terminal back; set while the screen runs
+  std::function<void()> end_screen;      // puts the terminal back; set while the screen runs
+  std::function<void()> release_screen;  // only its modes, the picture stays (-frombk)
 };
 
 ProgramState& program_state();

@@ -35,6 +35,7 @@ OptionScan scan_options(std::span<const std::string> args) {
       o.from_front_end = true;
     } else if (arg.size() >= 2 && arg[1] == 'c') {
       o.colour_set = parse_colour_number(std::string_view(arg).substr(2));
+      o.colour_chosen = true;
     } else {
       scan.outcome = OptionScan::Outcome::kUnknownOption;
       scan.unknown_option = arg;

@@ -14,6 +14,7 @@ struct Options {
   bool list_styles = false;
   bool from_front_end = false;
   int colour_set = 0;
+  bool colour_chosen = false;  // a -c option was given
   // The first argument that does not begin with '-' and everything after it.
   std::vector<std::string> params;
 };

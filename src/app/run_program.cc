@@ -70,8 +70,9 @@ void interactive_mode(Platform& platform, const Options& options) {
   if (!terminal) exit_program(1, "Error initializing menu system");
   ProgramState& state = program_state();
   state.end_screen = [&terminal] { terminal->end(); };
+  state.release_screen = [&terminal] { terminal->release(); };
   state.screen_started = true;
-  terminal->set_colours(static_cast<ColourSet>(options.colour_set));
+  terminal->set_colours(static_cast<ColourSet>(options.colour_set), options.colour_chosen);
 
   AdminSession session(platform, *terminal, path, {.tooltech = options.tooltech}, saved_directory);
   const SessionResult result = session.run();
@@ -80,7 +81,11 @@ void interactive_mode(Platform& platform, const Options& options) {
     case SessionEnd::kFatal: exit_program(1, result.failure.message());
     case SessionEnd::kInterrupted:
       // A hang-up or a signal: the terminal is put back and nothing is asked.
-      if (!state.from_front_end) terminal->end();
+      if (state.from_front_end) {
+        terminal->release();
+      } else {
+        terminal->end();
+      }
       std::exit(1);
   }
 }

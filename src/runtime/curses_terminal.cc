@@ -2,6 +2,7 @@
 
 #include <curses.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@ short pair_of(Attr attr) { return static_cast<short>(static_cast<int>(attr) + 1)
 
 struct CursesTerminal::State {
   SCREEN* screen = nullptr;
+  termios modes = {};  // the terminal's modes before curses changed them
   CellBuffer shown;
   bool colour = false;
   bool ended = false;
@@ -40,10 +42,18 @@ bool termination_requested() { return g_termination != 0; }
 
 std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_columns) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+  termios modes = {};
+  if (tcgetattr(STDIN_FILENO, &modes) != 0) return nullptr;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) return nullptr;
   set_term(screen);
-  if (LINES < min_rows || COLS < min_columns) {
+  // A terminal that cannot place the cursor or clear the screen (TERM=dumb)
+  // would run the menus blind.
+  const auto capable = [](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+  };
+  if (LINES < min_rows || COLS < min_columns || !capable("cup") || !capable("clear")) {
     endwin();
     delscreen(screen);
     return nullptr;
@@ -51,6 +61,7 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_colu
   std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
   terminal->state_ = std::make_unique<State>();
   terminal->state_->screen = screen;
+  terminal->state_->modes = modes;
   cbreak();
   noecho();
   nonl();
@@ -72,8 +83,19 @@ void CursesTerminal::end() {
   std::fflush(stdout);
 }
 
-void CursesTerminal::set_colours(ColourSet set) {
-  state_->colour = set != ColourSet::kMonochrome && has_colors() && std::getenv("NO_COLOR") == nullptr;
+void CursesTerminal::release() {
+  if (!state_ || state_->ended) return;
+  state_->ended = true;
+  curs_set(1);
+  keypad(stdscr, FALSE);
+  std::fflush(stdout);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &state_->modes);
+}
+
+void CursesTerminal::set_colours(ColourSet set, bool chosen) {
+  const char* no_color = std::getenv("NO_COLOR");
+  const bool no_color_asked = no_color != nullptr && no_color[0] != '\0';
+  state_->colour = set != ColourSet::kMonochrome && has_colors() && (chosen || !no_color_asked);
   if (!state_->colour) return;
   start_color();
   use_default_colors();

@@ -8,7 +8,8 @@
 
 namespace bk {
 
-// The colour sets of -c; NO_COLOR in the environment means monochrome.
+// The colour sets of -c. Without -c, NO_COLOR set and not empty in the
+// environment means monochrome.
 enum class ColourSet { kStandard = 0, kMonochrome = 1, kBlue = 2 };
 
 class CursesTerminal : public Terminal {
@@ -19,13 +20,18 @@ class CursesTerminal : public Terminal {
   static std::unique_ptr<CursesTerminal> start(int min_rows, int min_columns);
   ~CursesTerminal() override;
 
-  void set_colours(ColourSet set);
+  // `chosen`: the set was given on the command line, which wins over NO_COLOR.
+  void set_colours(ColourSet set, bool chosen);
   int rows() const override;
   int columns() const override;
   void draw(const CellBuffer& screen, const Cursor& cursor) override;
   Key read_key() override;
   // Puts the terminal back as it was before start; safe to call twice.
   void end();
+  // Puts the terminal's modes back as they were at start (echo, line
+  // input, newline translation, keypad, cursor) but leaves the picture on
+  // the screen: for a program started by the front end.
+  void release();
 
  private:
   CursesTerminal() = default;

@@ -154,7 +154,9 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
     bool coloured;
   } cases[] = {{.option = "-c2", .env = "", .coloured = true},
                {.option = "-c1", .env = "", .coloured = false},
-               {.option = "-c2", .env = "NO_COLOR=1", .coloured = false}};
+               {.option = "", .env = "NO_COLOR=1", .coloured = false},
+               {.option = "", .env = "NO_COLOR=", .coloured = true},  // present but empty: no wish
+               {.option = "-c2", .env = "NO_COLOR=1", .coloured = true}};  // the command line wins
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env) + " " + c.option);
     start(c.option, "-x 80 -y 25", c.env);
@@ -321,6 +323,57 @@ TEST_F(TmuxTest, ConversionSpecRenamesAndHidesASpecification) {
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
   keys("q Enter");
   ASSERT_EQ(exit_status(), "0\n");
+}
+
+TEST_F(TmuxTest, InterruptOrTerminationInTheLogInDialogEndsWithoutAQuestion) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM" : "Ctrl-C");
+    start("");
+    ASSERT_TRUE(wait_for_text("Please enter the password for 'super':"));
+    keys("p");
+    if (terminate) {
+      // The program is the shell's child in the pane; signalled by pid, not by name.
+      const std::string shell = tmux("display -p -t main '#{pane_pid}'");
+      ASSERT_EQ(std::system(("pkill -TERM -P " + shell.substr(0, shell.find('\n'))).c_str()), 0);
+    } else {
+      keys("C-c");
+    }
+    EXPECT_EQ(exit_status(), "1\n");
+    EXPECT_NE(terminal_settings().find(" echo "), std::string::npos);
+    EXPECT_EQ(joined_screen().find("Press <RETURN>"), std::string::npos) << screen();
+    EXPECT_EQ(joined_screen().find("Invalid password"), std::string::npos) << screen();
+    tmux("kill-server");
+    socket_ += "x";
+    std::filesystem::remove(dir_.file("exit.txt"));
+    std::filesystem::remove(dir_.file("stty.txt"));
+  }
+}
+
+TEST_F(TmuxTest, FromTheFrontEndTheTerminalModesComeBackAndThePictureStays) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  for (const char* end : {"q Enter", "C-c"}) {
+    SCOPED_TRACE(end);
+    start("-frombk");
+    ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+    keys(end);
+    ASSERT_TRUE(exit_status() == "0\n" || exit_status() == "1\n");
+    const std::string stty = terminal_settings();
+    for (const char* mode : {" echo ", " icanon ", " onlcr ", " icrnl "}) {
+      EXPECT_NE(stty.find(mode), std::string::npos) << mode << " in " << stty;
+    }
+    EXPECT_NE(screen().find("ADMIN"), std::string::npos) << "the picture stays";
+    tmux("kill-server");
+    socket_ += "x";
+    std::filesystem::remove(dir_.file("exit.txt"));
+    std::filesystem::remove(dir_.file("stty.txt"));
+  }
+}
+
+TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  start("", "-x 80 -y 25", "TERM=dumb");
+  ASSERT_TRUE(wait_for_text("Error initializing menu system")) << screen();
+  keys("Enter");
+  EXPECT_EQ(exit_status(), "1\n");
 }
 
 }  // namespace
