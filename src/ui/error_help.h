@@ -56,6 +56,12 @@ inline constexpr std::array<ErrorHelpEntry, 13> kErrorHelpTable = {{
 // The number of error records after record 0.
 inline constexpr std::uint16_t kErrorCount = kErrorHelpTable.size() - 1;
 
+// The help key of error `error`; empty where it has none.
+constexpr std::string_view error_help_key(int error) {
+  if (error < 1 || error > kErrorCount) return {};
+  return kErrorHelpTable[static_cast<std::size_t>(error)].help_key;
+}
+
 // The message text of error `error`; empty for a number outside the table.
 constexpr std::string_view error_text(int error) {
   if (error < 1 || error > kErrorCount) return {};

@@ -118,10 +118,7 @@ class HelpVisit {
     return HandlerResult::kStay;
   }
 
-  static std::string_view error_key(const Screen& screen) {
-    if (screen.last_error < 1 || screen.last_error > kErrorCount) return {};
-    return kErrorHelpTable[static_cast<std::size_t>(screen.last_error)].help_key;
-  }
+  static std::string_view error_key(const Screen& screen) { return error_help_key(screen.last_error); }
 
  private:
   Screen& screen_;

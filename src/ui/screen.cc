@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "ui/error_help.h"
+#include "ui/help.h"
 
 namespace bk {
 
@@ -67,11 +68,13 @@ int Screen::show_message(int error) {
   notice(error_text(error));
   hide_cursor();
   last_error = error;
-  read_key();
+  // Raised while the message shows: the status line offers the error's
+  // help on the message's own screen, and only for an error that has help.
+  error_help_pending = !error_help_key(error).empty();
+  const Key key = read_key();
   cells_.clear_rows(message_row(), 1);
-  // Raised once the message is gone, so the error-help hint shows on the
-  // screen that the user goes on with.
-  error_help_pending = true;
+  error_help_pending = false;
+  if (key.code == KeyCode::kErrorHelp) show_error_help(*this);
   return -1;
 }
 

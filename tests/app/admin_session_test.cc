@@ -110,18 +110,42 @@ TEST_F(AdminSessionTest, AnErrorInAnItemIsShownAndTheAdminMenuComesBack) {
   install(0);
   terminal_.type("s");
   terminal_.press(KeyCode::kEnter);  // STYLES: there is no styles file
-  terminal_.then([&] { EXPECT_EQ(row(23), "Styles file not found or empty"); });
+  terminal_.then([&] {
+    // The hint to the error's help shows with the message itself.
+    EXPECT_EQ(row(23), "Styles file not found or empty");
+    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-E for error help");
+  });
   terminal_.press(KeyCode::kEnter);
   terminal_.then([&] {
     EXPECT_EQ(row(23), "");
     EXPECT_EQ(row(21).substr(0, 13), "ADMIN  STYLES");
-    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-E for error help");
+    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-H for more help ");
   });
-  terminal_.press(KeyCode::kRight);
-  terminal_.then([&] { EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-H for more help "); });
   quit();
   EXPECT_EQ(run().end, SessionEnd::kQuit);
   EXPECT_EQ(read_bytes(dir_.file("specs/styles.twx")).size(), 8u);
+}
+
+TEST_F(AdminSessionTest, AltEOnAMessageOpensItsHelpAndOnlyErrorsWithHelpOfferIt) {
+  install(0);
+  write_bytes("specs/tarnweln.hlp", std::vector<std::uint8_t>{'[', 'X', 'E', '9', '8', '0', '0', ']', ' ', 'S', 'F', '\n',
+                                                              'n', 'o', ' ', 's', 't', 'y', 'l', 'e', 's', '\n'});
+  terminal_.type("s");
+  terminal_.press(KeyCode::kEnter);  // error 1, which has help
+  terminal_.press(KeyCode::kErrorHelp);
+  terminal_.then([&] { EXPECT_NE(session_->screen().cells().row_text(14).find("no styles"), std::string::npos); });
+  terminal_.press(KeyCode::kEscape);
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);  // CONVERSION SPEC
+  terminal_.type("nosuch.lib");
+  terminal_.press(KeyCode::kEnter);  // error 2, which has no help
+  terminal_.then([&] {
+    EXPECT_EQ(row(23), "Unable to open library");
+    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-H for more help ");
+  });
+  terminal_.press(KeyCode::kEnter);
+  quit();
+  EXPECT_EQ(run(true).end, SessionEnd::kQuit);
 }
 
 TEST_F(AdminSessionTest, ScreenAboveTheMenuIsPutBackAfterAnItem) {
