@@ -1,6 +1,7 @@
 #include "app/admin_session.h"
 
 #include "app/status_line_hook.h"
+#include "runtime/paths.h"
 #include "specs/library_form.h"
 #include "specs/spec_library_editor.h"
 #include "styles/styles_editor.h"
@@ -35,16 +36,21 @@ SessionResult AdminSession::run() {
     hook->reset();
   };
 
-  Status status = login_user(platform_, user_file_path_, "super",
-                             [this](std::string_view prompt) { return screen_.input_dialog(prompt, 25); }, login_);
-  // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
-  // password: the program ends without a question.
-  if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};
-  screen_.help_file_path = login_.help_file_path;
   screen_.help_area_row = screen_.rows() - 12;
   screen_.help_area_column = 0;
   screen_.help_area_lines = 8;
   screen_.help_area_columns = screen_.columns();
+  Status status = login_user(platform_, user_file_path_, "super",
+                             [this](std::string_view prompt) {
+                               // The header has been read: help works in the dialog.
+                               screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
+                               return screen_.input_dialog(prompt, 25);
+                             },
+                             login_);
+  // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
+  // password: the program ends without a question.
+  if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};
+  screen_.help_file_path = login_.help_file_path;
   trim_admin_menu(menus_.admin, context_.tooltech, login_.header.muser);
 
   // A clean screen for the ADMIN menu; the status line keeps what it shows.

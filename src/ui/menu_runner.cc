@@ -7,6 +7,7 @@
 #include "ui/help.h"
 #include "ui/message_catalogue.h"
 #include "ui/pick_list.h"
+#include "ui/text_editing.h"
 
 namespace bk {
 namespace {
@@ -178,39 +179,17 @@ class FormVisit {
   void text_key(FieldItem& field, const Key& key) {
     std::string* text = buffer_of(field);
     if (text == nullptr) return;
-    const std::size_t size = field.value->size;
-    cursor_ = std::min(cursor_, text->size());
-    bool edited = false;  // by hand: the text no longer is the entry picked
-    switch (key.code) {
-      case KeyCode::kLeft: if (cursor_ > 0) --cursor_; break;
-      case KeyCode::kRight: if (cursor_ < text->size()) ++cursor_; break;
-      case KeyCode::kHome: cursor_ = 0; break;
-      case KeyCode::kEnd: cursor_ = text->size(); break;
-      case KeyCode::kBackspace:
-        if (cursor_ > 0) text->erase(--cursor_, 1), edited = true;
-        break;
-      case KeyCode::kDelete:
-        if (cursor_ < text->size()) text->erase(cursor_, 1), edited = true;
-        break;
-      case KeyCode::kPick:
-        if (field.type == FieldType::kListPick || field.type == FieldType::kFilePick) pick(field);
-        break;
-      case KeyCode::kChar: {
-        const char c = key.ch;
-        if (field.type == FieldType::kNumber && !(std::isdigit(static_cast<unsigned char>(c)) || c == '-')) break;
-        if (screen_.insert_mode || cursor_ == text->size()) {
-          if (text->size() >= size) break;
-          text->insert(cursor_++, 1, c);
-        } else {
-          (*text)[cursor_++] = c;
-        }
-        edited = true;
-        break;
-      }
-      default: break;
+    if (key.code == KeyCode::kPick) {
+      if (field.type == FieldType::kListPick || field.type == FieldType::kFilePick) pick(field);
+      return;
     }
-    if (edited) field.value->picked.reset();
+    bool changed = false;
+    edit_text({*text, cursor_, field.value->size, screen_.insert_mode, field.type == FieldType::kNumber}, key,
+              &changed);
+    // Edited by hand: the text no longer is the entry picked.
+    if (changed) field.value->picked.reset();
   }
+
 
 
   void pick(FieldItem& field) {

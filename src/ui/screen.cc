@@ -4,6 +4,7 @@
 
 #include "ui/error_help.h"
 #include "ui/help.h"
+#include "ui/text_editing.h"
 
 namespace bk {
 
@@ -101,6 +102,7 @@ std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length
   const int row = rows() / 2 - 2;
   const int column = (columns() - width) / 2;
   std::string typed;
+  std::size_t cursor = 0;
   for (;;) {
     for (int r = 0; r < 4; ++r) cells_.fill(row + r, column, width, ' ', Attr::kBorder);
     cells_.fill(row, column, width, '-', Attr::kBorder);
@@ -108,18 +110,15 @@ std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length
     cells_.put(row + 1, column + 2, prompt, Attr::kHighlight);
     cells_.fill(row + 2, column + 2, static_cast<int>(max_length), ' ', Attr::kActiveField);
     cells_.put(row + 2, column + 2, std::string(typed.size(), '*'), Attr::kActiveField);
-    set_cursor(row + 2, column + 2 + static_cast<int>(typed.size()));
+    set_cursor(row + 2, column + 2 + static_cast<int>(cursor));
     const Key key = read_key();
+    bool changed = false;
     switch (key.code) {
       case KeyCode::kEnter: hide_cursor(); return typed;
       case KeyCode::kEscape: case KeyCode::kClosed: hide_cursor(); return {};
-      case KeyCode::kBackspace:
-        if (!typed.empty()) typed.pop_back();
-        break;
-      case KeyCode::kChar:
-        if (typed.size() < max_length) typed += key.ch;
-        break;
-      default: break;
+      case KeyCode::kInsert: insert_mode = !insert_mode; break;
+      case KeyCode::kHelp: show_help(*this, kDialogHelpKey); break;
+      default: edit_text({typed, cursor, max_length, insert_mode}, key, &changed); break;
     }
   }
 }

@@ -63,7 +63,9 @@ class Screen {
   static constexpr char kNoKey = '\0';
   char ask_key(std::string_view text);
   // A one-line dialog in the middle of the screen that shows one '*' per
-  // character typed; at most `max_length` characters. Esc gives "".
+  // character typed; at most `max_length` characters, edited as a field
+  // is. Esc gives "". F1 shows the help on keys.
+  static constexpr std::string_view kDialogHelpKey = "AA";
   std::string input_dialog(std::string_view prompt, std::size_t max_length);
   // A one-line notice on the message row until the next key.
   void notice(std::string_view text);

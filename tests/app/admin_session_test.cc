@@ -106,6 +106,25 @@ TEST_F(AdminSessionTest, StoredPasswordIsAskedInAMaskedDialog) {
   EXPECT_EQ(wrong.failure.message(), "Invalid password\n");
 }
 
+TEST_F(AdminSessionTest, PasswordIsEditedInTheDialogAsInAnyField) {
+  install(0, "pw");
+  write_bytes("specs/tarnweln.hlp", std::vector<std::uint8_t>{'[', 'A', 'A', ']', ' ', 'K', '\n', 'k', 'e', 'y', 's', '\n'});
+  terminal_.type("pqx");
+  terminal_.press(KeyCode::kLeft);
+  terminal_.press(KeyCode::kDelete);  // p q
+  terminal_.press(KeyCode::kLeft);
+  terminal_.press(KeyCode::kInsert);  // overwrite
+  terminal_.type("w");                // p w
+  terminal_.press(KeyCode::kInsert);
+  terminal_.then([&] { EXPECT_NE(row(12).find("**"), std::string::npos); });
+  terminal_.press(KeyCode::kHelp);  // F1: help on the keys, over the dialog
+  terminal_.then([&] { EXPECT_NE(row(14).find("keys"), std::string::npos) << row(14); });
+  terminal_.press(KeyCode::kEscape);
+  terminal_.press(KeyCode::kEnter);
+  quit();
+  EXPECT_EQ(run().end, SessionEnd::kQuit);
+}
+
 TEST_F(AdminSessionTest, AnErrorInAnItemIsShownAndTheAdminMenuComesBack) {
   install(0);
   terminal_.type("s");
