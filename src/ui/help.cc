@@ -1,5 +1,7 @@
 #include "ui/help.h"
 
+#include <functional>
+
 #include "runtime/file.h"
 #include "ui/error_help.h"
 #include "ui/menu_definitions.h"
@@ -155,9 +157,19 @@ void show_help(Screen& screen, std::string_view key) {
   if (menu_rows) screen.copy_window(*menu_rows);
   screen.in_help = true;
   visit.draw();
+  std::function<void()> outer = std::move(screen.redraw_after_resize);
+  screen.redraw_after_resize = [&] {
+    if (outer) outer();
+    visit.draw();
+  };
   run_menu(screen, *screen.help_menu, visit, &HelpVisit::handle);
+  screen.redraw_after_resize = std::move(outer);
   screen.in_help = false;
-  if (under) screen.show_window(*under);
+  // After a resize the saved pictures are of the old layout: the help area
+  // is cleared instead, and the menus draw themselves at their new rows.
+  if (under && !screen.show_window(*under)) {
+    screen.clear_area(screen.help_area_row, screen.help_area_column, screen.help_area_lines, screen.help_area_columns);
+  }
   if (menu_rows) screen.show_window(*menu_rows);
 }
 

@@ -23,7 +23,9 @@ Key Screen::read_key() {
   if (key.code == KeyCode::kClosed) closed_ = true;
   if (key.code == KeyCode::kResize) {
     cells_.resize(terminal_.rows(), terminal_.columns());
+    ++layout_;
     if (on_resize) on_resize(*this);
+    if (redraw_after_resize) redraw_after_resize();
   }
   return key;
 }
@@ -34,7 +36,7 @@ std::unique_ptr<Window> Screen::open_window(int row, int column, int lines, int 
     return nullptr;
   }
   auto window = std::make_unique<Window>();
-  *window = {row, column, lines, columns, CellBuffer(lines, columns)};
+  *window = {row, column, lines, columns, CellBuffer(lines, columns), layout_};
   return window;
 }
 
@@ -47,13 +49,15 @@ void Screen::copy_window(Window& window) {
   }
 }
 
-void Screen::show_window(const Window& window) {
+bool Screen::show_window(const Window& window) {
+  if (window.layout != layout_) return false;
   for (int r = 0; r < window.lines && window.row + r < rows(); ++r) {
     for (int c = 0; c < window.columns && window.column + c < columns(); ++c) {
       const Cell& cell = window.saved.at(r, c);
       cells_.put(window.row + r, window.column + c, std::string(1, cell.ch), cell.attr);
     }
   }
+  return true;
 }
 
 void Screen::clear_area(int row, int column, int lines, int columns) {

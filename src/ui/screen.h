@@ -24,6 +24,7 @@ struct Window {
   int lines = 0;
   int columns = 0;
   CellBuffer saved;
+  int layout = 0;  // the screen's layout when it was opened
 };
 
 class Screen {
@@ -50,7 +51,10 @@ class Screen {
   // Null when the rectangle does not fit the screen (or windows are refused).
   std::unique_ptr<Window> open_window(int row, int column, int lines, int columns);
   void copy_window(Window& window);  // from the screen into the window
-  void show_window(const Window& window);  // from the window onto the screen
+  // From the window onto the screen; nothing (false) when the screen has
+  // been laid out anew for another size since: the picture saved is of the
+  // old one.
+  bool show_window(const Window& window);
   void clear_area(int row, int column, int lines, int columns);
 
   // Shows error `error` of the error-help table until a key is pressed and
@@ -84,6 +88,9 @@ class Screen {
   std::function<void(Screen&)> status_hook;
   // Called after the grid followed a resize, to place the menus again.
   std::function<void(Screen&)> on_resize;
+  // Called after on_resize while something drawn over the menus (help)
+  // must draw itself again for the new size.
+  std::function<void()> redraw_after_resize;
   bool refuse_windows = false;  // tests: every open_window fails
 
  private:
@@ -92,6 +99,7 @@ class Screen {
   CellBuffer cells_;
   Cursor cursor_;
   bool closed_ = false;
+  int layout_ = 0;  // counts the resizes
 };
 
 }  // namespace bk

@@ -376,5 +376,28 @@ TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   EXPECT_EQ(exit_status(), "1\n");
 }
 
+TEST_F(TmuxTest, ResizeWhileAnItemRunsRestoresNothingStaleAndKeepsHelp) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  start("-tooltech");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("End Enter");
+  ASSERT_TRUE(wait_for_text("CONVERSION SPEC LIBRARY NAME")) << screen();
+  tmux("resize-window -t main -x 100 -y 30");
+  ASSERT_TRUE(wait_for([&] { return screen_row(26).find("CONVERSION SPEC LIBRARY NAME") == 0; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen_row(26).find("ADMIN  STYLES") == 0; })) << screen();
+  const std::string shown = screen();
+  EXPECT_EQ(shown.find("ADMIN"), shown.rfind("ADMIN")) << "the ADMIN menu shows once:\n" << shown;
+  // Help stays through a resize, drawn for the new size.
+  keys("Home F1");
+  ASSERT_TRUE(wait_for_text("STYLES  (page 1 of 1)")) << screen();
+  tmux("resize-window -t main -x 90 -y 28");
+  ASSERT_TRUE(wait_for([&] { return screen_row(16).find("STYLES  (page 1 of 1)") != std::string::npos; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+}
+
 }  // namespace
 }  // namespace bk::test
