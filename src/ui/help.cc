@@ -60,6 +60,14 @@ const HelpTopic* HelpFile::find(std::string_view key) const {
 
 namespace {
 
+// Why there is no help on the last error, if there is none: Alt-E and LAST
+// ERROR say the same.
+std::optional<std::string> no_error_help(const Screen& screen) {
+  if (screen.last_error == 0) return "No error has been shown";
+  if (error_help_key(screen.last_error).empty()) return "No help for this error";
+  return std::nullopt;
+}
+
 // One showing of help: the topic on screen and its page.
 class HelpVisit {
  public:
@@ -100,16 +108,14 @@ class HelpVisit {
       case command::kHelpPrevious:
         if (page_ > 0) --page_;
         break;
-      case command::kHelpLastError: {
-        const std::string_view key = error_key(screen_);
-        if (key.empty()) {
-          screen_.notice("No help for the last error");
+      case command::kHelpLastError:
+        if (const std::optional<std::string> none = no_error_help(screen_)) {
+          screen_.notice(*none);
           screen_.read_key();
-        } else if (!open(key)) {
+        } else if (!open(error_key(screen_))) {
           screen_.read_key();
         }
         break;
-      }
       default:
         for (const CommandItem& item : menu.commands) {
           if (item.id == menu.current_id && !item.help_key.empty() && !open(item.help_key)) screen_.read_key();
@@ -174,16 +180,11 @@ void show_help(Screen& screen, std::string_view key) {
 }
 
 void show_error_help(Screen& screen) {
-  if (screen.last_error == 0) {
-    screen.notice("No error has been shown");
+  if (const std::optional<std::string> none = no_error_help(screen)) {
+    screen.notice(*none);
     return wait_on_notice(screen);
   }
-  const std::string_view key = HelpVisit::error_key(screen);
-  if (key.empty()) {
-    screen.notice("No help for this error");
-    return wait_on_notice(screen);
-  }
-  show_help(screen, key);
+  show_help(screen, HelpVisit::error_key(screen));
 }
 
 }  // namespace bk

@@ -55,6 +55,18 @@ TEST(HelpFile, ShippedFileHasATopicForEveryKey) {
   }
 }
 
+TEST(HelpFile, ShippedTextsFitTheHelpAreaAt80Columns) {
+  const std::optional<HelpFile> file = HelpFile::load(system_platform(), HELP_FILE_PATH);
+  ASSERT_TRUE(file);
+  for (const auto& [key, topic] : file->topics()) {
+    for (std::size_t p = 0; p < topic.pages.size(); ++p) {
+      // The area is 8 rows: a title and 7 lines, each drawn from column 1.
+      EXPECT_LE(topic.pages[p].size(), 7u) << key << " page " << p + 1;
+      for (const std::string& line : topic.pages[p]) EXPECT_LE(line.size(), 78u) << key << ": " << line;
+    }
+  }
+}
+
 TEST_F(HelpTest, TopicPagesTurnAndTheScreenComesBack) {
   screen_.cells().put(14, 0, "underneath", Attr::kNormal);
   terminal_.then([&] {
@@ -104,6 +116,19 @@ TEST_F(HelpTest, MissingFileOrKeyIsOnlyANotice) {
   show_error_help(screen_);
   EXPECT_TRUE(terminal_.script_done());
   EXPECT_FALSE(screen_.closed());
+}
+
+TEST_F(HelpTest, AltEAndLastErrorSayTheSameWhenThereIsNoErrorHelp) {
+  // No error yet: Alt-E, and LAST ERROR from inside help.
+  terminal_.then([&] { EXPECT_EQ(row(23), "No error has been shown"); });
+  terminal_.press(KeyCode::kEnter);
+  show_error_help(screen_);
+  terminal_.press(KeyCode::kRight, 2);
+  terminal_.press(KeyCode::kEnter);  // LAST ERROR
+  terminal_.then([&] { EXPECT_EQ(row(23), "No error has been shown"); });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kEscape);
+  show_help(screen_, "CAS");
 }
 
 }  // namespace
