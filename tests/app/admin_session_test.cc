@@ -104,6 +104,11 @@ TEST_F(AdminSessionTest, StoredPasswordIsAskedInAMaskedDialog) {
   const SessionResult wrong = run();
   EXPECT_EQ(wrong.end, SessionEnd::kFatal);
   EXPECT_EQ(wrong.failure.message(), "Invalid password\n");
+
+  // Esc leaves an empty answer, never what was typed before it.
+  terminal_.type("pw");
+  terminal_.press(KeyCode::kEscape);
+  EXPECT_EQ(run().end, SessionEnd::kFatal);
 }
 
 TEST_F(AdminSessionTest, PasswordIsEditedInTheDialogAsInAnyField) {
