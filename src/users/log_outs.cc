@@ -1,8 +1,8 @@
 #include "users/log_outs.h"
 
 #include <algorithm>
+#include <array>
 
-#include "runtime/coding.h"
 #include "runtime/file.h"
 #include "runtime/text_format.h"
 #include "ui/dialogs.h"
