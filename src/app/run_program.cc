@@ -51,15 +51,19 @@ void list_styles_job(Platform& platform) {
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
   bool damaged = false;
-  const std::optional<StylesVisit> visit = StylesVisit::open(platform, login.header.tntdir, [&](int error) {
+  const auto report = [&](int error) {
     if (error == kErrorDamagedFile) {
       damaged = true;
     } else {
       report_error_on_console(error);
     }
+  };
+  // Written in large pieces as the records are read.
+  list_styles_file(platform, login.header.tntdir, report, [](std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
   });
+  std::fflush(stdout);
   if (damaged) exit_program(1, "Styles file is damaged");
-  if (visit) write_to(stdout, list_styles(visit->entries));
 }
 
 void interactive_mode(Platform& platform, const Options& options) {

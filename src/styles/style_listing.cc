@@ -1,21 +1,86 @@
 #include "styles/style_listing.h"
 
-#include "runtime/text_format.h"
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "runtime/coding.h"
+#include "styles/styles_visit.h"
+#include "ui/error_help.h"
 
 namespace bk {
+namespace {
+
+constexpr std::size_t kChunkRecords = 1024;
+
+// One line, as "%-11s   %4u   %s  %s\n" would print it, formatted by hand.
+void append_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle,
+                 std::string_view name) {
+  std::array<char, 8> digits{};
+  if (category < kStyleCategories.size()) {
+    text += kStyleCategories[category];
+  } else {
+    // The file's four category bits can hold numbers that have no name.
+    text.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), category).ptr);
+  }
+  const std::size_t column = text.size() - text.rfind('\n') - 1;
+  if (column < 11) text.append(11 - column, ' ');
+  const std::size_t width = static_cast<std::size_t>(
+      std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(type)).ptr - digits.data());
+  text.append("   ");
+  if (width < 4) text.append(4 - width, ' ');
+  text.append(digits.data(), width);
+  text.append(autostyle ? "   **  " : "       ");
+  text.append(name);
+  text += '\n';
+}
+
+}  // namespace
 
 std::string list_styles(const std::vector<StyleEntry>& entries) {
   std::string listing;
   for (const StyleEntry& e : entries) {
-    // The file's four category bits can hold numbers that have no name.
-    const std::string category = e.category < kStyleCategories.size()
-                                     ? std::string(kStyleCategories[e.category])
-                                     : std::to_string(e.category);
-    const char* marker = (e.style_flags & kAutostyleFlag) != 0 ? "**" : "  ";
-    listing += format_text("%-11s   %4u   %s  %s\n", category.c_str(), static_cast<unsigned>(e.type), marker,
-                           e.name.c_str());
+    append_line(listing, e.category, e.type, (e.style_flags & kAutostyleFlag) != 0, e.name);
   }
   return listing;
+}
+
+void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
+                      const std::function<void(std::string_view)>& out) {
+  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, report);
+  if (!source) return;
+  File& file = source->file;
+  const StylesFileHeader& header = source->header;
+  // Checked before anything is printed: a damaged file lists nothing.
+  const std::int64_t length = file.length();
+  const std::int64_t end = static_cast<std::int64_t>(header.records_offset) +
+                           static_cast<std::int64_t>(header.style_count) * static_cast<std::int64_t>(kStyleRecordSize);
+  if (length < 0 || end > length || !file.seek_to(header.records_offset)) {
+    report(kErrorDamagedFile);
+    return;
+  }
+  namespace r = style_record_layout;
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.style_count, kChunkRecords) * kStyleRecordSize);
+  std::string text;
+  text.reserve(chunk.size() + kChunkRecords * 16);
+  for (std::size_t left = header.style_count; left > 0;) {
+    const std::size_t n = std::min(left, kChunkRecords);
+    const std::span<std::uint8_t> records(chunk.data(), n * kStyleRecordSize);
+    if (file.read_fully(records) != records.size()) return;  // the file shrank meanwhile
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::span<const std::uint8_t, kStyleRecordSize> record = record_slot<kStyleRecordSize>(records, i);
+      const std::uint16_t type_category = get_u16(record, r::kTypeCategoryOffset);
+      const auto name_field = record.subspan(r::kNameOffset, kMaxStyleNameLength);
+      const auto name_end = std::find(name_field.begin(), name_field.end(), std::uint8_t{0});
+      append_line(text, static_cast<std::uint16_t>(type_category >> 12), type_category & kTypeMask,
+                  (get_u16(record, r::kStyleFlagsOffset) & kAutostyleFlag) != 0,
+                  std::string_view(reinterpret_cast<const char*>(name_field.data()),
+                                   static_cast<std::size_t>(name_end - name_field.begin())));
+    }
+    out(text);
+    text.clear();
+    left -= n;
+  }
 }
 
 }  // namespace bk

@@ -1,14 +1,26 @@
+// The style listing of -stlist: one line per style, in table order:
+// category name (11 columns), type (4), "**" when autostyled, and the name.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "runtime/platform.h"
 #include "styles/styles_file_format.h"
+#include "ui/error_reporter.h"
 
 namespace bk {
 
-// One line per style, in table order: category name (11 columns), type (4),
-// "**" when autostyled, and the name.
+// The listing of a style table.
 std::string list_styles(const std::vector<StyleEntry>& entries);
+
+// Streams the listing of the styles file of `spec_directory` to `out` in
+// pieces, reading the records in chunks, without building the table. The
+// file is opened as a visit opens it; one whose record array holds fewer
+// records than its header counts lists nothing and reports error 12.
+void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
+                      const std::function<void(std::string_view)>& out);
 
 }  // namespace bk

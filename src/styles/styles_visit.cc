@@ -28,8 +28,8 @@ StylesPaths StylesPaths::in(std::string_view spec_directory) {
           join_path(spec_directory, kStylesTemporaryName), join_path(spec_directory, kStylesBackupTemporaryName)};
 }
 
-std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory,
-                                             ErrorReporter report) {
+std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
+                                               const ErrorReporter& report) {
   StylesPaths paths = StylesPaths::in(spec_directory);
   platform.remove(paths.temporary);  // a leftover of a failed save
 
@@ -50,9 +50,14 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
     }
     return std::nullopt;
   }
+  return StylesSource{std::move(paths), std::move(source), decode_styles_header(header_bytes)};
+}
 
-  StylesVisit visit(platform, std::move(paths), std::move(source), decode_styles_header(header_bytes),
-                    std::move(report));
+std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory,
+                                             ErrorReporter report) {
+  std::optional<StylesSource> opened = open_styles_source(platform, spec_directory, report);
+  if (!opened) return std::nullopt;
+  StylesVisit visit(platform, std::move(opened->paths), std::move(opened->file), opened->header, std::move(report));
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;

@@ -24,6 +24,21 @@ struct StylesPaths {
   static StylesPaths in(std::string_view spec_directory);
 };
 
+// The styles file of a spec directory, open and its header read.
+struct StylesSource {
+  StylesPaths paths;
+  File file;
+  StylesFileHeader header;
+};
+
+// Opens the styles file of `spec_directory` as every visit does: a leftover
+// temporary file is removed; a missing styles file, or one too short to
+// hold a header, is replaced by an empty one (error 1 is shown); one that
+// exists but cannot be opened is only reported. Nothing when no styles can
+// be read.
+[[nodiscard]] std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
+                                                             const ErrorReporter& report);
+
 // `entries` holds the styles in search order; menus edit, reorder and mark
 // them deleted.
 class StylesVisit : public TableFile<StylesFileLayout> {

@@ -39,5 +39,36 @@ TEST_F(StyleListingTest, MovedAndSavedStyleIsListedAtItsNewPlace) {
             "USERDEFINED      0       P\n");
 }
 
+TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
+  // More records than one chunk, every category number, names of every
+  // length up to a field without a terminator.
+  std::vector<TestStyle> styles;
+  for (int i = 0; i < 2500; ++i) {
+    styles.push_back({.name = std::string(static_cast<std::size_t>(i % 26), static_cast<char>('a' + i % 26)),
+                      .type = static_cast<std::uint16_t>(i * 37 % 4096),
+                      .category = static_cast<std::uint16_t>(i % 16),
+                      .flags = static_cast<std::uint16_t>(i % 3)});
+  }
+  write_styles(styles, 0);
+  const std::string from_table = listing();
+  std::string streamed;
+  int pieces = 0;
+  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) {
+    streamed += text;
+    ++pieces;
+  });
+  EXPECT_EQ(streamed, from_table);
+  EXPECT_GT(pieces, 1);
+  EXPECT_TRUE(errors_.empty());
+  // A record array cut short lists nothing at all.
+  auto bytes = read_bytes(styles_path());
+  bytes.resize(bytes.size() - 1);
+  write_bytes(styles_path(), bytes);
+  streamed.clear();
+  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+  EXPECT_EQ(streamed, "");
+  EXPECT_EQ(errors_, std::vector<int>{12});
+}
+
 }  // namespace
 }  // namespace bk::test
