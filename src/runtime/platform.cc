@@ -5,6 +5,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,14 +117,20 @@ class SystemPlatform final : public Platform {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), R_OK | W_OK) == 0;
   }
-  std::vector<std::string> list_directory(const std::string& directory) override {
+  std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     std::vector<std::string> names;
     DIR* dir = ::opendir(directory.c_str());
     if (dir == nullptr) return names;
     while (const dirent* entry = ::readdir(dir)) {
-      struct stat info;
-      const std::string path = directory + "/" + entry->d_name;
-      if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) names.emplace_back(entry->d_name);
+      // The name first, then the type that the directory gives; only a link
+      // or an unknown type costs a stat.
+      if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+        struct stat info;
+        regular = ::fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
+      }
+      if (regular) names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());

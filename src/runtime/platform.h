@@ -68,9 +68,10 @@ class Platform {
   virtual int remove_regular_file(const std::string& path) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
-  // The names of the regular files in `directory`, sorted; empty when it
-  // cannot be read.
-  virtual std::vector<std::string> list_directory(const std::string& directory) = 0;
+  // The names of the regular files in `directory` that match the shell
+  // pattern `pattern` regardless of letter case, sorted; empty when the
+  // directory cannot be read.
+  virtual std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) = 0;
   // Empty when the current directory cannot be read.
   virtual std::string current_directory() = 0;
   virtual int change_directory(const std::string& path) = 0;

@@ -1,7 +1,5 @@
 #include "ui/pick_list.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -21,12 +19,8 @@ bool starts_with_folded(std::string_view name, std::string_view prefix) {
 }  // namespace
 
 std::vector<std::string> matching_files(Screen& screen, const std::string& pattern) {
-  std::vector<std::string> names;
-  for (std::string& name : screen.platform().list_directory(".")) {
-    // Names copied from older systems are often in capitals: UPPER.LIB is a *.lib.
-    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) names.push_back(std::move(name));
-  }
-  return names;
+  // Names copied from older systems are often in capitals: UPPER.LIB is a *.lib.
+  return screen.platform().list_directory(".", pattern);
 }
 
 PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
