@@ -28,20 +28,24 @@ BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::v
 
 }  // namespace
 
-BlockCopy BlockStream::add(std::int64_t offset, std::size_t length) {
+BlockCopy BlockStream::add(std::int64_t offset, std::size_t length, std::int64_t target_offset) {
   if (length == 0) return BlockCopy::kCopied;
-  if (run_length_ > 0 && run_offset_ + static_cast<std::int64_t>(run_length_) == offset) {
+  const auto run_end = static_cast<std::int64_t>(run_length_);
+  if (run_length_ > 0 && run_offset_ + run_end == offset &&
+      (target_offset < 0 || (run_target_ >= 0 && run_target_ + run_end == target_offset))) {
     run_length_ += length;
     return BlockCopy::kCopied;
   }
   const BlockCopy result = finish();
   run_offset_ = offset;
   run_length_ = length;
+  run_target_ = target_offset;
   return result;
 }
 
 BlockCopy BlockStream::finish() {
   if (run_length_ == 0) return BlockCopy::kCopied;
+  if (run_target_ >= 0 && !target_.seek_to(run_target_)) return BlockCopy::kShortWrite;
   const BlockCopy result = copy_run(source_, run_offset_, run_length_, buffer_, target_);
   run_length_ = 0;
   return result;

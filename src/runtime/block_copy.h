@@ -21,8 +21,11 @@ class BlockStream {
   BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer)
       : source_(source), target_(target), buffer_(buffer) {}
 
-  // Queues the `length` bytes at `offset`; may copy what was queued before.
-  [[nodiscard]] BlockCopy add(std::int64_t offset, std::size_t length);
+  // Queues the `length` bytes at `offset` of the source, to go to
+  // `target_offset` of the target (-1: right after what was queued, at the
+  // target's current position); may copy what was queued before. Blocks
+  // join when they follow each other in both files.
+  [[nodiscard]] BlockCopy add(std::int64_t offset, std::size_t length, std::int64_t target_offset = -1);
   // Copies whatever is still queued.
   [[nodiscard]] BlockCopy finish();
 
@@ -32,6 +35,7 @@ class BlockStream {
   std::vector<std::uint8_t>& buffer_;
   std::int64_t run_offset_ = 0;
   std::size_t run_length_ = 0;
+  std::int64_t run_target_ = -1;
 };
 
 // Copies the whole file `from` into a new file `to` and flushes it to the

@@ -41,13 +41,14 @@ TableResult result_of(BlockCopy copied) {
 
 }  // namespace
 
-TableResult TableCopy::add_block(std::int64_t offset, std::size_t length) {
-  return result_of(stream_->add(offset, length));
+TableResult TableCopy::add_block(std::int64_t offset, std::size_t length, std::int64_t target_offset) {
+  return result_of(stream_->add(offset, length, target_offset));
 }
 
-TableResult TableCopy::finish(std::span<const std::uint8_t> records, std::span<const std::uint8_t> header) {
+TableResult TableCopy::finish(std::int64_t table_offset, std::span<const std::uint8_t> records,
+                              std::span<const std::uint8_t> header) {
   if (const TableResult copied = result_of(stream_->finish()); copied != TableResult::kDone) return copied;
-  if (out_.write_fully(records) != records.size()) return TableResult::kShortWrite;
+  if (!out_.seek_to(table_offset) || out_.write_fully(records) != records.size()) return TableResult::kShortWrite;
   if (!out_.seek_to(0) || out_.write_fully(header) != header.size()) return TableResult::kShortWrite;
   // On the disk before it can take the file's name.
   if (!out_.sync() || !out_.close()) return TableResult::kShortWrite;

@@ -52,6 +52,13 @@ enum class TableResult {
 
 namespace table_file_detail {
 
+// Where a block of the source goes in the copy.
+struct Placement {
+  std::int64_t source;
+  std::size_t length;
+  std::int64_t target;
+};
+
 // Reads `count` records of `record_size` bytes from `offset` of `source`.
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
                          std::vector<std::uint8_t>& records);
@@ -65,9 +72,12 @@ class TableCopy {
   TableCopy(File& source, std::size_t copy_buffer) : source_(source), copy_buffer_(copy_buffer) {}
 
   [[nodiscard]] TableResult begin(Platform& platform, const std::string& temporary, std::size_t header_size);
-  [[nodiscard]] TableResult add_block(std::int64_t offset, std::size_t length);
-  // Writes the records and the header, and flushes the copy to the disk.
-  [[nodiscard]] TableResult finish(std::span<const std::uint8_t> records, std::span<const std::uint8_t> header);
+  // The block at `offset` of the source goes to `target_offset` of the copy.
+  [[nodiscard]] TableResult add_block(std::int64_t offset, std::size_t length, std::int64_t target_offset);
+  // Writes the records at `table_offset` and the header, and flushes the
+  // copy to the disk.
+  [[nodiscard]] TableResult finish(std::int64_t table_offset, std::span<const std::uint8_t> records,
+                                   std::span<const std::uint8_t> header);
 
  private:
   File& source_;
@@ -113,27 +123,38 @@ template <class Layout>
   if (const TableResult begun = copy.begin(platform, temporary, Layout::kHeaderSize); begun != TableResult::kDone) {
     return begun;
   }
+  // The new layout is known before any data moves, so the blocks are copied
+  // in the order they lie in the source (reads in one pass, neighbours
+  // joined) to their places in the copy.
   std::vector<std::uint8_t> records;
+  std::vector<table_file_detail::Placement> placements;
   std::uint32_t running = Layout::kHeaderSize;
   std::size_t slot = 0;
   try {
-    records.resize(static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(),
-                                                          [](const auto& e) { return !Layout::deleted(e); })) *
-                   Layout::kRecordSize);
+    const auto kept = static_cast<std::size_t>(
+        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Layout::deleted(e); }));
+    records.resize(kept * Layout::kRecordSize);
+    placements.reserve(kept);
+    for (const auto& e : entries) {
+      if (Layout::deleted(e)) continue;
+      Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
+      placements.push_back({Layout::block_offset(e), Layout::block_length(e), running});
+      running += Layout::block_length(e);
+    }
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  for (const auto& e : entries) {
-    if (Layout::deleted(e)) continue;
-    Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
-    running += Layout::block_length(e);
-    if (const TableResult added = copy.add_block(Layout::block_offset(e), Layout::block_length(e));
-        added != TableResult::kDone) {
+  std::stable_sort(placements.begin(), placements.end(),
+                   [](const auto& a, const auto& b) { return a.source < b.source; });
+  for (const auto& p : placements) {
+    if (const TableResult added = copy.add_block(p.source, p.length, p.target); added != TableResult::kDone) {
       return added;
     }
   }
   const auto header = Layout::encode_header(Layout::rewritten(loaded, running, static_cast<std::uint16_t>(slot)));
-  if (const TableResult finished = copy.finish(records, header); finished != TableResult::kDone) return finished;
+  if (const TableResult finished = copy.finish(running, records, header); finished != TableResult::kDone) {
+    return finished;
+  }
   if (before_rename) before_rename();
   return platform.rename(temporary, target) == 0 ? TableResult::kDone : TableResult::kRenameFailed;
 }
