@@ -1,7 +1,10 @@
 // Writes large files for the save benchmarks, in the writers' own layout:
 //   make_data_files library PATH COUNT MAX_BLOCK
+//   make_data_files library-reversed PATH COUNT MAX_BLOCK  (directory order
+//     the reverse of the data's order: a save reads scattered)
 //   make_data_files styles  PATH COUNT MAX_BLOCK
 // Block lengths are spread evenly over 1..MAX_BLOCK by a fixed sequence.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,10 +29,11 @@ bool write_all(std::FILE* out, const void* data, std::size_t n) {
 
 int main(int argc, char** argv) {
   if (argc != 5) {
-    std::fprintf(stderr, "usage: make_data_files library|styles PATH COUNT MAX_BLOCK\n");
+    std::fprintf(stderr, "usage: make_data_files library|library-reversed|styles PATH COUNT MAX_BLOCK\n");
     return 2;
   }
-  const bool library = std::strcmp(argv[1], "library") == 0;
+  const bool reversed = std::strcmp(argv[1], "library-reversed") == 0;
+  const bool library = reversed || std::strcmp(argv[1], "library") == 0;
   const auto count = static_cast<std::size_t>(std::strtoul(argv[3], nullptr, 10));
   const auto max_block = static_cast<std::uint16_t>(std::strtoul(argv[4], nullptr, 10));
   std::FILE* out = std::fopen(argv[2], "wb");
@@ -62,6 +66,13 @@ int main(int argc, char** argv) {
     }
     if (!write_all(out, block.data(), length)) return 1;
     offset += length;
+  }
+  if (reversed) {
+    for (std::size_t i = 0, j = count == 0 ? 0 : count - 1; i < j; ++i, --j) {
+      std::swap_ranges(table.begin() + static_cast<std::ptrdiff_t>(i * entry_size),
+                       table.begin() + static_cast<std::ptrdiff_t>((i + 1) * entry_size),
+                       table.begin() + static_cast<std::ptrdiff_t>(j * entry_size));
+    }
   }
   if (!write_all(out, table.data(), table.size())) return 1;
   if (library) {

@@ -199,6 +199,39 @@ void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
 }
 BENCHMARK(BM_StylesOrderFirstAfterLast)->Arg(65535)->Unit(benchmark::kMillisecond);
 
+// Opening the file pick of LIBRARY NAME over 20 000 *.lib files (and a
+// few others): the directory read, the pattern and the sort.
+void BM_FilePickOf20000Libraries(benchmark::State& state) {
+  char directory[] = "/tmp/bkadmin-pick-bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  constexpr int kFiles = 20000;
+  for (int i = 0; i < kFiles + 100; ++i) {
+    const std::string name = std::string(directory) + "/" + name_of(static_cast<std::size_t>(i)) +
+                             (i < kFiles ? ".lib" : ".txt");
+    File::create(system_platform(), name);
+  }
+  const std::string back = system_platform().current_directory();
+  if (system_platform().change_directory(directory) != 0) return;
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal, system_platform()};
+  std::size_t found = 0;
+  for (auto _ : state) {
+    const std::vector<std::string> names = matching_files(screen, "*.lib");
+    found = names.size();
+    benchmark::DoNotOptimize(names.data());
+  }
+  (void)system_platform().change_directory(back);
+  std::filesystem::remove_all(directory);
+  state.counters["entries"] = static_cast<double>(found);
+  // Seconds per entry listed.
+  state.counters["per_entry"] = benchmark::Counter(
+      static_cast<double>(found), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FilePickOf20000Libraries)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace bk
 

@@ -4,6 +4,7 @@
 //   save_driver styles SPEC_DIRECTORY
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -18,11 +19,22 @@ int main(int argc, char** argv) {
   }
   int result = -1;
   auto report = [](int error) { std::fprintf(stderr, "error %d\n", error); };
+  // The save alone, as the SAVE command does it, is timed in the process.
+  std::chrono::steady_clock::time_point start, end;
   if (std::strcmp(argv[1], "library") == 0) {
-    if (auto visit = bk::SpecLibraryVisit::open(bk::system_platform(), argv[2], report)) result = visit->save();
+    if (auto visit = bk::SpecLibraryVisit::open(bk::system_platform(), argv[2], report)) {
+      start = std::chrono::steady_clock::now();
+      result = visit->save();
+      end = std::chrono::steady_clock::now();
+    }
   } else {
-    if (auto visit = bk::StylesVisit::open(bk::system_platform(), argv[2], report)) result = visit->save();
+    if (auto visit = bk::StylesVisit::open(bk::system_platform(), argv[2], report)) {
+      start = std::chrono::steady_clock::now();
+      result = visit->save();
+      end = std::chrono::steady_clock::now();
+    }
   }
+  std::printf("save_us %.0f\n", std::chrono::duration<double, std::micro>(end - start).count());
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_kib %ld\n", usage.ru_maxrss);

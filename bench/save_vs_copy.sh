@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Saving a spec library of about 256 MiB and a styles file of 65 535 styles,
 # against cp of the same file followed by sync of the copy, as whole
-# processes. Prints the mean times, their ratio and the save's peak memory.
-# A save also frees the file it replaces, which a plain copy does not: the
-# second baseline pays that too (cp, sync, then mv over a copy of the file).
+# processes, paired run by run; prints the median ratio, the save's own time
+# inside the process and its peak memory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${RUNS:-3}
+runs=${RUNS:-9}
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 build=$PWD/build/release
@@ -16,33 +15,33 @@ cd "$work"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# measure NAME SAVE_COMMAND... ; needs $source (the file that is saved) set.
+# measure NAME SOURCE SAVE_COMMAND...: each run times the save and then the
+# fair reference, cp + sync + mv over an old copy of the same file (a save
+# frees the replaced file's pages too); the median of the per-run ratios,
+# and the save's in-process time and peak memory.
 measure() {
   local name=$1 source=$2
   shift 2
-  local save_total=0 copy_total=0 replace_total=0 rss=0 start
+  local ratios=() inside=() rss=0 start save_ms copy_ms out
   for ((i = 0; i < runs; i++)); do
     sync
     start=$(now_ms)
-    rss=$("$@" | awk '/peak_rss_kib/ { print $2 }')
-    save_total=$((save_total + $(now_ms) - start))
+    out=$("$@")
+    save_ms=$(($(now_ms) - start))
+    rss=$(awk '/peak_rss_kib/ { print $2 }' <<<"$out")
+    inside+=("$(awk '/save_us/ { print $2 }' <<<"$out")")
+    cp "$source" old.bin
     sync
     start=$(now_ms)
-    cp "$source" copy.bin && sync copy.bin
-    copy_total=$((copy_total + $(now_ms) - start))
-    mv copy.bin victim.bin
-    sync
-    start=$(now_ms)
-    cp "$source" copy.bin && sync copy.bin && mv copy.bin victim.bin
-    replace_total=$((replace_total + $(now_ms) - start))
-    rm -f victim.bin
+    cp "$source" copy.bin && sync copy.bin && mv copy.bin old.bin
+    copy_ms=$(($(now_ms) - start))
+    rm -f old.bin
+    ratios+=("$(awk -v s="$save_ms" -v c="$copy_ms" 'BEGIN { printf "%.3f", s / (c > 0 ? c : 1) }')")
   done
+  median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   echo "$name: $(stat -c %s "$source") bytes, $runs runs"
-  echo "  save:        $((save_total / runs)) ms, peak memory ${rss} KiB"
-  echo "  cp + sync:   $((copy_total / runs)) ms"
-  echo "  cp + sync + mv over the old file: $((replace_total / runs)) ms"
-  awk -v s="$save_total" -v c="$copy_total" -v r="$replace_total" \
-    'BEGIN { printf "  time ratio:  %.2f against cp + sync (goal: within 1.3), %.2f against the replacement\n", s / c, s / r }'
+  echo "  SAVE in the process: $(median "${inside[@]}") us (median), peak memory ${rss} KiB"
+  echo "  median ratio against cp + sync + mv over an old copy: $(median "${ratios[@]}") (goal: within 1.05)"
 }
 
 "$build/bench/make_data_files" library big.lib 8192 65535
@@ -54,4 +53,4 @@ measure "styles file, 65535 styles up to 4096 bytes" specs/styles.twx "$build/be
 
 # Peak memory must not follow the file's size: a library a quarter the size.
 "$build/bench/make_data_files" library small.lib 2048 65535
-echo "spec library a quarter the size: peak memory $("$build/bench/save_driver" library small.lib | awk '{ print $2 }') KiB"
+echo "spec library a quarter the size: peak memory $("$build/bench/save_driver" library small.lib | awk '/peak_rss_kib/ { print $2 }') KiB"

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The speed goals, each as a paired measurement (commands interleaved,
+# the median of the per-pair ratios) or as an in-process time, with the
+# goal and whether it is met. RUNS sets the number of pairs (default 40).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${RUNS:-40}
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+build=$PWD/build/release
+bin=$build/bench
+work=$(mktemp -d "${BENCH_DIR:-/tmp}/bkadmin-speed-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+: >empty.txt
+failed=0
+
+# verdict NAME VALUE GOAL: "met" when VALUE <= GOAL.
+verdict() {
+  if awk -v v="$2" -v g="$3" 'BEGIN { exit !(v <= g) }'; then
+    printf '%-58s %8s  (goal <= %s)  met\n' "$1" "$2" "$3"
+  else
+    printf '%-58s %8s  (goal <= %s)  NOT MET\n' "$1" "$2" "$3"
+    failed=1
+  fi
+}
+# pair NAME GOAL STDIN -- A... -- B...: the median ratio A/B.
+pair() {
+  local name=$1 goal=$2 input=$3
+  shift 3
+  read -r a b ratio < <("$bin/paired_runner" "$runs" "$input" "$@")
+  verdict "$name (${a} us / ${b} us)" "$ratio" "$goal"
+}
+
+# An installation whose spec directory holds the styles file of the run.
+install_styles() {  # COUNT MAX_BLOCK
+  rm -rf site && mkdir -p site/specs
+  "$build/bkadmin" -creat SN "Speed" 1 "$work/site/specs" "$work/site" >/dev/null 2>&1 </dev/null
+  "$bin/make_data_files" styles site/specs/styles.twx "$1" "$2"
+}
+
+install_styles 65535 256
+(cd site && pair "-stlist, 65535 styles, small blocks, against cat" 1.3 "$work/empty.txt" \
+  -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
+install_styles 1000 256
+(cd site && pair "-stlist, 1000 styles, against cat" 1.15 "$work/empty.txt" \
+  -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
+
+pair "-V against /bin/true" 1.2 empty.txt -- "$build/bkadmin" -V -- /bin/true
+
+"$bin/make_user_file" tarnwel3.ini 32767
+printf '\n\n' >passwords.txt  # an empty password, twice
+pair "-chpwd of the last of 32767 users, against cat" 1.15 passwords.txt \
+  -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini
+
+pick_ms=$("$bin/menu_bench" --benchmark_filter=FilePick --benchmark_format=csv 2>/dev/null |
+  awk -F, '/FilePick/ { print $3 }')
+verdict "F2 pick over 20000 *.lib files, ms" "$(printf '%.1f' "$pick_ms")" 15
+
+# In-process time of the save itself, median of RUNS, reversed against in order.
+save_median() {  # LIBRARY
+  for ((i = 0; i < runs / 4 + 1; i++)); do "$bin/save_driver" library "$1" | awk '/save_us/ { print $2 }'; done |
+    sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+}
+"$bin/make_data_files" library ordered.lib 8192 4096
+"$bin/make_data_files" library-reversed reversed.lib 8192 4096
+ordered=$(save_median ordered.lib)
+reversed=$(save_median reversed.lib)
+verdict "library save, directory reversed against in order (${reversed} us / ${ordered} us)" \
+  "$(awk -v r="$reversed" -v o="$ordered" 'BEGIN { printf "%.3f", r / o }')" 1.1
+exit $failed
