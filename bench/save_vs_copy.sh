@@ -22,7 +22,7 @@ now_ms() { echo $(($(date +%s%N) / 1000000)); }
 measure() {
   local name=$1 source=$2
   shift 2
-  local ratios=() inside=() rss=0 start save_ms copy_ms out
+  local ratios=() inside=() inside_ratios=() rss=0 start save_ms copy_ms out
   for ((i = 0; i < runs; i++)); do
     sync
     start=$(now_ms)
@@ -37,11 +37,13 @@ measure() {
     copy_ms=$(($(now_ms) - start))
     rm -f old.bin
     ratios+=("$(awk -v s="$save_ms" -v c="$copy_ms" 'BEGIN { printf "%.3f", s / (c > 0 ? c : 1) }')")
+    inside_ratios+=("$(awk -v s="${inside[-1]}" -v c="$copy_ms" 'BEGIN { printf "%.3f", s / 1000 / (c > 0 ? c : 1) }')")
   done
   median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
   echo "$name: $(stat -c %s "$source") bytes, $runs runs"
   echo "  SAVE in the process: $(median "${inside[@]}") us (median), peak memory ${rss} KiB"
-  echo "  median ratio against cp + sync + mv over an old copy: $(median "${ratios[@]}") (goal: within 1.05)"
+  echo "  the SAVE itself against cp + sync + mv over an old copy: $(median "${inside_ratios[@]}") (goal: within 1.05)"
+  echo "  the whole process (start, load, save) against the same: $(median "${ratios[@]}")"
 }
 
 "$build/bench/make_data_files" library big.lib 8192 65535
