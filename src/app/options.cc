@@ -7,6 +7,27 @@
 
 namespace bk {
 
+const std::string_view kUsageText =
+    "Usage: bkadmin [options] [parameters]\n"
+    "\n"
+    "Jobs (the first of them given wins, in this order):\n"
+    "  -creat sno rto muser tntdir [dir]  create the user file tarnwel3.ini in dir\n"
+    "  -chpwd uname                       change the password of user uname\n"
+    "  -stlist                            list the styles (asks for super's password)\n"
+    "  -ulist                             list the users (asks for super's password)\n"
+    "  -logout uname                      log out user uname (asks for super's password)\n"
+    "  -verify                            check the user file, styles and libraries\n"
+    "  (none)                             the full-screen menus\n"
+    "\n"
+    "Options:\n"
+    "  -tooltech   offer every item of the menus\n"
+    "  -frombk     started by the front end: no messages on the way out\n"
+    "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
+    "  -V          print the version\n"
+    "  -help       print this summary\n"
+    "\n"
+    "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n";
+
 int parse_colour_number(std::string_view text) {
   // Digits only: no blanks or sign before them.
   if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
@@ -31,6 +52,15 @@ OptionScan scan_options(std::span<const std::string> args) {
       o.change_password = true;
     } else if (keyword_compare(arg, "-stlist") == 0) {
       o.list_styles = true;
+    } else if (keyword_compare(arg, "-ulist") == 0) {
+      o.list_users = true;
+    } else if (keyword_compare(arg, "-logout") == 0) {
+      o.log_out = true;
+    } else if (keyword_compare(arg, "-verify") == 0) {
+      o.verify = true;
+    } else if (keyword_compare(arg, "-help") == 0 || keyword_compare(arg, "--help") == 0) {
+      scan.outcome = OptionScan::Outcome::kPrintUsage;
+      return scan;
     } else if (keyword_compare(arg, "-frombk") == 0) {
       o.from_front_end = true;
     } else if (arg.size() >= 2 && arg[1] == 'c') {

@@ -8,6 +8,7 @@
 
 #include "app/admin_session.h"
 #include "app/exit_program.h"
+#include "app/installation_check.h"
 #include "app/options.h"
 #include "runtime/console.h"
 #include "runtime/curses_terminal.h"
@@ -19,7 +20,9 @@
 #include "ui/error_reporter.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
+#include "users/log_outs.h"
 #include "users/login.h"
+#include "users/user_listing.h"
 #include "users/user_file_search.h"
 
 namespace bk {
@@ -46,10 +49,18 @@ std::string require_user_file(Platform& platform) {
   return *path;
 }
 
-void list_styles_job(Platform& platform) {
-  const std::string path = require_user_file(platform);
+void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+// The jobs that only super may run ask for its password first.
+Login login_super(Platform& platform, const std::string& path) {
   Login login;
   end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
+  return login;
+}
+
+void list_styles_job(Platform& platform) {
+  const std::string path = require_user_file(platform);
+  const Login login = login_super(platform, path);
   bool damaged = false;
   const auto report = [&](int error) {
     if (error == kErrorDamagedFile) {
@@ -59,11 +70,33 @@ void list_styles_job(Platform& platform) {
     }
   };
   // Written in large pieces as the records are read.
-  list_styles_file(platform, login.header.tntdir, report, [](std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-  });
+  list_styles_file(platform, login.header.tntdir, report, write_out);
   std::fflush(stdout);
   if (damaged) exit_program(1, "Styles file is damaged");
+}
+
+void list_users_job(Platform& platform) {
+  const std::string path = require_user_file(platform);
+  (void)login_super(platform, path);
+  end_on_failure(list_users(platform, path, write_out));
+  std::fflush(stdout);
+}
+
+void log_out_job(Platform& platform, const std::vector<std::string>& params) {
+  const std::string path = require_user_file(platform);
+  if (params.empty()) exit_program(1, "Please use: bkadmin -logout uname");
+  (void)login_super(platform, path);
+  end_on_failure(log_out_by_name(platform, path, params[0]));
+  if (!program_state().from_front_end) write_to(stdout, "User '" + params[0] + "' logged out\n");
+}
+
+// Damage is reported on standard output, one line each, and ends with
+// status 1 without waiting: the lines are the answer.
+void verify_job(Platform& platform) {
+  const std::string path = require_user_file(platform);
+  const std::size_t faults = check_installation(platform, path, write_out);
+  std::fflush(stdout);
+  std::exit(faults == 0 ? 0 : 1);
 }
 
 void interactive_mode(Platform& platform, const Options& options) {
@@ -107,6 +140,9 @@ int run_program(int argc, char** argv) {
     case OptionScan::Outcome::kPrintVersion:
       std::printf("%s\n", version_text(state.program_name).c_str());
       return 0;
+    case OptionScan::Outcome::kPrintUsage:
+      write_to(stdout, kUsageText);
+      return 0;
     case OptionScan::Outcome::kUnknownOption:
       exit_program(1, "Unknown option \"" + scan.unknown_option + "\"");
     case OptionScan::Outcome::kRun: break;
@@ -122,6 +158,12 @@ int run_program(int argc, char** argv) {
         change_password(platform, state.program_name, options.params, system_console()));
   } else if (options.list_styles) {
     list_styles_job(platform);
+  } else if (options.list_users) {
+    list_users_job(platform);
+  } else if (options.log_out) {
+    log_out_job(platform, options.params);
+  } else if (options.verify) {
+    verify_job(platform);
   } else {
     interactive_mode(platform, options);
   }

@@ -2,9 +2,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+
+#include "runtime/platform.h"
 
 namespace bk {
 
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// ISO 8601 without a zone: 2026-12-22T08:30:00.
+std::string iso_time(const CalendarTime& time);
+
+// `text` with the bytes that would break a line or a tab-separated column
+// written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
+// control byte.
+std::string escape_text(std::string_view text);
 
 }  // namespace bk

@@ -67,6 +67,8 @@ struct SpecLibraryLayout {
   using Entry = SpecEntry;
   static constexpr std::size_t kHeaderSize = kSpecHeaderSize;
   static constexpr std::size_t kRecordSize = kSpecEntrySize;
+  // Where a record keeps its name, terminator included.
+  static constexpr std::size_t kNameOffset = spec_entry_layout::kNameOffset, kNameSize = spec_entry_layout::kNameSize;
 
   static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_spec_header(bytes); }
   static SpecHeaderBytes encode_header(const Header& header) { return encode_spec_header(header); }

@@ -92,6 +92,8 @@ struct StylesFileLayout {
   using Entry = StyleEntry;
   static constexpr std::size_t kHeaderSize = kStylesHeaderSize;
   static constexpr std::size_t kRecordSize = kStyleRecordSize;
+  // Where a record keeps its name, terminator included.
+  static constexpr std::size_t kNameOffset = style_record_layout::kNameOffset, kNameSize = style_record_layout::kNameSize;
 
   static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
   static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }

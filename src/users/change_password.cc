@@ -43,11 +43,10 @@ Status change_password(Platform& platform, std::string_view program_name,
     case RecordWrite::kWritten: break;
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
-    case RecordWrite::kFailed: return Status::error("Error writing user file\n");
-    case RecordWrite::kDamaged:
-      return Status::error("Error writing user file: the record of '" + uname + "' may be damaged\n");
+    case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
+    case RecordWrite::kDamaged: return Status::error(damaged_record_message(uname));
   }
-  if (!file.close()) return Status::error("Error writing user file\n");
+  if (!file.close()) return Status::error(std::string(kErrorWritingUserFile));
   console.write_error("Password changed\n");
   return Status::ok();
 }

@@ -8,7 +8,9 @@
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
+#include "users/login.h"
 #include "users/user_file_format.h"
+#include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
 
 namespace bk {
@@ -76,15 +78,14 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
 bool LogOutsVisit::build_logout_list() {
   File file = File::open(context_.platform, path_, OpenMode::kRead);
   if (!file.is_open()) return false;
-  const std::int64_t count = user_record_count(file.length());
-  if (!file.seek_to(user_record_offset(0))) return false;
+  const std::optional<UserFileContents> contents = read_user_file(file);
+  if (!contents) return false;
   items_.clear();
   lines_.clear();
-  UserRecordBytes bytes{};
-  for (std::int64_t i = 0; i < count && file.read_fully(bytes) == bytes.size(); ++i) {
-    const UserRecord record = decode_user_record(bytes);
+  for (std::size_t i = 0; i < contents->records.size(); ++i) {
+    const UserRecord& record = contents->records[i];
     if (record.login_time == 0) continue;
-    const std::string name = record.name.substr(0, user_record_layout::kNameSize - 1);
+    const std::string name = stored_user_name(record);
     items_.push_back({static_cast<std::uint32_t>(i), name, record.login_file});
     lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
                                  context_.screen.columns()));
@@ -94,63 +95,102 @@ bool LogOutsVisit::build_logout_list() {
 
 HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   Screen& screen = context_.screen;
-  File file = File::open(context_.platform, path_, OpenMode::kReadWrite);
-  if (!file.is_open()) {
-    context_.report(kErrorOpenUserFile);
-    return HandlerResult::kStay;
+  switch (log_out(context_.platform, path_, item,
+                  [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); })) {
+    case LogOut::kLoggedOut:
+    case LogOut::kNotLoggedIn:
+    case LogOut::kNotThatUser: return HandlerResult::kEnd;  // nobody is left to log out
+    case LogOut::kLockRefused: return HandlerResult::kStay;
+    case LogOut::kOpenFailed: context_.report(kErrorOpenUserFile); return HandlerResult::kStay;
+    case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;
+    case LogOut::kDamaged:
+      context_.report(kErrorWriteUserFile);
+      screen.notice("The record of '" + item.name + "' may be damaged: check it before anyone logs in with it");
+      screen.read_key();
+      return HandlerResult::kStay;
   }
-  if (!lock_with_retry(screen, [&] {
-        return file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
-      })) {
-    return HandlerResult::kStay;
+  return HandlerResult::kStay;
+}
+
+LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item, const LockAttempts& attempts) {
+  File file = File::open(platform, path, OpenMode::kReadWrite);
+  if (!file.is_open()) return LogOut::kOpenFailed;
+  if (!attempts([&] { return file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize); })) {
+    return LogOut::kLockRefused;
   }
   {
     const HeldScanLock held(file);
     // The record first: a header lowered for a record that then failed to
     // be written would be lowered again by the next try.
-    RecordWrite written = RecordWrite::kFailed;
-    if (!lock_with_retry(screen, [&] {
-          written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
-                                                  [&](UserRecord& record) {
-                                                    if (!record.login_file.empty()) {
-                                                      item.login_file = record.login_file;
-                                                    }
-                                                    record.login_time = 0;
-                                                    record.login_file.clear();
-                                                  });
-          return written != RecordWrite::kLockRefused;
-        })) {
-      return HandlerResult::kStay;
-    }
-    // The user's slot was freed or given to somebody else meanwhile:
-    // there is nobody to log out.
-    if (written == RecordWrite::kNotThatUser) return HandlerResult::kEnd;
-    if (written == RecordWrite::kFailed || written == RecordWrite::kDamaged) {
-      context_.report(kErrorWriteUserFile);
-      if (written == RecordWrite::kDamaged) {
-        screen.notice("The record of '" + item.name + "' may be damaged: check it before anyone logs in with it");
-        screen.read_key();
+    if (!item.cleared) {
+      RecordWrite written = RecordWrite::kFailed;
+      bool logged_in = false;
+      if (!attempts([&] {
+            written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
+                                                    [&](UserRecord& record) {
+                                                      logged_in = record.login_time != 0;
+                                                      if (!record.login_file.empty()) {
+                                                        item.login_file = record.login_file;
+                                                      }
+                                                      record.login_time = 0;
+                                                      record.login_file.clear();
+                                                    });
+            return written != RecordWrite::kLockRefused;
+          })) {
+        return LogOut::kLockRefused;
       }
-      return HandlerResult::kStay;
+      switch (written) {
+        case RecordWrite::kWritten: break;
+        // The slot was freed or given to somebody else meanwhile.
+        case RecordWrite::kNotThatUser: return LogOut::kNotThatUser;
+        case RecordWrite::kDamaged: return LogOut::kDamaged;
+        default: return LogOut::kWriteFailed;
+      }
+      // Logged out at the workstation meanwhile: that log out lowered the
+      // count and removed the file already.
+      if (!logged_in) return LogOut::kNotLoggedIn;
+      item.cleared = true;
     }
     // Only the count changes in the header, read again under the lock.
     std::array<std::uint8_t, 1> count{};
     const std::int64_t at = user_header_layout::kLoggedInCountOffset;
-    if (!file.seek_to(at) || file.read_fully(count) != count.size()) {
-      context_.report(kErrorWriteUserFile);
-      return HandlerResult::kStay;
-    }
+    if (!file.seek_to(at) || file.read_fully(count) != count.size()) return LogOut::kWriteFailed;
     if (static_cast<std::int8_t>(count[0]) > 0) {
       count[0] = static_cast<std::uint8_t>(count[0] - 1);
-      if (!file.seek_to(at) || file.write_fully(count) != count.size() || !file.sync()) {
-        context_.report(kErrorWriteUserFile);
-        return HandlerResult::kStay;
-      }
+      if (!file.seek_to(at) || file.write_fully(count) != count.size() || !file.sync()) return LogOut::kWriteFailed;
     }
   }
   // Only once the cleared record is written, and only a regular file.
-  if (!item.login_file.empty()) (void)context_.platform.remove_regular_file(item.login_file);
-  return HandlerResult::kEnd;
+  if (!item.login_file.empty()) (void)platform.remove_regular_file(item.login_file);
+  return LogOut::kLoggedOut;
+}
+
+Status log_out_by_name(Platform& platform, const std::string& path, const std::string& name) {
+  std::optional<LogoutItem> item;
+  {
+    File file = File::open(platform, path, OpenMode::kRead);
+    if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+    const std::optional<UserFileContents> contents = read_user_file(file);
+    if (!contents) return Status::error(std::string(kErrorOpeningUserFile));
+    for (std::size_t i = 0; i < contents->records.size() && !item; ++i) {
+      const UserRecord& record = contents->records[i];
+      if (name.empty() || stored_user_name(record) != name) continue;
+      if (record.login_time == 0) return Status::error("User '" + name + "' is not logged in");
+      item = LogoutItem{static_cast<std::uint32_t>(i), name, record.login_file};
+    }
+  }
+  if (!item) return Status::error("No user named '" + name + "'");
+  // One try: a script is told at once that the file is busy.
+  switch (log_out(platform, path, *item, [](const std::function<bool()>& try_lock) { return try_lock(); })) {
+    case LogOut::kLoggedOut: return Status::ok();
+    case LogOut::kNotLoggedIn:
+    case LogOut::kNotThatUser: return Status::error("User '" + name + "' is not logged in");
+    case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
+    case LogOut::kWriteFailed: return Status::error(std::string(kErrorWritingUserFile));
+    case LogOut::kDamaged: return Status::error(damaged_record_message(name));
+  }
+  return Status::error(std::string(kErrorWritingUserFile));
 }
 
 }  // namespace bk

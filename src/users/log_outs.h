@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "runtime/platform.h"
+#include "runtime/status.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
 
@@ -21,7 +23,34 @@ struct LogoutItem {
   // found in the record when it was cleared, so that a try that cleared
   // the record but failed later still knows it.
   std::string login_file;
+  // The record's log-in was cleared by an earlier try that failed later:
+  // a try again goes on from the count.
+  bool cleared = false;
 };
+
+enum class LogOut {
+  kLoggedOut,
+  kNotLoggedIn,   // the record shows no log-in any more: nothing was changed
+  kNotThatUser,   // the slot no longer holds the user: nothing was changed
+  kLockRefused,   // another workstation kept the lock and no more tries were wanted
+  kOpenFailed,
+  kWriteFailed,   // the record or the count could not be written
+  kDamaged,       // the record could be neither written nor put back
+};
+
+// Tries a lock until it is granted or the caller gives up: true once held.
+using LockAttempts = std::function<bool(const std::function<bool()>& try_lock)>;
+
+// Logs `item` out of the user file at `path`: under a write lock on bytes
+// 0 to 9 999 the record's log-in is cleared, and the header's count of
+// users logged in lowered; then the log-in file is removed when it is a
+// regular file. A record found without a log-in is left alone.
+[[nodiscard]] LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item,
+                             const LockAttempts& attempts);
+
+// The -logout job: logs out the first user named `name`. A failure's
+// status carries the words to end the program with.
+Status log_out_by_name(Platform& platform, const std::string& path, const std::string& name);
 
 // The line offered for a user logged in at `login`: "name - m/dd/yy
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its
@@ -41,9 +70,8 @@ class LogOutsVisit {
 
  private:
   [[nodiscard]] bool build_logout_list();
-  // Clears the user's log-in in the record and lowers the header's count,
-  // under a write lock on bytes 0 to 9 999; then removes the log-in file.
-  // kStay after a failure has been shown or the user gave up.
+  // Logs the user out, asking while the lock is refused; kStay after a
+  // failure has been shown or the user gave up.
   HandlerResult log_out_user(LogoutItem& item);
 
   MenuContext& context_;

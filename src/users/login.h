@@ -15,6 +15,13 @@ namespace bk {
 inline constexpr std::string_view kErrorOpeningUserFile = "Error opening user file";
 inline constexpr std::string_view kUserFileBusy = "User file busy";
 inline constexpr std::string_view kInvalidPassword = "Invalid password\n";
+inline constexpr std::string_view kErrorWritingUserFile = "Error writing user file\n";
+
+// The words for a record of user `name` that could be neither written nor
+// put back as it was.
+inline std::string damaged_record_message(std::string_view name) {
+  return "Error writing user file: the record of '" + std::string(name) + "' may be damaged\n";
+}
 inline constexpr std::string_view kPasswordPrompt = "Please enter the password for 'super':";
 inline constexpr std::string_view kHelpFileName = "tarnweln.hlp";
 

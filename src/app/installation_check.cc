@@ -1,0 +1,72 @@
+#include "app/installation_check.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "runtime/file.h"
+#include "runtime/paths.h"
+#include "runtime/table_check.h"
+#include "specs/spec_library_format.h"
+#include "styles/styles_file_format.h"
+#include "users/user_file_check.h"
+
+namespace bk {
+namespace {
+
+class FaultReport {
+ public:
+  explicit FaultReport(const std::function<void(std::string_view)>& out) : out_(out) {}
+
+  void add(const std::string& file, const std::string& fault) {
+    out_(file + ": " + fault + "\n");
+    ++count_;
+  }
+  void add_all(const std::string& file, const std::vector<std::string>& faults) {
+    for (const std::string& fault : faults) add(file, fault);
+  }
+  std::size_t count() const { return count_; }
+
+ private:
+  const std::function<void(std::string_view)>& out_;
+  std::size_t count_ = 0;
+};
+
+// A table file of the spec directory; `required` files are faults when
+// they are missing.
+template <class Layout>
+void check_table(Platform& platform, const std::string& path, bool required, FaultReport& report) {
+  File file = File::open(platform, path, OpenMode::kRead);
+  if (!file.is_open()) {
+    if (errno == ENOENT && !required) return;
+    report.add(path, errno == EINVAL ? "not a regular file" : std::string("cannot be opened: ") + std::strerror(errno));
+    return;
+  }
+  report.add_all(path, check_table_file<Layout>(file));
+}
+
+}  // namespace
+
+std::size_t check_installation(Platform& platform, const std::string& user_file_path,
+                               const std::function<void(std::string_view)>& out) {
+  FaultReport report(out);
+  const UserFileCheck users = check_user_file(platform, user_file_path);
+  report.add_all(user_file_path, users.faults);
+  if (!users.header) return report.count();
+
+  const std::string& directory = users.header->tntdir;
+  // No styles file is no fault: the STYLES item makes an empty one.
+  check_table<StylesFileLayout>(platform, join_path(directory, kStylesFileName), false, report);
+  for (const std::string& name : platform.list_directory(directory, "*.lib")) {
+    check_table<SpecLibraryLayout>(platform, join_path(directory, name), true, report);
+  }
+  std::vector<std::string> leftovers = platform.list_directory(directory, "*.tmp");
+  for (const std::string& name : platform.list_directory(directory, std::string(kStylesBackupTemporaryName))) {
+    leftovers.push_back(name);
+  }
+  for (const std::string& name : leftovers) {
+    report.add(join_path(directory, name), "a temporary file of a save that did not finish (or is running now)");
+  }
+  return report.count();
+}
+
+}  // namespace bk

@@ -1,0 +1,60 @@
+// The check of a table file (runtime/table_file.h) that -verify makes:
+// what in it points past its end or cannot be read as it stands. It reads
+// and never writes.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/coding.h"
+#include "runtime/file.h"
+#include "runtime/table_file.h"
+#include "runtime/text_format.h"
+
+namespace bk {
+
+// One text per fault found, naming the record by its position in the
+// table (counted from 0). The Layout also names where a record keeps its
+// name (kNameOffset, kNameSize).
+template <class Layout>
+std::vector<std::string> check_table_file(File& file) {
+  std::vector<std::string> faults;
+  const std::int64_t length = file.length();
+  std::array<std::uint8_t, Layout::kHeaderSize> header_bytes{};
+  if (length < 0 || !file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) {
+    faults.push_back(format_text("shorter than its %zu-byte header", Layout::kHeaderSize));
+    return faults;
+  }
+  const auto header = Layout::decode_header(header_bytes);
+  const std::int64_t table = Layout::table_offset(header);
+  const std::size_t count = Layout::record_count(header);
+  const std::int64_t table_end = table + static_cast<std::int64_t>(count * Layout::kRecordSize);
+  std::vector<std::uint8_t> records;
+  if (table_end > length ||
+      table_file_detail::read_records(file, table, count, Layout::kRecordSize, records) != TableResult::kDone) {
+    faults.push_back(format_text("its table of %zu records at offset %lld ends past the end of the file (%lld bytes)",
+                                 count, static_cast<long long>(table), static_cast<long long>(length)));
+    return faults;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto bytes = record_slot<Layout::kRecordSize>(records, i);
+    const auto entry = Layout::decode_record(bytes);
+    const std::int64_t block_end =
+        static_cast<std::int64_t>(Layout::block_offset(entry)) + Layout::block_length(entry);
+    if (block_end > length) {
+      faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file", i,
+                                   static_cast<unsigned long>(Layout::block_offset(entry)),
+                                   static_cast<unsigned>(Layout::block_length(entry))));
+    }
+    const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
+    if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
+      faults.push_back(format_text("record %zu: its name has no terminator", i));
+    }
+  }
+  return faults;
+}
+
+}  // namespace bk
