@@ -64,8 +64,9 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   std::map<std::string, std::size_t> first_slot;
   int logged_in = 0;
   namespace r = user_record_layout;
+  const auto records = std::span<std::uint8_t>(bytes).subspan(kUserFileHeaderSize);
   for (std::size_t slot = 0; slot < count; ++slot) {
-    const auto record_bytes = record_slot<kUserRecordSize>(bytes, slot);
+    const auto record_bytes = record_slot<kUserRecordSize>(records, slot);
     const UserRecord record = decode_user_record(record_bytes);
     const std::string name = stored_user_name(record);
     if (name.empty()) continue;  // a free slot

@@ -17,10 +17,24 @@ struct CliCase {
 TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
   const std::string version = std::string("bkadmin ") + BKADMIN_VERSION + "\n";
   const std::string no_file = console_error("Unable to find user file");
+  // The summary names every job and option.
+  const ProcessResult help = run({"-help"});
+  for (const char* word : {"-creat", "-chpwd", "-stlist", "-ulist", "-logout", "-verify", "-tooltech", "-frombk",
+                           "-cN", "-V", "-help"}) {
+    EXPECT_NE(help.out.find(std::string("  ") + word + " "), std::string::npos) << word;
+  }
+  const std::string usage = help.out;
   const CliCase cases[] = {
       {{"-V"}, 0, version, ""},
       {{"-v"}, 1, "", console_error("Unknown option \"-v\"")},
       {{"-creat", "-V"}, 0, version, ""},
+      {{"-help"}, 0, usage, ""},
+      {{"--help"}, 0, usage, ""},
+      {{"-stlist", "-help", "-x"}, 0, usage, ""},  // the scan stops as at -V
+      {{"-x", "--help"}, 1, "", console_error("Unknown option \"-x\"")},
+      {{"-logout"}, 1, "", no_file},
+      {{"-ulist"}, 1, "", no_file},
+      {{"-verify"}, 1, "", no_file},
       {{"-x", "-V"}, 1, "", console_error("Unknown option \"-x\"")},
       {{"-C5"}, 1, "", console_error("Unknown option \"-C5\"")},
       {{"-"}, 1, "", console_error("Unknown option \"-\"")},

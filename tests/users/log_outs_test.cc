@@ -197,6 +197,21 @@ TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {
   EXPECT_EQ(password_of(b, record_at(1)), "new");
 }
 
+TEST_F(LogOutsTest, AUserWhoLoggedOutMeanwhileIsNotCountedOutTwice) {
+  write_users({{"super"}, {"bob", "", 1, 1, k1995}, {"carol", "", 1, 1, k2000}}, 2);
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kEnter);
+  // bob logs out at his workstation, which lowers the count itself.
+  terminal_.then([&] {
+    write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, 0}, 1));
+    write_from_other_process(173, {1});
+  });
+  terminal_.press(KeyCode::kEnter);
+  run();
+  EXPECT_EQ(file()[173], 1) << "carol is still logged in";
+  EXPECT_EQ(le32(file(), record_at(2)), k2000);
+}
+
 TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
   write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
   const auto original = file();
