@@ -1,0 +1,28 @@
+# What `cmake --install` puts where, and the Debian package that CPack makes
+# of it (`cpack -G DEB` in the build directory).
+include(GNUInstallDirs)
+
+install(TARGETS bkadmin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES docs/bkadmin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES data/tarnweln.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin)
+install(FILES data/sample/README data/sample/styles.twx data/sample/sample.lib
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin/sample)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME bkadmin)
+set(CPACK_PACKAGE_VENDOR "TARNWELL")
+set(CPACK_PACKAGE_CONTACT "bkadmin maintainers <bkadmin@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "administration utility of the TARNWELL data-conversion product")
+set(CPACK_PACKAGE_DESCRIPTION
+    "bkadmin keeps the files that the workstations of a TARNWELL installation share: the user file, read and written in place under byte-range locks, the styles file and the conversion spec libraries. It has command-line jobs for scripts and a full-screen mode of two-line menus.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION admin)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# A static program needs no library packages; the terminal descriptions it
+# reads come with ncurses-base, which every Debian system has. A dynamic
+# build takes its dependencies from the libraries it links.
+if(NOT BKADMIN_STATIC)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)
