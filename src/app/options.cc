@@ -1,6 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 
 #include "runtime/decimal.h"
 #include "runtime/keyword.h"
@@ -34,35 +36,37 @@ int parse_colour_number(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(parse_decimal(text)));
 }
 
+// The option words that only switch something on.
+struct FlagWord {
+  std::string_view word;
+  bool Options::*flag;
+};
+constexpr FlagWord kFlagWords[] = {
+    {"-tooltech", &Options::tooltech}, {"-creat", &Options::create},         {"-chpwd", &Options::change_password},
+    {"-stlist", &Options::list_styles}, {"-ulist", &Options::list_users},     {"-logout", &Options::log_out},
+    {"-verify", &Options::verify},      {"-frombk", &Options::from_front_end},
+};
+
 OptionScan scan_options(std::span<const std::string> args) {
   OptionScan scan;
   Options& o = scan.options;
   std::size_t i = 0;
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& arg = args[i];
-    // The order of the tests decides: -creat and -chpwd are never read as -c.
     if (arg == "-V") {
       scan.outcome = OptionScan::Outcome::kPrintVersion;
       return scan;
-    } else if (keyword_compare(arg, "-tooltech") == 0) {
-      o.tooltech = true;
-    } else if (keyword_compare(arg, "-creat") == 0) {
-      o.create = true;
-    } else if (keyword_compare(arg, "-chpwd") == 0) {
-      o.change_password = true;
-    } else if (keyword_compare(arg, "-stlist") == 0) {
-      o.list_styles = true;
-    } else if (keyword_compare(arg, "-ulist") == 0) {
-      o.list_users = true;
-    } else if (keyword_compare(arg, "-logout") == 0) {
-      o.log_out = true;
-    } else if (keyword_compare(arg, "-verify") == 0) {
-      o.verify = true;
-    } else if (keyword_compare(arg, "-help") == 0 || keyword_compare(arg, "--help") == 0) {
+    }
+    if (keyword_compare(arg, "-help") == 0 || keyword_compare(arg, "--help") == 0) {
       scan.outcome = OptionScan::Outcome::kPrintUsage;
       return scan;
-    } else if (keyword_compare(arg, "-frombk") == 0) {
-      o.from_front_end = true;
+    }
+    // The words come before the colour test: -creat and -chpwd are never
+    // read as -c.
+    const auto word = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
+                                   [&](const FlagWord& w) { return keyword_compare(arg, w.word) == 0; });
+    if (word != std::end(kFlagWords)) {
+      o.*(word->flag) = true;
     } else if (arg.size() >= 2 && arg[1] == 'c') {
       o.colour_set = parse_colour_number(std::string_view(arg).substr(2));
       o.colour_chosen = true;

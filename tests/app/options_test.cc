@@ -25,6 +25,9 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
       {{"-C5"}, Outcome::kUnknownOption, "-C5"},
       {{"-"}, Outcome::kUnknownOption, "-"},
       {{"-tooltechx"}, Outcome::kUnknownOption, "-tooltechx"},
+      {{"-HELP", "-x"}, Outcome::kPrintUsage},
+      {{"-x", "-help"}, Outcome::kUnknownOption, "-x"},
+      {{"-h"}, Outcome::kUnknownOption, "-h"},
       {{"-chpwd", "bob", "-tooltech", "-x"}, Outcome::kRun, "", {"bob", "-tooltech", "-x"}},
       {{"-creat", "1", "2", "3", "4"}, Outcome::kRun, "", {"1", "2", "3", "4"}},
       {{"-creat", ""}, Outcome::kRun, "", {""}},
@@ -40,13 +43,18 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
 
 TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
   const OptionScan scan =
-      scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK"});
+      scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList",
+                                            "-LOGOUT", "-Verify"});
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.create);
   EXPECT_TRUE(scan.options.change_password);
   EXPECT_TRUE(scan.options.list_styles);
   EXPECT_TRUE(scan.options.from_front_end);
+  EXPECT_TRUE(scan.options.list_users);
+  EXPECT_TRUE(scan.options.log_out);
+  EXPECT_TRUE(scan.options.verify);
+  EXPECT_FALSE(scan.options.colour_chosen) << "no word is read as a colour option";
 }
 
 TEST(ScanOptions, FrontEndFlagBeforeAnUnknownOptionIsKept) {
