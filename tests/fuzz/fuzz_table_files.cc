@@ -1,9 +1,11 @@
 // The styles file (built with BK_FUZZ_STYLES) or a spec library as they may
 // be found: opened (the listing too), some entries marked deleted, saved;
 // the new file must hold exactly the kept entries, their blocks as the old
-// file had them. Input: a byte of deletion marks, then the file.
+// file had them. A file that -verify finds sound opens and saves.
+// Input: a byte of deletion marks, then the file.
 #include "fuzz/fuzz_input.h"
 #include "runtime/coding.h"
+#include "runtime/table_check.h"
 #include "specs/spec_library_visit.h"
 #include "styles/style_listing.h"
 #include "styles/styles_visit.h"
@@ -40,6 +42,12 @@ void check_saved(Visit& visit, const std::vector<std::uint8_t>& old_bytes, const
   fuzz::require(now.size() == static_cast<std::size_t>(Layout::table_offset(header)) + kept * Layout::kRecordSize);
 }
 
+template <class Layout>
+bool sound(Platform& platform, const std::string& path) {
+  File file = File::open(platform, path, OpenMode::kRead);
+  return file.is_open() && check_table_file<Layout>(file).empty();
+}
+
 template <class Entry, class Mark>
 void mark_some(std::vector<Entry>& entries, fuzz::FuzzInput& input, Mark mark) {
   const std::uint8_t pattern = input.byte();
@@ -65,20 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (styles) {
     const std::string path = dir + "/styles.twx";
     test::write_bytes(path, bytes);
+    const bool checked = sound<StylesFileLayout>(platform, path);
     std::optional<StylesVisit> visit = StylesVisit::open(platform, dir, [](int) {});
-    if (!visit) return 0;
+    if (!visit) {
+      fuzz::require(!checked);
+      return 0;
+    }
     (void)list_styles(visit->entries);
     mark_some(visit->entries, choices, [](StyleEntry& e) { e.deleted = true; });
     const std::vector<std::uint8_t> old_bytes = test::read_bytes(path);
     const bool saved = visit->save() == 0;
+    fuzz::require(saved || !checked);
     check_saved<StylesVisit, StylesFileLayout>(*visit, old_bytes, path, saved);
   } else {
     const std::string path = dir + "/fuzz.lib";
     test::write_bytes(path, bytes);
+    const bool checked = sound<SpecLibraryLayout>(platform, path);
     std::optional<SpecLibraryVisit> visit = SpecLibraryVisit::open(platform, path, [](int) {});
-    if (!visit) return 0;
+    if (!visit) {
+      fuzz::require(!checked);
+      return 0;
+    }
     mark_some(visit->entries, choices, [](SpecEntry& e) { e.flags |= kSpecDeleted; });
     const bool saved = visit->save() == 0;
+    fuzz::require(saved || !checked);
     check_saved<SpecLibraryVisit, SpecLibraryLayout>(*visit, bytes, path, saved);
   }
   return 0;

@@ -1,8 +1,14 @@
 // The user file as it may be found on a shared drive: the header and record
-// codecs, the log-in scan, and the rewrite of the record found.
+// codecs, its check and its listing, the log-in scan, and the rewrite of the
+// record found.
+#include <algorithm>
+
 #include "fuzz/fuzz_input.h"
 #include "runtime/file.h"
 #include "users/login.h"
+#include "users/user_file_check.h"
+#include "users/user_file_reader.h"
+#include "users/user_listing.h"
 #include "users/user_record_writer.h"
 
 namespace bk {
@@ -22,6 +28,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::directory().file("tarnwel3.ini");
   test::write_bytes(path, bytes);
   Platform& platform = system_platform();
+  (void)check_user_file(platform, path);
+  // One line of five columns for each slot that is not free, whatever its bytes.
+  std::string listing;
+  fuzz::require(list_users(platform, path, [&](std::string_view text) { listing += text; }).is_ok() ||
+                bytes.size() < kUserFileHeaderSize);
+  std::size_t users = 0;
+  for (std::int64_t slot = 0; slot < user_record_count(static_cast<std::int64_t>(bytes.size())); ++slot) {
+    UserRecordBytes b{};
+    std::copy_n(bytes.begin() + user_record_offset(static_cast<std::uint32_t>(slot)), kUserRecordSize, b.begin());
+    if (!stored_user_name(decode_user_record(b)).empty()) ++users;
+  }
+  fuzz::require(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n')) == users);
+  fuzz::require(static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\t')) == 4 * users);
   // A name the file holds, or one it may not.
   std::string user = who % 3 == 0 ? "super" : who % 3 == 1 ? "" : "guest";
   const std::int64_t records = user_record_count(static_cast<std::int64_t>(bytes.size()));
