@@ -32,7 +32,7 @@ class FaultReport {
 };
 
 // A table file of the spec directory; `required` files are faults when
-// they are missing.
+// they are missing or empty.
 template <class Layout>
 void check_table(Platform& platform, const std::string& path, bool required, FaultReport& report) {
   File file = File::open(platform, path, OpenMode::kRead);
@@ -41,6 +41,7 @@ void check_table(Platform& platform, const std::string& path, bool required, Fau
     report.add(path, errno == EINVAL ? "not a regular file" : std::string("cannot be opened: ") + std::strerror(errno));
     return;
   }
+  if (!required && file.length() == 0) return;  // made anew as an empty one, as a missing one is
   report.add_all(path, check_table_file<Layout>(file));
 }
 
@@ -54,6 +55,10 @@ std::size_t check_installation(Platform& platform, const std::string& user_file_
   if (!users.header) return report.count();
 
   const std::string& directory = users.header->tntdir;
+  if (!platform.is_directory(directory)) {
+    report.add(directory, "the spec directory that the user file names is missing or not a directory");
+    return report.count();
+  }
   // No styles file is no fault: the STYLES item makes an empty one.
   check_table<StylesFileLayout>(platform, join_path(directory, kStylesFileName), false, report);
   for (const std::string& name : platform.list_directory(directory, "*.lib")) {

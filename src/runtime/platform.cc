@@ -117,6 +117,10 @@ class SystemPlatform final : public Platform {
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(path.c_str(), R_OK | W_OK) == 0;
   }
+  bool is_directory(const std::string& path) override {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     std::vector<std::string> names;
     DIR* dir = ::opendir(directory.c_str());

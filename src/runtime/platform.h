@@ -72,6 +72,8 @@ class Platform {
   // pattern `pattern` regardless of letter case, sorted; empty when the
   // directory cannot be read.
   virtual std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) = 0;
+  // True when `path` names a directory (through a symbolic link too).
+  virtual bool is_directory(const std::string& path) = 0;
   // Empty when the current directory cannot be read.
   virtual std::string current_directory() = 0;
   virtual int change_directory(const std::string& path) = 0;

@@ -179,7 +179,12 @@ TEST_F(VerifyTest, ASoundInstallationPassesWithoutAPassword) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "") << "no password is asked for";
 
-  fs::remove(styles_file());  // the STYLES item makes one when there is none
+  write_bytes(styles_file(), {});  // the STYLES item makes an empty file whole
+  r = run({"-verify"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "");
+
+  fs::remove(styles_file());  // and makes one when there is none
   users_[2].login_time = k1995;
   logged_in_ = 1;
   write_users(users_, logged_in_);
@@ -253,6 +258,15 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
        styles + "not a regular file\n"},
       {"library block past the end", [&] { put32(library_, 43 + 36, 112); }, {},
        lib + "record 1: its block at offset 112 (5 bytes) ends past the end of the file\n"},
+      {"no spec directory", {},
+       [&] {
+         auto b = read_bytes(user_file());
+         const std::string missing = dir_.file("specs");
+         std::fill_n(b.begin() + 28, 128, 0);
+         std::copy(missing.begin(), missing.end(), b.begin() + 28);
+         write_bytes(user_file(), b);
+       },
+       dir_.file("specs") + ": the spec directory that the user file names is missing or not a directory\n"},
       {"library cut short", {}, [&] { write_bytes(library(), {1, 0, 9}); }, lib + "shorter than its 8-byte header\n"},
       {"leftovers of saves", {},
        [&] {

@@ -67,6 +67,7 @@ class FaultyPlatform : public Platform {
   int link(const std::string& existing, const std::string& new_name) override;
   int remove_regular_file(const std::string& path) override { return base_->remove_regular_file(path); }
   bool can_read_write(const std::string& path) override;
+  bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     return base_->list_directory(directory, pattern);
   }
