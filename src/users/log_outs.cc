@@ -78,12 +78,12 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
 bool LogOutsVisit::build_logout_list() {
   File file = File::open(context_.platform, path_, OpenMode::kRead);
   if (!file.is_open()) return false;
-  const std::optional<UserFileContents> contents = read_user_file(file);
-  if (!contents) return false;
+  const std::optional<std::vector<UserRecord>> records = read_user_records(file);
+  if (!records) return false;
   items_.clear();
   lines_.clear();
-  for (std::size_t i = 0; i < contents->records.size(); ++i) {
-    const UserRecord& record = contents->records[i];
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    const UserRecord& record = (*records)[i];
     if (record.login_time == 0) continue;
     const std::string name = stored_user_name(record);
     items_.push_back({static_cast<std::uint32_t>(i), name, record.login_file});
@@ -170,10 +170,10 @@ Status log_out_by_name(Platform& platform, const std::string& path, const std::s
   {
     File file = File::open(platform, path, OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
-    const std::optional<UserFileContents> contents = read_user_file(file);
-    if (!contents) return Status::error(std::string(kErrorOpeningUserFile));
-    for (std::size_t i = 0; i < contents->records.size() && !item; ++i) {
-      const UserRecord& record = contents->records[i];
+    const std::optional<std::vector<UserRecord>> records = read_user_records(file);
+    if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+    for (std::size_t i = 0; i < records->size() && !item; ++i) {
+      const UserRecord& record = (*records)[i];
       if (name.empty() || stored_user_name(record) != name) continue;
       if (record.login_time == 0) return Status::error("User '" + name + "' is not logged in");
       item = LogoutItem{static_cast<std::uint32_t>(i), name, record.login_file};

@@ -6,28 +6,24 @@
 
 namespace bk {
 
-std::optional<UserFileContents> read_user_file(File& file) {
-  UserFileContents contents;
-  contents.length = file.length();
-  if (contents.length < 0 || !file.seek_to(0)) return std::nullopt;
-  UserHeaderBytes header{};
-  if (file.read_fully(header) != header.size()) return contents;
-  contents.whole_header = true;
-  contents.header = decode_user_header(header);
-  const auto count = static_cast<std::size_t>(user_record_count(contents.length));
-  std::vector<std::uint8_t> records;
+std::optional<std::vector<UserRecord>> read_user_records(File& file) {
+  const std::int64_t length = file.length();
+  if (length < 0) return std::nullopt;
+  std::vector<UserRecord> records;
+  if (length < static_cast<std::int64_t>(kUserFileHeaderSize)) return records;
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return std::nullopt;
+  const auto count = static_cast<std::size_t>(user_record_count(length));
+  std::vector<std::uint8_t> bytes;
   try {
-    records.resize(count * kUserRecordSize);
-    contents.records.reserve(count);
+    bytes.resize(count * kUserRecordSize);
+    records.reserve(count);
   } catch (const std::bad_alloc&) {
     return std::nullopt;
   }
   // The file may have been cut meanwhile: only what was read counts.
-  const std::size_t got = file.read_fully(records) / kUserRecordSize;
-  for (std::size_t i = 0; i < got; ++i) {
-    contents.records.push_back(decode_user_record(record_slot<kUserRecordSize>(records, i)));
-  }
-  return contents;
+  const std::size_t got = file.read_fully(bytes) / kUserRecordSize;
+  for (std::size_t i = 0; i < got; ++i) records.push_back(decode_user_record(record_slot<kUserRecordSize>(bytes, i)));
+  return records;
 }
 
 std::string stored_user_name(const UserRecord& record) {

@@ -33,7 +33,7 @@ std::string user_listing_line(const UserRecord& record, const std::optional<Cale
 }
 
 Status list_users(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out) {
-  std::optional<UserFileContents> contents;
+  std::optional<std::vector<UserRecord>> records;
   {
     File file = File::open(platform, path, OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
@@ -41,11 +41,11 @@ Status list_users(Platform& platform, const std::string& path, const std::functi
     // recording a log-in while the list is read.
     const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
     if (!lock.held()) return Status::error(std::string(kUserFileBusy));
-    contents = read_user_file(file);
+    records = read_user_records(file);
   }
-  if (!contents) return Status::error(std::string(kErrorOpeningUserFile));
+  if (!records) return Status::error(std::string(kErrorOpeningUserFile));
   std::string text;
-  for (const UserRecord& record : contents->records) {
+  for (const UserRecord& record : *records) {
     if (record.name.empty()) continue;
     text += user_listing_line(record, record.login_time == 0 ? std::nullopt : platform.local_time(record.login_time));
   }
