@@ -129,6 +129,7 @@ LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item, co
             written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
                                                     [&](UserRecord& record) {
                                                       logged_in = record.login_time != 0;
+                                                      if (!logged_in) return;  // written back as it is
                                                       if (!record.login_file.empty()) {
                                                         item.login_file = record.login_file;
                                                       }

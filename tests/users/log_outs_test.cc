@@ -52,6 +52,8 @@ class LogOutsTest : public UserEditorTest {
     terminal_.press(KeyCode::kEnter);
   }
   std::string login_file() const { return dir_.file("bob.tmp"); }
+
+  std::vector<std::uint8_t> before_;
 };
 
 TEST_F(LogOutsTest, OnlyLoggedInUsersInFileOrder) {
@@ -203,13 +205,13 @@ TEST_F(LogOutsTest, AUserWhoLoggedOutMeanwhileIsNotCountedOutTwice) {
   terminal_.press(KeyCode::kEnter);
   // bob logs out at his workstation, which lowers the count itself.
   terminal_.then([&] {
-    write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, 0}, 1));
+    write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, 0, "kept by the workstation"}, 1));
     write_from_other_process(173, {1});
+    before_ = file();
   });
   terminal_.press(KeyCode::kEnter);
   run();
-  EXPECT_EQ(file()[173], 1) << "carol is still logged in";
-  EXPECT_EQ(le32(file(), record_at(2)), k2000);
+  EXPECT_EQ(file(), before_) << "carol is still logged in and counted; bob's record is as his workstation left it";
 }
 
 TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
