@@ -3,7 +3,16 @@
 include(GNUInstallDirs)
 
 install(TARGETS bkadmin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES docs/bkadmin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Manual pages are installed compressed, without a time stamp in the
+# archive, so that two builds of one source give the same package.
+find_program(GZIP gzip REQUIRED)
+set(man_page ${PROJECT_BINARY_DIR}/bkadmin.1.gz)
+add_custom_command(OUTPUT ${man_page}
+                   COMMAND ${GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/docs/bkadmin.1 > ${man_page}
+                   DEPENDS ${PROJECT_SOURCE_DIR}/docs/bkadmin.1
+                   VERBATIM)
+add_custom_target(man_page ALL DEPENDS ${man_page})
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/tarnweln.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin)
 install(FILES data/sample/README data/sample/styles.twx data/sample/sample.lib
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin/sample)

@@ -31,7 +31,8 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 bkadmin="$root/usr/bin/bkadmin"
 share="$root/usr/share/bkadmin"
-for f in "$bkadmin" "$root/usr/share/man/man1/bkadmin.1" "$share/tarnweln.hlp" \
+man_page="$root/usr/share/man/man1/bkadmin.1.gz"
+for f in "$bkadmin" "$man_page" "$share/tarnweln.hlp" \
          "$share/sample/styles.twx" "$share/sample/sample.lib"; do
   [ -f "$f" ] || fail "not installed: ${f#"$root"}"
 done
@@ -49,6 +50,6 @@ out=$("$bkadmin" -verify) || fail "-verify of the new installation: $out"
 [ "$("$bkadmin" -ulist </dev/null | cut -f1,2)" = "$(printf 'super\tsuper\nguest\tguest')" ] || fail "-ulist"
 [ "$("$bkadmin" -stlist </dev/null | wc -l)" = 5 ] || fail "-stlist of the sample"
 
-warnings=$(groff -man -ww -z "$root/usr/share/man/man1/bkadmin.1" 2>&1)
+warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
 echo "package ok: $(basename "$deb")"
