@@ -153,11 +153,10 @@ TEST_F(SpecEditorTest, QuitQuestionOnlyForUnsavedEdits) {
 
 TEST_F(SpecEditorTest, FailedSaveKeepsTheEditsAndTheUnsavedMark) {
   const Fault faults[] = {
-      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, kErrorCreateTemporary},
+      {"create", failing_create, kErrorCreateTemporary},
       {"disk full", disk_full_after(50), kErrorWriteSpecification},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorWriteSpecification},
-      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; },
-       kErrorWriteSpecification},
+      {"sync", failing_sync, kErrorWriteSpecification},
+      {"rename", failing_rename, kErrorWriteSpecification},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

@@ -112,13 +112,13 @@ TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
   // header (8 bytes), the kept blocks (100 + 250), the directory (2 x 36),
   // the final header.
   const Fault faults[] = {
-      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
+      {"create", failing_create, 5},
       {"first header", disk_full_after(4), 6},
       {"block", disk_full_after(8 + 100 + 100), 6},
       {"directory", disk_full_after(8 + 350 + 30), 6},
       {"final header", disk_full_after(8 + 350 + 72 + 4), 6},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 6},
-      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 6},
+      {"sync", failing_sync, 6},
+      {"rename", failing_rename, 6},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

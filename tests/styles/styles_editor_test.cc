@@ -266,11 +266,10 @@ TEST_F(StylesEditorTest, QuitQuestionOnlyForUnsavedEdits) {
 
 TEST_F(StylesEditorTest, FailedSaveKeepsTheEditsAndTheUnsavedMark) {
   const Fault faults[] = {
-      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, kErrorCreateTemporary},
+      {"create", failing_create, kErrorCreateTemporary},
       {"disk full", disk_full_after(10), kErrorModifyStyles},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorModifyStyles},
-      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; },
-       kErrorModifyStyles},
+      {"sync", failing_sync, kErrorModifyStyles},
+      {"rename", failing_rename, kErrorModifyStyles},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

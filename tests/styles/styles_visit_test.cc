@@ -140,13 +140,13 @@ TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
   // header (8 bytes), the kept blocks (5 + 300 + 2), the records (3 x 56),
   // the real header.
   const Fault faults[] = {
-      {"create", [](FaultyPlatform& p) { p.fail_create = [](const std::string&) { return true; }; }, 5},
+      {"create", failing_create, 5},
       {"placeholder", disk_full_after(4), 8},
       {"block", disk_full_after(8 + 5 + 100), 8},
       {"records", disk_full_after(8 + 307 + 50), 8},
       {"header", disk_full_after(8 + 307 + 168 + 4), 8},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, 8},
-      {"rename", [](FaultyPlatform& p) { p.fail_rename = [](const std::string&, const std::string&) { return true; }; }, 8},
+      {"sync", failing_sync, 8},
+      {"rename", failing_rename, 8},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

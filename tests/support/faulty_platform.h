@@ -101,6 +101,15 @@ inline std::function<void(FaultyPlatform&)> disk_full_after(std::int64_t bytes) 
   return [bytes](FaultyPlatform& p) { p.write_budget = bytes; };
 }
 
+// Arms every creation of a file, every sync or every rename to fail.
+inline void failing_create(FaultyPlatform& p) {
+  p.fail_create = [](const std::string&) { return true; };
+}
+inline void failing_sync(FaultyPlatform& p) { p.fail_sync = true; }
+inline void failing_rename(FaultyPlatform& p) {
+  p.fail_rename = [](const std::string&, const std::string&) { return true; };
+}
+
 // Runs `body` in a child process on a platform that ends the child after
 // its `writes`-th write or just before its first rename, as a crash would.
 // True when the child was ended there (rather than finishing `body`).

@@ -154,7 +154,7 @@ TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
       {"record, disk full", disk_full_after(0), kErrorWriteUserFile},
       {"record, cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
       {"count", disk_full_after(208), kErrorWriteUserFile},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorWriteUserFile},
+      {"sync", failing_sync, kErrorWriteUserFile},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);

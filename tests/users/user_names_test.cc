@@ -207,7 +207,7 @@ TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
   const Fault faults[] = {
       {"disk full inside a record", disk_full_after(100), kErrorWriteUserFile},
       {"write cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
-      {"sync", [](FaultyPlatform& p) { p.fail_sync = true; }, kErrorWriteUserFile},
+      {"sync", failing_sync, kErrorWriteUserFile},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
