@@ -20,7 +20,7 @@ AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string u
                            const SessionOptions& options, std::string saved_directory)
     : platform_(platform), screen_(terminal, platform), menus_(make_menus()),
       context_{platform, screen_, menus_, options.tooltech, [this](int error) { screen_.show_message(error); }},
-      user_file_path_(std::move(user_file_path)), saved_directory_(std::move(saved_directory)) {
+      user_file_(platform, std::move(user_file_path)), saved_directory_(std::move(saved_directory)) {
   screen_.help_menu = &menus_.help;
 }
 
@@ -40,7 +40,7 @@ SessionResult AdminSession::run() {
   screen_.help_area_column = 0;
   screen_.help_area_lines = 8;
   screen_.help_area_columns = screen_.columns();
-  Status status = login_user(platform_, user_file_path_, "super",
+  Status status = login_user(user_file_, "super",
                              [this](std::string_view prompt) {
                                // The header has been read: help works in the dialog.
                                screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
@@ -71,8 +71,8 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
   switch (menu.current_id) {
     case command::kStyles: run_styles(context_, login_.header.tntdir); break;
     case command::kQuit: result = HandlerResult::kEnd; break;
-    case command::kUserNames: run_user_names(context_, user_file_path_); break;
-    case command::kLogOuts: run_log_outs(context_, user_file_path_); break;
+    case command::kUserNames: run_user_names(context_, user_file_); break;
+    case command::kLogOuts: run_log_outs(context_, user_file_); break;
     case command::kConversionSpec: conversion_spec(); break;
     default: break;
   }

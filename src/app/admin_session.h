@@ -53,7 +53,7 @@ class AdminSession {
   Screen screen_;
   MenuSet menus_;
   MenuContext context_;
-  std::string user_file_path_;
+  UserFile user_file_;  // the run's user file, checked at every open
   std::string saved_directory_;
   Login login_;
 };

@@ -52,15 +52,15 @@ std::string require_user_file(Platform& platform) {
 void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 // The jobs that only super may run ask for its password first.
-Login login_super(Platform& platform, const std::string& path) {
+Login login_super(UserFile& user_file) {
   Login login;
-  end_on_failure(login_user(platform, path, "super", system_console().read_password, login));
+  end_on_failure(login_user(user_file, "super", system_console().read_password, login));
   return login;
 }
 
 void list_styles_job(Platform& platform) {
-  const std::string path = require_user_file(platform);
-  const Login login = login_super(platform, path);
+  UserFile user_file(platform, require_user_file(platform));
+  const Login login = login_super(user_file);
   bool damaged = false;
   const auto report = [&](int error) {
     if (error == kErrorDamagedFile) {
@@ -76,17 +76,17 @@ void list_styles_job(Platform& platform) {
 }
 
 void list_users_job(Platform& platform) {
-  const std::string path = require_user_file(platform);
-  (void)login_super(platform, path);
-  end_on_failure(list_users(platform, path, write_out));
+  UserFile user_file(platform, require_user_file(platform));
+  (void)login_super(user_file);
+  end_on_failure(list_users(user_file, write_out));
   std::fflush(stdout);
 }
 
 void log_out_job(Platform& platform, const std::vector<std::string>& params) {
-  const std::string path = require_user_file(platform);
+  UserFile user_file(platform, require_user_file(platform));
   if (params.empty()) exit_program(1, "Please use: bkadmin -logout uname");
-  (void)login_super(platform, path);
-  end_on_failure(log_out_by_name(platform, path, params[0]));
+  (void)login_super(user_file);
+  end_on_failure(log_out_by_name(user_file, params[0], [](std::string_view text) { write_to(stderr, text); }));
   if (!program_state().from_front_end) write_to(stdout, "User '" + params[0] + "' logged out\n");
 }
 

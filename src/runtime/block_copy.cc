@@ -51,13 +51,12 @@ BlockCopy BlockStream::finish() {
   return result;
 }
 
-bool copy_file(Platform& platform, const std::string& from, const std::string& to) {
-  File in = File::open(platform, from, OpenMode::kRead);
+bool copy_file(Platform& platform, const std::string& from, File& out) {
+  File in = File::open(platform, from, OpenMode::kRead, Links::kRefuse);
   if (!in.is_open()) return false;
   const std::int64_t length = in.length();
   if (length < 0 || !in.seek_to(0)) return false;
-  File out = File::create(platform, to);
-  if (!out.is_open()) return false;
+  if (const std::optional<FileInfo> info = in.info()) (void)out.copy_ownership(*info);
   std::vector<std::uint8_t> buffer(64 * 1024);
   std::int64_t copied = 0;
   for (;;) {

@@ -38,8 +38,9 @@ class BlockStream {
   std::int64_t run_target_ = -1;
 };
 
-// Copies the whole file `from` into a new file `to` and flushes it to the
-// disk; false on any failure.
-[[nodiscard]] bool copy_file(Platform& platform, const std::string& from, const std::string& to);
+// Copies the whole file `from` into `out` (empty, open for writing), gives
+// it the permissions, owner and group of `from` where it may, and flushes
+// it to the disk; false on any failure.
+[[nodiscard]] bool copy_file(Platform& platform, const std::string& from, File& out);
 
 }  // namespace bk

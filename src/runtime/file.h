@@ -21,11 +21,15 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  static File open(Platform& platform, const std::string& path, OpenMode mode) {
-    return File(platform, platform.open(path, mode));
+  static File open(Platform& platform, const std::string& path, OpenMode mode, Links links = Links::kFollow) {
+    return File(platform, platform.open(path, mode, links));
   }
-  static File create(Platform& platform, const std::string& path) {
-    return File(platform, platform.create(path));
+  // Files that the program makes get read and write for everybody, less
+  // the umask, unless they say otherwise.
+  static constexpr std::uint32_t kEverybody = 0666;
+  static File create(Platform& platform, const std::string& path, Creation how = Creation::kTruncate,
+                     std::uint32_t permissions = kEverybody) {
+    return File(platform, platform.create(path, permissions, how));
   }
 
   bool is_open() const { return fd_ >= 0; }
@@ -51,6 +55,9 @@ class File {
   }
   void unlock(std::int64_t offset, std::int64_t size) { platform_->unlock(fd_, offset, size); }
   [[nodiscard]] bool sync() { return platform_->sync(fd_) == 0; }
+  std::optional<FileInfo> info() { return platform_->info(fd_); }
+  // The permissions, owner and group of `like`, as far as this process may.
+  bool copy_ownership(const FileInfo& like) { return platform_->copy_ownership(fd_, like) == 0; }
   // Closes now; true when the close succeeded (or nothing was open).
   [[nodiscard]] bool close();
 

@@ -50,26 +50,48 @@ bool set_lock(int fd, short type, std::int64_t offset, std::int64_t length) {
   return retry_on_eintr([&] { return fcntl(fd, F_SETLK, &lock); }) == 0;
 }
 
+FileInfo info_from(const struct stat& st) {
+  FileInfo info;
+  info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.inode = static_cast<std::uint64_t>(st.st_ino);
+  info.size = static_cast<std::int64_t>(st.st_size);
+  info.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  info.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
+  info.owner = static_cast<std::uint32_t>(st.st_uid);
+  info.group = static_cast<std::uint32_t>(st.st_gid);
+  info.regular = S_ISREG(st.st_mode);
+  info.directory = S_ISDIR(st.st_mode);
+  info.link = S_ISLNK(st.st_mode);
+  return info;
+}
+
+// Only a regular file, as the descriptor shows it: no race with a name
+// swapped after a check.
+int keep_if_regular(int fd) {
+  if (fd < 0) return fd;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  return fd;
+}
+
 class SystemPlatform final : public Platform {
  public:
-  int open(const std::string& path, OpenMode mode) override {
-    // Without waiting (a FIFO would block the open), and only a regular
-    // file, as the descriptor shows it: no race with a name swapped after
-    // a check.
-    const int fd = retry_on_eintr([&] { return ::open(path.c_str(), open_flags(mode) | O_CLOEXEC | O_NONBLOCK); });
-    if (fd < 0) return fd;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(fd);
-      errno = EINVAL;
-      return -1;
-    }
-    return fd;
+  int open(const std::string& path, OpenMode mode, Links links) override {
+    // Without waiting: a FIFO would block the open.
+    const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
+    return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }));
   }
-  int create(const std::string& path) override {
+  int create(const std::string& path, std::uint32_t permissions, Creation how) override {
     // Never through a symbolic link planted at the name.
-    return retry_on_eintr(
-        [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666); });
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (how == Creation::kTruncate) flags |= O_TRUNC;
+    if (how == Creation::kExclusive) flags |= O_EXCL;
+    return keep_if_regular(
+        retry_on_eintr([&] { return ::open(path.c_str(), flags, static_cast<mode_t>(permissions)); }));
   }
   int close(int fd) override { return ::close(fd); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {
@@ -88,6 +110,24 @@ class SystemPlatform final : public Platform {
   int sync(int fd) override {
     return retry_on_eintr([&] { return ::fsync(fd); });
   }
+  std::optional<FileInfo> info(int fd) override {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return std::nullopt;
+    return info_from(st);
+  }
+  std::optional<FileInfo> info_of(const std::string& path) override {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+    return info_from(st);
+  }
+  int copy_ownership(int fd, const FileInfo& like) override {
+    // The owner only root may give; the group, an owner who belongs to it.
+    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
+      (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
+    }
+    // After the owner: a change of owner may clear the set-id bits.
+    return ::fchmod(fd, static_cast<mode_t>(like.permissions));
+  }
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override {
     return set_lock(fd, kind == LockKind::kRead ? F_RDLCK : F_WRLCK, offset, length);
   }
@@ -101,17 +141,26 @@ class SystemPlatform final : public Platform {
   int link(const std::string& existing, const std::string& new_name) override {
     return ::link(existing.c_str(), new_name.c_str());
   }
-  int remove_regular_file(const std::string& path) override {
-    struct stat info;
-    if (::lstat(path.c_str(), &info) != 0) return -1;
-    if (!S_ISREG(info.st_mode)) {
-      errno = EPERM;
-      return -1;
-    }
-    // Should the name be swapped for a link meanwhile, unlink removes the
-    // link itself, never what it points to.
-    return ::unlink(path.c_str());
+  int sync_directory(const std::string& directory) override {
+    const int fd = open_directory(directory.empty() ? "." : directory);
+    if (fd < 0) return -1;
+    const int result = retry_on_eintr([&] { return ::fsync(fd); });
+    ::close(fd);
+    return result;
   }
+  int open_directory(const std::string& path) override {
+    return retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  }
+  int open_directory_at(int at, const std::string& name) override {
+    return retry_on_eintr(
+        [&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); });
+  }
+  std::optional<FileInfo> info_at(int at, const std::string& name) override {
+    struct stat st;
+    if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
+    return info_from(st);
+  }
+  int remove_at(int at, const std::string& name) override { return ::unlinkat(at, name.c_str(), 0); }
   bool can_read_write(const std::string& path) override {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&

@@ -13,8 +13,34 @@
 namespace bk {
 
 enum class OpenMode { kRead, kWrite, kReadWrite };
+// Whether an open goes through a symbolic link in the last part of the path.
+enum class Links { kFollow, kRefuse };
+// What a create does with a file that is already there: truncates it, fails
+// (EEXIST), or opens it as it is.
+enum class Creation { kTruncate, kExclusive, kKeep };
 enum class LockKind { kRead, kWrite };
 enum class Whence { kStart, kEnd };
+
+// What the file system tells of one file.
+struct FileInfo {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
+  std::int64_t modified_ns = 0;  // nanoseconds since 1970
+  std::uint32_t permissions = 0;  // the mode's low 12 bits
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
+  bool regular = false;
+  bool directory = false;
+  bool link = false;  // a symbolic link (only where the link itself was looked at)
+
+  // Both name one file: the same device and inode.
+  bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
+  // The same file, not written since: a file replaced or changed in place differs.
+  bool same_version(const FileInfo& other) const {
+    return same_file(other) && size == other.size && modified_ns == other.modified_ns;
+  }
+};
 
 // A moment as the local clock shows it.
 struct CalendarTime {
@@ -32,12 +58,14 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens an existing regular file without waiting; the descriptor, or -1
-  // with errno set (EINVAL for a directory, FIFO, device or socket).
-  virtual int open(const std::string& path, OpenMode mode) = 0;
-  // Opens for reading and writing, creating the file (mode 0666 less the
-  // umask) or truncating it to length 0; never through a symbolic link in
-  // the last part of the path.
-  virtual int create(const std::string& path) = 0;
+  // with errno set (EINVAL for a directory, FIFO, device or socket; ELOOP
+  // for a symbolic link that `links` refuses).
+  virtual int open(const std::string& path, OpenMode mode, Links links) = 0;
+  // Opens a regular file for reading and writing, creating it with
+  // `permissions` less the umask when it is missing, and treating one that
+  // exists as `how` says; never through a symbolic link in the last part of
+  // the path.
+  virtual int create(const std::string& path, std::uint32_t permissions, Creation how) = 0;
   virtual int close(int fd) = 0;
   // One transfer of at most `size` bytes; the count moved, 0 at end of file,
   // -1 on error. Interrupted calls are retried.
@@ -52,6 +80,15 @@ class Platform {
   virtual std::int64_t seek(int fd, std::int64_t offset, Whence whence) = 0;
   // Flushes the file's data to the disk; 0 or -1.
   virtual int sync(int fd) = 0;
+  // What the open file is; nothing when the system cannot tell.
+  virtual std::optional<FileInfo> info(int fd) = 0;
+  // What `path` names, a symbolic link in its last part looked at itself;
+  // nothing (errno set) when it names nothing.
+  virtual std::optional<FileInfo> info_of(const std::string& path) = 0;
+  // Gives the open file the permissions of `like`, and its owner and group
+  // where this process may (else its group alone, where it may); 0, or -1
+  // when the permissions could not be set.
+  virtual int copy_ownership(int fd, const FileInfo& like) = 0;
   // Non-blocking record lock of `length` bytes from `offset`: false at once
   // when another holder conflicts. Locks belong to the open file, so two opens
   // of one file conflict even inside one process.
@@ -62,10 +99,20 @@ class Platform {
   virtual int remove(const std::string& path) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& existing, const std::string& new_name) = 0;
-  // Removes `path` only when it is a regular file, looked at without
-  // following a symbolic link in its last part: never a directory, a
-  // device, a FIFO, a socket or the target of a link. 0 or -1.
-  virtual int remove_regular_file(const std::string& path) = 0;
+  // Flushes the names in `directory` to the disk, so that a rename in it
+  // survives a power loss; 0 or -1.
+  virtual int sync_directory(const std::string& directory) = 0;
+
+  // Directories walked one name at a time: a descriptor of the directory
+  // `path`, or of the directory `name` inside the open directory `at`
+  // (never through a symbolic link); -1 with errno set.
+  virtual int open_directory(const std::string& path) = 0;
+  virtual int open_directory_at(int at, const std::string& name) = 0;
+  // What `name` inside the open directory `at` is, a link looked at itself.
+  virtual std::optional<FileInfo> info_at(int at, const std::string& name) = 0;
+  // Removes the name `name` (not a directory) from the open directory `at`:
+  // a link itself, never what it points to. 0 or -1.
+  virtual int remove_at(int at, const std::string& name) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
   // The names of the regular files in `directory` that match the shell

@@ -2,7 +2,7 @@
 // table of fixed-size records, each naming one block by offset and length.
 // The styles file and the spec libraries are of this kind. Loading reads
 // the records; saving writes a compacted copy (the kept blocks back to back
-// after the header, then their records) under a temporary name, flushes it
+// after the header, then their records) under a scratch name, flushes it
 // to the disk and renames it over the file in one step.
 //
 // A Layout describes one kind of file; its codec stays its own:
@@ -38,16 +38,20 @@
 #include "runtime/block_copy.h"
 #include "runtime/coding.h"
 #include "runtime/file.h"
+#include "runtime/shared_save.h"
 
 namespace bk {
 
 enum class TableResult {
   kDone,
   kNoMemory,
-  kCreateFailed,  // the temporary file could not be made
+  kCreateFailed,  // the temporary file (or the save's lock file) could not be made
   kShortRead,     // the table, or a block being copied, ends early
   kShortWrite,    // a write, the flush or the close of the temporary file failed
   kRenameFailed,  // the new copy could not take the file's name; the file is as it was
+  // The file was replaced or changed since it was opened, or another save
+  // of it is running: nothing was written.
+  kChanged,
 };
 
 namespace table_file_detail {
@@ -63,15 +67,16 @@ struct Placement {
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
                          std::vector<std::uint8_t>& records);
 
-// The temporary file of a save: placeholder bytes where the header goes,
-// the blocks of the source one after another, the records, and the real
-// header over the placeholder last, so an incomplete copy never carries a
-// valid header.
+// The new copy of a save, written into `out`: placeholder bytes where the
+// header goes, the blocks of the source one after another, the records,
+// and the real header over the placeholder last, so an incomplete copy
+// never carries a valid header.
 class TableCopy {
  public:
-  TableCopy(File& source, std::size_t copy_buffer) : source_(source), copy_buffer_(copy_buffer) {}
+  TableCopy(File& source, File& out, std::size_t copy_buffer)
+      : source_(source), out_(out), copy_buffer_(copy_buffer) {}
 
-  [[nodiscard]] TableResult begin(Platform& platform, const std::string& temporary, std::size_t header_size);
+  [[nodiscard]] TableResult begin(std::size_t header_size);
   // The block at `offset` of the source goes to `target_offset` of the copy.
   [[nodiscard]] TableResult add_block(std::int64_t offset, std::size_t length, std::int64_t target_offset);
   // Writes the records at `table_offset` and the header, and flushes the
@@ -81,8 +86,8 @@ class TableCopy {
 
  private:
   File& source_;
+  File& out_;
   std::size_t copy_buffer_;
-  File out_;
   std::vector<std::uint8_t> buffer_;
   std::optional<BlockStream> stream_;
 };
@@ -112,17 +117,13 @@ template <class Layout>
 }
 
 // Writes the compacted copy of `entries` (blocks read from `source`, the
-// file as loaded with `loaded`) to `temporary` and renames it to `target`;
-// `before_rename` runs once the copy is complete and on the disk.
+// file as loaded with `loaded`) into `out`, an empty file open for writing,
+// and flushes it to the disk.
 template <class Layout>
-[[nodiscard]] TableResult save_table(Platform& platform, const std::string& temporary, const std::string& target,
-                                     File& source, const typename Layout::Header& loaded,
-                                     const std::vector<typename Layout::Entry>& entries,
-                                     const std::function<void()>& before_rename = nullptr) {
-  table_file_detail::TableCopy copy(source, Layout::largest_block(loaded));
-  if (const TableResult begun = copy.begin(platform, temporary, Layout::kHeaderSize); begun != TableResult::kDone) {
-    return begun;
-  }
+[[nodiscard]] TableResult write_table(File& out, File& source, const typename Layout::Header& loaded,
+                                      const std::vector<typename Layout::Entry>& entries) {
+  table_file_detail::TableCopy copy(source, out, Layout::largest_block(loaded));
+  if (const TableResult begun = copy.begin(Layout::kHeaderSize); begun != TableResult::kDone) return begun;
   // The new layout is known before any data moves, so the blocks are copied
   // in the order they lie in the source (reads in one pass, neighbours
   // joined) to their places in the copy.
@@ -152,16 +153,40 @@ template <class Layout>
     }
   }
   const auto header = Layout::encode_header(Layout::rewritten(loaded, running, static_cast<std::uint16_t>(slot)));
-  if (const TableResult finished = copy.finish(running, records, header); finished != TableResult::kDone) {
-    return finished;
-  }
-  if (before_rename) before_rename();
-  return platform.rename(temporary, target) == 0 ? TableResult::kDone : TableResult::kRenameFailed;
+  return copy.finish(running, records, header);
 }
 
+// The file a visit copies its blocks from, and what the visit knows of the
+// file that its saves replace.
+struct SaveSource {
+  // The hold's name, where it could not be removed while open; declared
+  // first, so that it is removed after the file has been closed.
+  ScratchName hold;
+  File file;  // the file as the visit opened it: under its own name, or later under a hold
+  // What the target must still be when a save begins (the file as opened,
+  // then as this visit's last save left it); nothing: there must be none.
+  std::optional<FileInfo> expected;
+  bool is_target = true;  // `file` still bears the target's name
+};
+
+// Writes the new copy into `out` from `source`.
+using CopyWriter = std::function<TableResult(File& source, File& out)>;
+
+// Replaces `target` by a complete new copy, as several administrators may
+// at once (see runtime/shared_save.h): under the save lock, only while the
+// target is still `source.expected`; the copy gets the permissions, owner
+// and group of the file it replaces, is flushed, and takes the name in one
+// step, with no descriptor open on the replaced file; the directory is
+// flushed after. With a `backup` name, the replaced file is kept under it
+// (a link, or a copy where links are refused), never as a second name of
+// the live file. The source stays readable for later saves, also after its
+// name has gone.
+[[nodiscard]] TableResult replace_table_file(Platform& platform, const std::string& target, const std::string& backup,
+                                             SaveSource& source, const CopyWriter& write);
+
 // An open table file and its working copy: the base of an editor's visit.
-// The file stays open for the whole visit; it is the only source of blocks
-// for every save, also after a save has put a new file in its place.
+// The file as opened stays the only source of blocks for every save of the
+// visit, also after a save has put a new file in its place.
 template <class Layout>
 class TableFile {
  public:
@@ -173,16 +198,18 @@ class TableFile {
   bool unsaved = false;  // edits not saved yet
 
  protected:
-  TableFile(Platform& platform, File source, const Header& header)
-      : platform_(platform), source_(std::move(source)), header_(header) {}
+  TableFile(Platform& platform, File source, const Header& header) : platform_(platform), header_(header) {
+    source_.expected = source.info();
+    source_.file = std::move(source);
+  }
 
-  [[nodiscard]] TableResult load() { return load_table<Layout>(source_, header_, entries); }
-  // Saves the entries through `temporary` as `target`; a saved table has
-  // no unsaved edits.
-  [[nodiscard]] TableResult save_as(const std::string& temporary, const std::string& target,
-                                    const std::function<void()>& before_rename = nullptr) {
-    const TableResult result =
-        save_table<Layout>(platform_, temporary, target, source_, header_, entries, before_rename);
+  [[nodiscard]] TableResult load() { return load_table<Layout>(source_.file, header_, entries); }
+  // Saves the entries as `target`, keeping the replaced file as `backup`
+  // unless that is empty; a saved table has no unsaved edits.
+  [[nodiscard]] TableResult save_as(const std::string& target, const std::string& backup = {}) {
+    const TableResult result = replace_table_file(platform_, target, backup, source_, [this](File& from, File& out) {
+      return write_table<Layout>(out, from, header_, entries);
+    });
     if (result == TableResult::kDone) unsaved = false;
     return result;
   }
@@ -190,7 +217,7 @@ class TableFile {
   Platform& platform_;
 
  private:
-  File source_;
+  SaveSource source_;
   Header header_;
 };
 

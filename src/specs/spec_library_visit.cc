@@ -18,17 +18,16 @@ std::string spec_temporary_name(const std::string& library_name) {
 SpecLibraryVisit::SpecLibraryVisit(Platform& platform, std::string library_name, File source,
                                    const SpecLibraryHeader& header, ErrorReporter report)
     : TableFile(platform, std::move(source), header), library_name_(std::move(library_name)),
-      temporary_name_(spec_temporary_name(library_name_)), report_(std::move(report)) {}
+      report_(std::move(report)) {}
 
 std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::string library_name,
                                                        ErrorReporter report) {
-  // A library whose temporary name is its own name (keep.tmp) would be
-  // deleted as a leftover: it is refused before anything is removed.
+  // A name whose temporary name is its own (keep.tmp) is what a failed save
+  // leaves, not a library: it is refused.
   if (spec_temporary_name(library_name) == library_name) {
     report(kErrorOpenLibrary);
     return std::nullopt;
   }
-  platform.remove(spec_temporary_name(library_name));  // a leftover of a failed save
   File source = File::open(platform, library_name, OpenMode::kRead);
   if (!source.is_open()) {
     report(kErrorOpenLibrary);
@@ -49,7 +48,7 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
 }
 
 int SpecLibraryVisit::save() {
-  const TableResult result = save_as(temporary_name_, library_name_);
+  const TableResult result = save_as(library_name_);
   if (result == TableResult::kDone) return 0;
   report_(error_for(result));
   return -1;

@@ -19,17 +19,16 @@ namespace bk {
 class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
  public:
   // Opens the library `library_name` (relative to the current directory)
-  // and loads its directory, after removing a temporary file that a failed
-  // save left. Nothing when the editor cannot go on; its error, if it has
+  // and loads its directory. Nothing when the editor cannot go on; its error, if it has
   // one, has been shown.
   [[nodiscard]] static std::optional<SpecLibraryVisit> open(Platform& platform, std::string library_name,
                                                             ErrorReporter report);
 
   const std::string& library_name() const { return library_name_; }
-  const std::string& temporary_name() const { return temporary_name_; }
 
-  // Writes the compacted library under the temporary name, flushed to the
-  // disk, and gives it the library's name in one step. -1 after its error
+  // Writes the compacted library under a scratch name, flushed to the
+  // disk, and gives it the library's name in one step. Refused (error 13)
+  // when the library was replaced since the editor opened it. -1 after its error
   // has been shown; the library, the entries and `unsaved` are then as
   // they were.
   [[nodiscard]] int save();
@@ -39,11 +38,11 @@ class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
                    ErrorReporter report);
 
   std::string library_name_;
-  std::string temporary_name_;
   ErrorReporter report_;
 };
 
-// The library's name with the extension "tmp", in the library's directory.
+// The library's name with the extension "tmp", in the library's directory:
+// the temporary file of earlier versions' saves.
 std::string spec_temporary_name(const std::string& library_name);
 
 }  // namespace bk

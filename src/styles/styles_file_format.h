@@ -14,7 +14,6 @@ namespace bk {
 
 inline constexpr std::string_view kStylesFileName = "styles.twx";
 inline constexpr std::string_view kStylesBackupName = "styles.bak";
-inline constexpr std::string_view kStylesTemporaryName = "styles.tmp";
 inline constexpr std::string_view kStylesBackupTemporaryName = "styles.bak.new";
 
 namespace styles_header_layout {

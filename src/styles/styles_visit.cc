@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "runtime/block_copy.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
 #include "ui/error_help.h"
@@ -12,41 +11,43 @@ namespace {
 
 int error_for(TableResult result) { return table_file_error(result, kErrorModifyStyles, kErrorModifyStyles); }
 
-// Puts an empty styles file in place of a missing or too short one; no
-// backup is kept of what it replaces.
-void replace_with_empty_file(Platform& platform, const StylesPaths& paths, const ErrorReporter& report) {
-  File none;
-  const TableResult result =
-      save_table<StylesFileLayout>(platform, paths.temporary, paths.styles, none, StylesFileHeader{}, {});
-  if (result != TableResult::kDone) report(error_for(result));
+// Puts an empty styles file in place of a missing one (`found` nothing) or
+// of the too short file `found`; no backup is kept of what it replaces.
+// Should another workstation have put a styles file there meanwhile, that
+// one stays.
+void replace_with_empty_file(Platform& platform, const StylesPaths& paths, std::optional<FileInfo> found,
+                             const ErrorReporter& report) {
+  SaveSource none{.expected = std::move(found)};
+  const TableResult result = replace_table_file(platform, paths.styles, {}, none, [](File& from, File& out) {
+    return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {});
+  });
+  if (result != TableResult::kDone && result != TableResult::kChanged) report(error_for(result));
 }
 
 }  // namespace
 
 StylesPaths StylesPaths::in(std::string_view spec_directory) {
-  return {join_path(spec_directory, kStylesFileName), join_path(spec_directory, kStylesBackupName),
-          join_path(spec_directory, kStylesTemporaryName), join_path(spec_directory, kStylesBackupTemporaryName)};
+  return {join_path(spec_directory, kStylesFileName), join_path(spec_directory, kStylesBackupName)};
 }
 
 std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
                                                const ErrorReporter& report) {
   StylesPaths paths = StylesPaths::in(spec_directory);
-  platform.remove(paths.temporary);  // a leftover of a failed save
-
   File source = File::open(platform, paths.styles, OpenMode::kRead);
   if (!source.is_open()) {
     const bool missing = errno == ENOENT;
     report(kErrorStylesFile);
-    if (missing) replace_with_empty_file(platform, paths, report);
+    if (missing) replace_with_empty_file(platform, paths, std::nullopt, report);
     return std::nullopt;
   }
   StylesHeaderBytes header_bytes{};
   if (source.read_fully(header_bytes) != header_bytes.size()) {
     report(kErrorStylesFile);
     // Only a file that is really too short is replaced, not one that failed to read.
-    const std::int64_t length = source.length();
-    if (length >= 0 && length < static_cast<std::int64_t>(kStylesHeaderSize)) {
-      replace_with_empty_file(platform, paths, report);
+    const std::optional<FileInfo> found = source.info();
+    (void)source.close();  // not open at the rename that replaces it
+    if (found && found->size < static_cast<std::int64_t>(kStylesHeaderSize)) {
+      replace_with_empty_file(platform, paths, found, report);
     }
     return std::nullopt;
   }
@@ -65,21 +66,8 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
   }
 }
 
-void StylesVisit::keep_backup() {
-  // The backup is a second name for the current file (or a copy where links
-  // are refused), made before the rename so that the styles file exists at
-  // every moment. It is made whole under a name of its own and only then
-  // takes the backup's name: one that cannot be made leaves the old backup
-  // and no partial file, and the save goes on without it.
-  platform_.remove(paths_.backup_temporary);
-  const bool made = platform_.link(paths_.styles, paths_.backup_temporary) == 0 ||
-                    copy_file(platform_, paths_.styles, paths_.backup_temporary);
-  if (made && platform_.rename(paths_.backup_temporary, paths_.backup) == 0) return;
-  platform_.remove(paths_.backup_temporary);
-}
-
 int StylesVisit::save() {
-  const TableResult result = save_as(paths_.temporary, paths_.styles, [this] { keep_backup(); });
+  const TableResult result = save_as(paths_.styles, paths_.backup);
   if (result == TableResult::kDone) return 0;
   report_(error_for(result));
   return -1;

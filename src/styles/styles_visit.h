@@ -18,8 +18,6 @@ namespace bk {
 struct StylesPaths {
   std::string styles;
   std::string backup;
-  std::string temporary;
-  std::string backup_temporary;  // where a backup is made before it takes its name
 
   static StylesPaths in(std::string_view spec_directory);
 };
@@ -31,11 +29,10 @@ struct StylesSource {
   StylesFileHeader header;
 };
 
-// Opens the styles file of `spec_directory` as every visit does: a leftover
-// temporary file is removed; a missing styles file, or one too short to
-// hold a header, is replaced by an empty one (error 1 is shown); one that
-// exists but cannot be opened is only reported. Nothing when no styles can
-// be read.
+// Opens the styles file of `spec_directory` as every visit does: a missing
+// styles file, or one too short to hold a header, is replaced by an empty
+// one (error 1 is shown); one that exists but cannot be opened is only
+// reported. Nothing when no styles can be read.
 [[nodiscard]] std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
                                                              const ErrorReporter& report);
 
@@ -43,19 +40,20 @@ struct StylesSource {
 // them deleted.
 class StylesVisit : public TableFile<StylesFileLayout> {
  public:
-  // Opens and loads the styles file of `spec_directory`, after removing a
-  // temporary file that a failed save left. A missing styles file, or one
-  // too short to hold a header, is replaced by an empty one (error 1 is
-  // shown); one that exists but cannot be opened is only reported. Nothing
-  // when the visit cannot go on; its error, if it has one, has been shown.
+  // Opens and loads the styles file of `spec_directory`. A missing styles
+  // file, or one too short to hold a header, is replaced by an empty one
+  // (error 1 is shown); one that exists but cannot be opened is only
+  // reported. Nothing when the visit cannot go on; its error, if it has
+  // one, has been shown.
   [[nodiscard]] static std::optional<StylesVisit> open(Platform& platform, std::string_view spec_directory,
                                                        ErrorReporter report);
 
   const StylesPaths& paths() const { return paths_; }
 
-  // Writes the compacted styles file under the temporary name, flushed to
-  // the disk, keeps the current file as the backup and gives the new one
-  // the styles file's name in one step. -1 after its error has been shown;
+  // Writes the compacted styles file under a scratch name, flushed to the
+  // disk, gives it the styles file's name in one step and keeps the file it
+  // replaced as the backup. Refused (error 13) when the styles file was
+  // replaced since the visit opened it. -1 after its error has been shown;
   // the styles file, the table and `unsaved` are then as they were.
   [[nodiscard]] int save();
 
@@ -63,8 +61,6 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header,
               ErrorReporter report)
       : TableFile(platform, std::move(source), header), paths_(std::move(paths)), report_(std::move(report)) {}
-
-  void keep_backup();
 
   StylesPaths paths_;
   ErrorReporter report_;

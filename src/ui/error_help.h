@@ -32,12 +32,13 @@ enum ErrorNumber : int {
   kErrorNoSuchStyle = 10,
   kErrorWriteUserFile = 11,  // a record or the header of the user file could not be written
   kErrorDamagedFile = 12,    // a styles file or library holds fewer records than its header counts
+  kErrorChangedFile = 13,    // a save found its file replaced since it was opened, or saved by another now
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 13> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 14> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {5, 2, "XE9800"},
     {6, 2, ""},
@@ -51,6 +52,7 @@ inline constexpr std::array<ErrorHelpEntry, 13> kErrorHelpTable = {{
     {14, 2, "XE9919"},
     {91, 2, "XE9806"},
     {92, 2, "XE9807"},
+    {93, 2, "XE9808"},
 }};
 
 // The number of error records after record 0.
@@ -76,6 +78,7 @@ constexpr int table_file_error(TableResult result, int read_error, int write_err
     case TableResult::kNoMemory: return kErrorNoMemory;
     case TableResult::kCreateFailed: return kErrorCreateTemporary;
     case TableResult::kShortRead: return read_error;
+    case TableResult::kChanged: return kErrorChangedFile;
     default: return write_error;
   }
 }

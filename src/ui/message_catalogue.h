@@ -8,7 +8,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 93;
+inline constexpr std::size_t kMessageCount = 94;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",  // 0
@@ -104,6 +104,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "Set type for style conversion",  // 90
     "Error writing user file",  // 91
     "File is damaged",  // 92
+    "File was changed by another workstation",  // 93
 };
 
 // Messages that code asks for by number.

@@ -13,8 +13,9 @@ Status change_password(Platform& platform, std::string_view program_name,
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
   const std::string& uname = params[0];
 
+  UserFile user_file(platform, *path);
   Login login;
-  Status status = login_user(platform, *path, uname, console.read_password, login);
+  Status status = login_user(user_file, uname, console.read_password, login);
   if (!status.is_ok()) return status;
 
   const std::string first = console.read_password("Please enter new password:");
@@ -32,7 +33,7 @@ Status change_password(Platform& platform, std::string_view program_name,
 
   console.write_error("Please wait a moment ... ");
   // Read and write: the record is read again under its lock.
-  File file = File::open(platform, *path, OpenMode::kReadWrite);
+  File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   // The record is read again under its lock, so a log-in recorded by another
   // workstation since our scan survives the rewrite; a slot given to

@@ -33,7 +33,10 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
   header.muser = parse_muser(params[2]);
   header.tntdir = params[3];
 
-  File file = File::create(platform, path);
+  // Read and write for the owner and the group alone: whoever reads the
+  // file can undo the password transform. The workstations share it
+  // through the group.
+  File file = File::create(platform, path, Creation::kTruncate, kUserFilePermissions);
   if (!file.is_open()) {
     return Status::error(format_text("Error creating initialization file %s, fd = -1\n", path.c_str()));
   }

@@ -9,6 +9,7 @@
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
 #include "users/login.h"
+#include "users/login_file_removal.h"
 #include "users/user_file_format.h"
 #include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
@@ -47,8 +48,8 @@ std::string logout_line(const std::string& name, const std::string& login_file,
   return line + login_file.substr(static_cast<std::size_t>(cut));
 }
 
-void run_log_outs(MenuContext& context, const std::string& user_file_path) {
-  LogOutsVisit visit(context, user_file_path);
+void run_log_outs(MenuContext& context, UserFile& user_file) {
+  LogOutsVisit visit(context, user_file);
   run_menu(context.screen, context.menus.logout, visit, &LogOutsVisit::logouts_handler);
 }
 
@@ -76,8 +77,11 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
 }
 
 bool LogOutsVisit::build_logout_list() {
-  File file = File::open(context_.platform, path_, OpenMode::kRead);
-  if (!file.is_open()) return false;
+  File file = user_file_.open(OpenMode::kRead);
+  if (!file.is_open()) {
+    if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
+    return false;
+  }
   const std::optional<std::vector<UserRecord>> records = read_user_records(file);
   if (!records) return false;
   items_.clear();
@@ -95,7 +99,7 @@ bool LogOutsVisit::build_logout_list() {
 
 HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   Screen& screen = context_.screen;
-  switch (log_out(context_.platform, path_, item,
+  switch (log_out(user_file_, item,
                   [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); })) {
     case LogOut::kLoggedOut:
     case LogOut::kNotLoggedIn:
@@ -112,29 +116,35 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   return HandlerResult::kStay;
 }
 
-LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item, const LockAttempts& attempts) {
-  File file = File::open(platform, path, OpenMode::kReadWrite);
+LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts, LogOutChange change) {
+  Platform& platform = user_file.platform();
+  File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) return LogOut::kOpenFailed;
   if (!attempts([&] { return file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize); })) {
     return LogOut::kLockRefused;
   }
+  InstallationFiles installation{user_file.path(), user_file.identity(), std::nullopt};
   {
     const HeldScanLock held(file);
-    // The record first: a header lowered for a record that then failed to
-    // be written would be lowered again by the next try.
+    // The record first: a count set before a record that then failed to be
+    // written would be wrong until the next log out.
     if (!item.cleared) {
       RecordWrite written = RecordWrite::kFailed;
       bool logged_in = false;
+      const std::int64_t now = platform.now();
       if (!attempts([&] {
             written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
                                                     [&](UserRecord& record) {
                                                       logged_in = record.login_time != 0;
-                                                      if (!logged_in) return;  // written back as it is
-                                                      if (!record.login_file.empty()) {
+                                                      if (logged_in && !record.login_file.empty()) {
                                                         item.login_file = record.login_file;
                                                       }
-                                                      record.login_time = 0;
-                                                      record.login_file.clear();
+                                                      if (change == LogOutChange::kFreeSlot) {
+                                                        record = new_user_record("", "", false, now);
+                                                      } else if (logged_in) {
+                                                        record.login_time = 0;
+                                                        record.login_file.clear();
+                                                      }  // else written back as it is
                                                     });
             return written != RecordWrite::kLockRefused;
           })) {
@@ -147,29 +157,39 @@ LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item, co
         case RecordWrite::kDamaged: return LogOut::kDamaged;
         default: return LogOut::kWriteFailed;
       }
-      // Logged out at the workstation meanwhile: that log out lowered the
-      // count and removed the file already.
+      // Logged out at the workstation meanwhile: that log out set the count
+      // and removed the file already.
       if (!logged_in) return LogOut::kNotLoggedIn;
       item.cleared = true;
     }
-    // Only the count changes in the header, read again under the lock.
-    std::array<std::uint8_t, 1> count{};
-    const std::int64_t at = user_header_layout::kLoggedInCountOffset;
-    if (!file.seek_to(at) || file.read_fully(count) != count.size()) return LogOut::kWriteFailed;
-    if (static_cast<std::int8_t>(count[0]) > 0) {
-      count[0] = static_cast<std::uint8_t>(count[0] - 1);
-      if (!file.seek_to(at) || file.write_fully(count) != count.size() || !file.sync()) return LogOut::kWriteFailed;
+    // The header read again under the lock: the count is all that changes.
+    UserHeaderBytes header_bytes{};
+    if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) return LogOut::kWriteFailed;
+    const std::optional<int> logged_in = count_logged_in(file);
+    if (!logged_in) return LogOut::kWriteFailed;
+    // The count is one signed byte.
+    const auto count = static_cast<std::uint8_t>(std::min(*logged_in, 127));
+    if (header_bytes[user_header_layout::kLoggedInCountOffset] != count) {
+      const std::array<std::uint8_t, 1> bytes{count};
+      if (!file.seek_to(user_header_layout::kLoggedInCountOffset) || file.write_fully(bytes) != bytes.size() ||
+          !file.sync()) {
+        return LogOut::kWriteFailed;
+      }
     }
+    installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
-  // Only once the cleared record is written, and only a regular file.
-  if (!item.login_file.empty()) (void)platform.remove_regular_file(item.login_file);
+  // Only once the cleared record is written.
+  if (!item.login_file.empty()) {
+    item.login_file_kept_because = remove_login_file(platform, installation, item.login_file).kept_because;
+  }
   return LogOut::kLoggedOut;
 }
 
-Status log_out_by_name(Platform& platform, const std::string& path, const std::string& name) {
+Status log_out_by_name(UserFile& user_file, const std::string& name,
+                       const std::function<void(std::string_view)>& warn) {
   std::optional<LogoutItem> item;
   {
-    File file = File::open(platform, path, OpenMode::kRead);
+    File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
     const std::optional<std::vector<UserRecord>> records = read_user_records(file);
     if (!records) return Status::error(std::string(kErrorOpeningUserFile));
@@ -182,8 +202,12 @@ Status log_out_by_name(Platform& platform, const std::string& path, const std::s
   }
   if (!item) return Status::error("No user named '" + name + "'");
   // One try: a script is told at once that the file is busy.
-  switch (log_out(platform, path, *item, [](const std::function<bool()>& try_lock) { return try_lock(); })) {
-    case LogOut::kLoggedOut: return Status::ok();
+  switch (log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); })) {
+    case LogOut::kLoggedOut:
+      if (!item->login_file_kept_because.empty()) {
+        warn("Log-in file '" + escape_text(item->login_file) + "' kept: " + item->login_file_kept_because + "\n");
+      }
+      return Status::ok();
     case LogOut::kNotLoggedIn:
     case LogOut::kNotThatUser: return Status::error("User '" + name + "' is not logged in");
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));

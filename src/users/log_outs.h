@@ -13,6 +13,7 @@
 #include "runtime/status.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
+#include "users/user_file.h"
 
 namespace bk {
 
@@ -26,11 +27,15 @@ struct LogoutItem {
   // The record's log-in was cleared by an earlier try that failed later:
   // a try again goes on from the count.
   bool cleared = false;
+  // Why the log-in file was kept; empty when it was removed or missing.
+  std::string login_file_kept_because;
 };
 
 enum class LogOut {
   kLoggedOut,
-  kNotLoggedIn,   // the record shows no log-in any more: nothing was changed
+  // The record shows no log-in any more: nothing was changed (a deletion
+  // has freed the slot all the same).
+  kNotLoggedIn,
   kNotThatUser,   // the slot no longer holds the user: nothing was changed
   kLockRefused,   // another workstation kept the lock and no more tries were wanted
   kOpenFailed,
@@ -41,16 +46,24 @@ enum class LogOut {
 // Tries a lock until it is granted or the caller gives up: true once held.
 using LockAttempts = std::function<bool(const std::function<bool()>& try_lock)>;
 
-// Logs `item` out of the user file at `path`: under a write lock on bytes
-// 0 to 9 999 the record's log-in is cleared, and the header's count of
-// users logged in lowered; then the log-in file is removed when it is a
-// regular file. A record found without a log-in is left alone.
-[[nodiscard]] LogOut log_out(Platform& platform, const std::string& path, LogoutItem& item,
-                             const LockAttempts& attempts);
+// What a log out does to the record: clears its log-in, or frees the slot
+// (the deletion of a user, logged in or not).
+enum class LogOutChange { kClearLogIn, kFreeSlot };
 
-// The -logout job: logs out the first user named `name`. A failure's
-// status carries the words to end the program with.
-Status log_out_by_name(Platform& platform, const std::string& path, const std::string& name);
+// Logs `item` out of the user file: under a write lock on bytes 0 to 9 999
+// the record's log-in is cleared (or the slot freed), and the header's
+// count of users logged in set to the records that show a log-in, which
+// mends a count that a crash left wrong; then the log-in file is removed
+// where remove_login_file allows it. A record found without a log-in is
+// left alone (freed, for a deletion), and the count as it is.
+[[nodiscard]] LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts,
+                             LogOutChange change = LogOutChange::kClearLogIn);
+
+// The -logout job: logs out the first user named `name`; `warn` is told
+// why a log-in file was kept. A failure's status carries the words to end
+// the program with.
+Status log_out_by_name(UserFile& user_file, const std::string& name,
+                       const std::function<void(std::string_view)>& warn);
 
 // The line offered for a user logged in at `login`: "name - m/dd/yy
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its
@@ -61,8 +74,7 @@ std::string logout_line(const std::string& name, const std::string& login_file,
 
 class LogOutsVisit {
  public:
-  LogOutsVisit(MenuContext& context, std::string user_file_path)
-      : context_(context), path_(std::move(user_file_path)) {}
+  LogOutsVisit(MenuContext& context, UserFile& user_file) : context_(context), user_file_(user_file) {}
 
   HandlerResult logouts_handler(MenuDef& menu, MenuEvent event, bool leave);
 
@@ -75,13 +87,13 @@ class LogOutsVisit {
   HandlerResult log_out_user(LogoutItem& item);
 
   MenuContext& context_;
-  std::string path_;
+  UserFile& user_file_;
   std::vector<LogoutItem> items_;
   std::vector<std::string> lines_;  // the pick's list, one per item
   std::string selection_;
 };
 
-// Runs the LOGOUT form on the user file at `user_file_path`.
-void run_log_outs(MenuContext& context, const std::string& user_file_path);
+// Runs the LOGOUT form on the user file.
+void run_log_outs(MenuContext& context, UserFile& user_file);
 
 }  // namespace bk

@@ -45,11 +45,10 @@ bool scan_for_user(File& file, std::string_view user, Login& login) {
 
 }  // namespace
 
-Status login_user(Platform& platform, const std::string& user_file_path, std::string_view user,
-                  const PasswordPrompt& prompt, Login& login) {
+Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login) {
   bool found = false;
   {
-    File file = File::open(platform, user_file_path, OpenMode::kRead);
+    File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
     RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
     if (!lock.held()) return Status::error(std::string(kUserFileBusy));

@@ -8,6 +8,7 @@
 
 #include "runtime/platform.h"
 #include "runtime/status.h"
+#include "users/user_file.h"
 #include "users/user_file_format.h"
 
 namespace bk {
@@ -39,8 +40,7 @@ struct Login {
 // under a read lock on the file's first 10 000 bytes, releases the file, then
 // checks the password. On failure the status carries the words to end the
 // program with.
-Status login_user(Platform& platform, const std::string& user_file_path, std::string_view user,
-                  const PasswordPrompt& prompt, Login& login);
+Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login);
 
 // True when `record` has no password, or the one typed at `prompt` is right.
 bool check_password(const UserRecord& record, const PasswordPrompt& prompt);

@@ -1,6 +1,7 @@
 #include "users/user_file_check.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <span>
 
@@ -28,8 +29,11 @@ std::string time_text(Platform& platform, std::uint32_t seconds) {
 UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   UserFileCheck check;
   std::vector<std::string>& faults = check.faults;
-  File file = File::open(platform, path, OpenMode::kRead);
-  if (!file.is_open()) return {{"cannot be opened"}};
+  File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
+  if (!file.is_open()) {
+    return {{errno == ELOOP ? "is a symbolic link: it is never used through one" : "cannot be opened"}};
+  }
+  const std::optional<FileInfo> info = file.info();
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) return {{"locked by another workstation: not checked"}};
   const std::int64_t length = file.length();
@@ -89,6 +93,11 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   if (header.logged_in_count != logged_in) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));
+  }
+  // The password transform can be undone by whoever reads the file.
+  if (info && (info->permissions & 0006) != 0) {
+    faults.push_back(format_text("other accounts may read or write it (mode %04o): share it through a group, mode 0660",
+                                 info->permissions));
   }
   return check;
 }

@@ -14,6 +14,8 @@
 namespace bk {
 
 inline constexpr std::string_view kUserFileName = "tarnwel3.ini";
+// What -creat gives a new user file, less the umask.
+inline constexpr std::uint32_t kUserFilePermissions = 0660;
 
 namespace user_header_layout {
 inline constexpr std::size_t kRtoOffset = 0, kRtoSize = 28;

@@ -30,4 +30,24 @@ std::string stored_user_name(const UserRecord& record) {
   return record.name.substr(0, user_record_layout::kNameSize - 1);
 }
 
+bool shows_log_in(const UserRecord& record) { return record.login_time != 0 && !record.name.empty(); }
+
+std::optional<int> count_logged_in(File& file) {
+  constexpr std::size_t kRecordsPerRead = 1024;
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return std::nullopt;
+  std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
+  int count = 0;
+  for (;;) {
+    const std::size_t got = file.read_fully(bytes);
+    for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
+      namespace r = user_record_layout;
+      const auto record = record_slot<kUserRecordSize>(bytes, i);
+      // Only the two fields that tell, without decoding the rest.
+      const bool named = record[r::kNameOffset] != 0;
+      if (named && get_u32(record, r::kLoginTimeOffset) != 0) ++count;
+    }
+    if (got < bytes.size()) return count;
+  }
+}
+
 }  // namespace bk

@@ -19,4 +19,12 @@ std::optional<std::vector<UserRecord>> read_user_records(File& file);
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
 
+// A user's record (not a free slot) that shows a log-in: what the header's
+// count of users logged in counts.
+bool shows_log_in(const UserRecord& record);
+
+// How many records of `file` show a log-in, read in large pieces; nothing
+// when the file cannot be read.
+std::optional<int> count_logged_in(File& file);
+
 }  // namespace bk

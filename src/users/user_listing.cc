@@ -32,10 +32,11 @@ std::string user_listing_line(const UserRecord& record, const std::optional<Cale
   return line;
 }
 
-Status list_users(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out) {
+Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out) {
+  Platform& platform = user_file.platform();
   std::optional<std::vector<UserRecord>> records;
   {
-    File file = File::open(platform, path, OpenMode::kRead);
+    File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
     // The same lock as a log-in takes: no workstation is half way through
     // recording a log-in while the list is read.

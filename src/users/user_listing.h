@@ -18,6 +18,7 @@
 
 #include "runtime/platform.h"
 #include "runtime/status.h"
+#include "users/user_file.h"
 #include "users/user_file_format.h"
 
 namespace bk {
@@ -28,6 +29,6 @@ std::string user_listing_line(const UserRecord& record, const std::optional<Cale
 // Reads the user file at `path` under the log-in scan's read lock and
 // writes the listing to `out`. A failure's status carries the words to end
 // the program with; nothing is written then.
-Status list_users(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out);
+Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out);
 
 }  // namespace bk

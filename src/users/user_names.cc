@@ -8,6 +8,7 @@
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
 #include "ui/message_catalogue.h"
+#include "users/log_outs.h"
 
 namespace bk {
 namespace {
@@ -19,15 +20,18 @@ bool is_builtin(std::string_view name) { return name == "super" || name == "gues
 
 }  // namespace
 
-void run_user_names(MenuContext& context, const std::string& user_file_path) {
-  UserNamesVisit visit(context, user_file_path);
+void run_user_names(MenuContext& context, UserFile& user_file) {
+  UserNamesVisit visit(context, user_file);
   run_menu(context.screen, context.menus.usernames, visit, &UserNamesVisit::user_names_handler);
 }
 
 HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event, bool leave) {
   if (event == MenuEvent::kStart) {
-    file_ = File::open(context_.platform, path_, OpenMode::kReadWrite);
-    if (!file_.is_open()) return HandlerResult::kStay;
+    file_ = user_file_.open(OpenMode::kReadWrite);
+    if (!file_.is_open()) {
+      if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
+      return HandlerResult::kStay;
+    }
     if (!load_user_list()) {
       context_.report(kErrorNoMemory);
       return HandlerResult::kStay;
@@ -189,8 +193,26 @@ bool UserNamesVisit::save_user_list() {
   return !failed;
 }
 
+RecordWrite UserNamesVisit::delete_entry(std::uint32_t slot) {
+  const UserEntry& entry = entries_[slot];
+  LogoutItem item{.slot = slot, .name = entry.slot_name};
+  // One try here: the caller asks whether to try again.
+  switch (log_out(user_file_, item, [](const std::function<bool()>& try_lock) { return try_lock(); },
+                  LogOutChange::kFreeSlot)) {
+    case LogOut::kLoggedOut:
+    case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
+    case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
+    case LogOut::kLockRefused: return RecordWrite::kLockRefused;
+    case LogOut::kDamaged: return RecordWrite::kDamaged;
+    case LogOut::kOpenFailed:
+    case LogOut::kWriteFailed: return RecordWrite::kFailed;
+  }
+  return RecordWrite::kFailed;
+}
+
 RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
   const UserEntry& entry = entries_[slot];
+  if (entry.name.empty() && !entry.slot_name.empty()) return delete_entry(slot);
   const UserRecord fresh = new_user_record(entry.name, entry.password, false, now);
   if (!entry.slot_name.empty()) {
     const RecordWrite result = update_user_record(file_, slot, entry.slot_name, [&](UserRecord& record) {

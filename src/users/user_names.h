@@ -10,6 +10,7 @@
 #include "runtime/file.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
+#include "users/user_file.h"
 #include "users/user_record_writer.h"
 
 namespace bk {
@@ -32,8 +33,7 @@ class UserNamesVisit {
   // What a user count of the list can hold.
   static constexpr std::size_t kMaxUsers = 32767;
 
-  UserNamesVisit(MenuContext& context, std::string user_file_path)
-      : context_(context), path_(std::move(user_file_path)) {}
+  UserNamesVisit(MenuContext& context, UserFile& user_file) : context_(context), user_file_(user_file) {}
 
   HandlerResult user_names_handler(MenuDef& menu, MenuEvent event, bool leave);
   HandlerResult add_form_handler(MenuDef& menu, MenuEvent event, bool leave);
@@ -51,9 +51,12 @@ class UserNamesVisit {
   // not written still marked changed.
   [[nodiscard]] bool save_user_list();
   [[nodiscard]] RecordWrite write_entry(std::uint32_t slot, std::int64_t now);
+  // Frees the slot of a deleted user, logging the user out first where the
+  // record shows a log-in.
+  [[nodiscard]] RecordWrite delete_entry(std::uint32_t slot);
 
   MenuContext& context_;
-  std::string path_;
+  UserFile& user_file_;
   File file_;  // open from the start of the menu to its end
   std::vector<UserEntry> entries_;
   std::vector<std::string> delete_names_;   // the DELETE pick's list
@@ -61,7 +64,7 @@ class UserNamesVisit {
   std::string password_;                     // the ADD form's PASSWORD
 };
 
-// Runs the USERNAMES menu on the user file at `user_file_path`.
-void run_user_names(MenuContext& context, const std::string& user_file_path);
+// Runs the USERNAMES menu on the user file.
+void run_user_names(MenuContext& context, UserFile& user_file);
 
 }  // namespace bk

@@ -22,12 +22,20 @@ void put32(std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
 
 class AdminJobsTest : public ProgramTest {
  protected:
-  // The user file with `logged_in` as its count of users logged in.
+  AdminJobsTest() { fs::create_directory(specs_); }
+  // The user file with `logged_in` as its count of users logged in,
+  // shared by the owner and the group alone.
   void write_users(const std::vector<TestUser>& users, std::uint8_t logged_in) {
-    auto bytes = user_file_bytes(dir_.path(), 1, users);
+    auto bytes = user_file_bytes(specs_, 1, users);
     bytes[173] = logged_in;
     write_bytes(user_file(), bytes);
+    fs::permissions(user_file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::group_write);
   }
+
+  // The spec directory that the user file names: log-in files lie beside
+  // the user file, outside it.
+  std::string specs_ = dir_.file("specs");
   std::string login_file(const std::string& name) const { return dir_.file(name + ".tmp"); }
 };
 
@@ -146,6 +154,7 @@ TEST_F(AdminJobsTest, LogOutRefusedByAReaderEndsAtOnceWithNothingChanged) {
 
 class VerifyTest : public AdminJobsTest {
  protected:
+  VerifyTest() { specs_ = dir_.path(); }
   // A sound installation: three users, a styles file and two libraries.
   void install() {
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
@@ -268,6 +277,18 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
        },
        dir_.file("specs") + ": the spec directory that the user file names is missing or not a directory\n"},
       {"library cut short", {}, [&] { write_bytes(library(), {1, 0, 9}); }, lib + "shorter than its 8-byte header\n"},
+      {"a user file that others may read", {},
+       [&] { fs::permissions(user_file(), fs::perms::others_read, fs::perm_options::add); },
+       users + "other accounts may read or write it (mode 0664): share it through a group, mode 0660\n"},
+      {"a user file that others may write", {},
+       [&] { fs::permissions(user_file(), fs::perms::others_write, fs::perm_options::add); },
+       users + "other accounts may read or write it (mode 0662): share it through a group, mode 0660\n"},
+      {"a user file through a link", {},
+       [&] {
+         fs::rename(user_file(), dir_.file("real.ini"));
+         fs::create_symlink(dir_.file("real.ini"), user_file());
+       },
+       users + "is a symbolic link: it is never used through one\n"},
       {"leftovers of saves", {},
        [&] {
          write_bytes(dir_.file("styles.tmp"), {1});

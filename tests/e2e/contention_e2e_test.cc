@@ -92,7 +92,8 @@ TEST_F(ContentionTest, PasswordChangesAndLogInsLoseNothing) {
     const std::string user = "u" + std::to_string(p + 1);
     Login login;
     const std::string expected = current[static_cast<std::size_t>(p)];
-    EXPECT_TRUE(login_user(system_platform(), user_file(), user, [&](std::string_view) { return expected; }, login)
+    UserFile file(system_platform(), user_file());
+    EXPECT_TRUE(login_user(file, user, [&](std::string_view) { return expected; }, login)
                     .is_ok())
         << user << " must log in with " << expected;
   }

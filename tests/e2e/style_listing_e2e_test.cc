@@ -55,7 +55,7 @@ TEST_F(StyleListingE2eTest, RecordsCutShortAreReportedAndChangeNothing) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Please enter the password for 'super':" + console_error("Styles file is damaged"));
   EXPECT_EQ(read_bytes(styles()), bytes);
-  EXPECT_FALSE(exists(specs() + "/styles.tmp"));
+  EXPECT_TRUE(exists(specs() + "/styles.tmp")) << "-stlist removes nothing";
 }
 
 TEST_F(StyleListingE2eTest, WrongPasswordListsNothing) {

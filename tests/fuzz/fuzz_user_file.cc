@@ -28,10 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::directory().file("tarnwel3.ini");
   test::write_bytes(path, bytes);
   Platform& platform = system_platform();
+  UserFile user_file(platform, path);
   (void)check_user_file(platform, path);
   // One line of five columns for each slot that is not free, whatever its bytes.
   std::string listing;
-  fuzz::require(list_users(platform, path, [&](std::string_view text) { listing += text; }).is_ok() ||
+  fuzz::require(list_users(user_file, [&](std::string_view text) { listing += text; }).is_ok() ||
                 bytes.size() < kUserFileHeaderSize);
   std::size_t users = 0;
   for (std::int64_t slot = 0; slot < user_record_count(static_cast<std::int64_t>(bytes.size())); ++slot) {
@@ -57,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The person at the keyboard knows the password (the record is read by then).
   Login login;
   const Status status =
-      login_user(platform, path, user, [&](std::string_view) { return clear_password(login.record); }, login);
+      login_user(user_file, user, [&](std::string_view) { return clear_password(login.record); }, login);
   if (!status.is_ok()) return 0;
   fuzz::require(!user.empty() && login.record.name == user);
   File file = File::open(platform, path, OpenMode::kReadWrite);
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(std::equal(after.begin() + static_cast<std::ptrdiff_t>(start + kUserRecordSize), after.end(),
                            bytes.begin() + static_cast<std::ptrdiff_t>(start + kUserRecordSize)));
   Login again;
-  fuzz::require(login_user(platform, path, user, [](std::string_view) { return std::string("new"); }, again).is_ok());
+  fuzz::require(login_user(user_file, user, [](std::string_view) { return std::string("new"); }, again).is_ok());
   fuzz::require(again.slot == login.slot);
   return 0;
 }

@@ -62,7 +62,7 @@ TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
   }));
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(library_), saved_without_beta());
-  EXPECT_FALSE(exists(temporary_));
+  EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{}) << "no scratch file is left";
 }
 
 TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) {
@@ -104,7 +104,7 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   EXPECT_EQ(errors_, std::vector<int>{kErrorDamagedFile});
   EXPECT_EQ(read_bytes(library_), bytes);
-  EXPECT_FALSE(exists(temporary_)) << "a leftover temporary file is removed at the start";
+  EXPECT_TRUE(exists(temporary_)) << "opening removes nothing: a save of it may be running";
 }
 
 TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {

@@ -18,7 +18,6 @@ class StylesTest : public ::testing::Test {
  protected:
   std::string styles_path() const { return dir_.file("styles.twx"); }
   std::string backup_path() const { return dir_.file("styles.bak"); }
-  std::string temporary_path() const { return dir_.file("styles.tmp"); }
   void write_styles(const std::vector<TestStyle>& styles, std::uint16_t max_block,
                     BlockLayout layout = BlockLayout::kPacked) {
     write_bytes(styles_path(), styles_file_bytes(styles, max_block, layout));

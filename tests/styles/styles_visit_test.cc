@@ -64,7 +64,7 @@ TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
   });
   EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(backup_path()), original);
-  EXPECT_FALSE(exists(temporary_path()));
+  EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{}) << "no scratch file is left";
 }
 
 TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {
@@ -107,13 +107,17 @@ TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
 
 TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
   const std::vector<std::uint8_t> old_backup = {0xB, 0xA, 0xC};
-  const std::string making = dir_.file("styles.bak.new");
   const auto saved = saved_four_with_beta_deleted();
+  // Without links the backup is a copy, the second scratch file that the
+  // save creates (after the new styles file).
+  const auto second_scratch_file_fails = [](FaultyPlatform& p) {
+    p.fail_create = [count = 0](const std::string& path) mutable { return path.ends_with(".tmp") && ++count == 2; };
+  };
   const Fault faults[] = {
-      {"copy cannot be created", [&](FaultyPlatform& p) { p.fail_create = [&](const std::string& path) { return path == making; }; }, 0},
+      {"copy cannot be created", second_scratch_file_fails, 0},
       {"disk full in the copy", disk_full_after(static_cast<std::int64_t>(saved.size()) + 100), 0},
       {"rename to the backup's name", [&](FaultyPlatform& p) {
-         p.fail_rename = [&](const std::string& from, const std::string&) { return from == making; };
+         p.fail_rename = [&](const std::string&, const std::string& to) { return to == backup_path(); };
        }, 0},
   };
   for (const Fault& fault : faults) {
@@ -131,7 +135,7 @@ TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(read_bytes(styles_path()), saved);
     EXPECT_EQ(read_bytes(backup_path()), old_backup);
-    EXPECT_FALSE(exists(making)) << "no partial backup is left";
+    EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{}) << "no partial backup is left";
   }
 }
 
@@ -223,13 +227,6 @@ TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
   EXPECT_FALSE(visit([](StylesVisit&) {}));
   EXPECT_EQ(errors_, std::vector<int>{1});
   EXPECT_EQ(read_bytes(styles_path()), original);
-}
-
-TEST_F(StylesVisitTest, LeftoverTemporaryFileIsRemovedAtTheStart) {
-  write_four();
-  write_bytes(temporary_path(), {1, 2, 3});
-  listing();
-  EXPECT_FALSE(exists(temporary_path()));
 }
 
 TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {

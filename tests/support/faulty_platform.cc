@@ -10,20 +10,30 @@
 
 namespace bk::test {
 
-int FaultyPlatform::open(const std::string& path, OpenMode mode) {
+int FaultyPlatform::opened(int fd) {
+  if (fd >= 0) open_files_.insert(fd);
+  return fd;
+}
+
+int FaultyPlatform::open(const std::string& path, OpenMode mode, Links links) {
   if (fail_open(path)) {
     errno = EACCES;
     return -1;
   }
-  return base_->open(path, mode);
+  return opened(base_->open(path, mode, links));
 }
 
-int FaultyPlatform::create(const std::string& path) {
+int FaultyPlatform::create(const std::string& path, std::uint32_t permissions, Creation how) {
   if (fail_create(path)) {
     errno = EACCES;
     return -1;
   }
-  return base_->create(path);
+  return opened(base_->create(path, permissions, how));
+}
+
+int FaultyPlatform::close(int fd) {
+  open_files_.erase(fd);
+  return base_->close(fd);
 }
 
 std::size_t FaultyPlatform::allowed_bytes(std::size_t size) {
@@ -96,6 +106,17 @@ int FaultyPlatform::rename(const std::string& from, const std::string& to) {
   if (fail_rename(from, to)) {
     errno = EXDEV;
     return -1;
+  }
+  if (refuse_rename_over_open_file) {
+    if (const std::optional<FileInfo> target = base_->info_of(to)) {
+      for (const int fd : open_files_) {
+        const std::optional<FileInfo> held = base_->info(fd);
+        if (held && held->same_file(*target)) {
+          errno = EBUSY;
+          return -1;
+        }
+      }
+    }
   }
   ++renames;
   return base_->rename(from, to);

@@ -37,6 +37,9 @@ class FaultyPlatform : public Platform {
   std::function<bool(const std::string& from, const std::string& to)> fail_rename =
       [](const std::string&, const std::string&) { return false; };
   bool fail_link = false;
+  // As some network drives do: a rename over a file that this platform
+  // still has open fails with EBUSY.
+  bool refuse_rename_over_open_file = false;
   bool refuse_copy_range = false;  // as on file systems that cannot copy in the kernel
   bool fail_sync = false;
   std::function<bool(LockKind, std::int64_t offset, std::int64_t length)> refuse_lock =
@@ -49,9 +52,9 @@ class FaultyPlatform : public Platform {
   int write_calls = 0;  // write calls so far, failed ones included
   int renames = 0;
 
-  int open(const std::string& path, OpenMode mode) override;
-  int create(const std::string& path) override;
-  int close(int fd) override { return base_->close(fd); }
+  int open(const std::string& path, OpenMode mode, Links links) override;
+  int create(const std::string& path, std::uint32_t permissions, Creation how) override;
+  int close(int fd) override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   // Counts and fails like a write.
@@ -60,12 +63,19 @@ class FaultyPlatform : public Platform {
     return base_->seek(fd, offset, whence);
   }
   int sync(int fd) override;
+  std::optional<FileInfo> info(int fd) override { return base_->info(fd); }
+  std::optional<FileInfo> info_of(const std::string& path) override { return base_->info_of(path); }
+  int copy_ownership(int fd, const FileInfo& like) override { return base_->copy_ownership(fd, like); }
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
   void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_->unlock(fd, offset, length); }
   int remove(const std::string& path) override { return base_->remove(path); }
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
-  int remove_regular_file(const std::string& path) override { return base_->remove_regular_file(path); }
+  int sync_directory(const std::string& directory) override { return base_->sync_directory(directory); }
+  int open_directory(const std::string& path) override { return base_->open_directory(path); }
+  int open_directory_at(int at, const std::string& name) override { return base_->open_directory_at(at, name); }
+  std::optional<FileInfo> info_at(int at, const std::string& name) override { return base_->info_at(at, name); }
+  int remove_at(int at, const std::string& name) override { return base_->remove_at(at, name); }
   bool can_read_write(const std::string& path) override;
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
@@ -85,8 +95,10 @@ class FaultyPlatform : public Platform {
   // when it must fail.
   std::size_t allowed_bytes(std::size_t size);
   void wrote(std::int64_t n);
+  int opened(int fd);
 
   Platform* base_;
+  std::set<int> open_files_;
 };
 
 // A failure to arm on a platform, and the error number it must show.

@@ -18,6 +18,9 @@ class TempDir {
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   // Lets an unprivileged user in, for tests that drop root.
   void open_to_everybody() const;
+  // The names in the directory that end in ".tmp": the scratch files of
+  // saves, sorted.
+  std::vector<std::string> temporary_files() const;
 
  private:
   std::string path_;

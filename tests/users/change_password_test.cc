@@ -36,7 +36,8 @@ class ChangePasswordTest : public ::testing::Test {
   }
   bool can_log_in(const std::string& user, const std::string& password) {
     Login login;
-    return login_user(platform_, path_, user, [&](std::string_view) { return password; }, login).is_ok();
+    UserFile user_file(platform_, path_);
+    return login_user(user_file, user, [&](std::string_view) { return password; }, login).is_ok();
   }
 
   test::TempDir dir_;

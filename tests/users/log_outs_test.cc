@@ -43,7 +43,10 @@ TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
 
 class LogOutsTest : public UserEditorTest {
  protected:
-  void run() { run_log_outs(context_, path_); }
+  void run() {
+    UserFile user_file(platform_, path_);
+    run_log_outs(context_, user_file);
+  }
   // Picks the `index`-th line of the list and accepts the form.
   void log_out(int index) {
     terminal_.press(KeyCode::kPick);
@@ -73,16 +76,18 @@ TEST_F(LogOutsTest, OnlyLoggedInUsersInFileOrder) {
   EXPECT_EQ(file(), before);
 }
 
-TEST_F(LogOutsTest, LogOutClearsTheRecordLowersTheCountThenRemovesTheFile) {
-  write_bytes(login_file(), {1, 2, 3});
-  for (const std::uint8_t count : {std::uint8_t{2}, std::uint8_t{0}}) {
+TEST_F(LogOutsTest, LogOutClearsTheRecordSetsTheCountThenRemovesTheFile) {
+  // Whatever the count was (right, too high, too low), it is set to the
+  // records that show a log-in: carol's.
+  for (const std::uint8_t count : {std::uint8_t{2}, std::uint8_t{9}, std::uint8_t{0}}) {
     SCOPED_TRACE(count);
+    write_bytes(login_file(), {1, 2, 3});
     write_users({{"super"}, {"bob", "pw", 9, 5, k2001, login_file()}, {"carol", "", 1, 1, k1995}}, count);
     auto before = file();
     log_out(0);
     run();
     const auto after = file();
-    EXPECT_EQ(after[173], count == 0 ? 0 : count - 1) << "the count never goes below 0";
+    EXPECT_EQ(after[173], 1);
     const std::size_t r = record_at(1);
     EXPECT_EQ(le32(after, r), 0u);
     EXPECT_EQ(text_at(after, r + 80, 128), "");
@@ -178,7 +183,7 @@ TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
     run();
     EXPECT_EQ(errors_, std::vector<int>{fault.error});
     EXPECT_EQ(le32(file(), record_at(1)), 0u);
-    EXPECT_EQ(file()[173], 1);
+    EXPECT_EQ(file()[173], 0) << "nobody shows a log-in any more";
     EXPECT_FALSE(std::filesystem::exists(login_file()));
   }
 }
@@ -214,15 +219,16 @@ TEST_F(LogOutsTest, AUserWhoLoggedOutMeanwhileIsNotCountedOutTwice) {
   EXPECT_EQ(file(), before_) << "carol is still logged in and counted; bob's record is as his workstation left it";
 }
 
-TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
-  write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
+TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNewAndTheNextOneMendsTheCount) {
+  write_users({{"super"}, {"bob", "", 1, 1, k1995}, {"carol", "", 1, 1, k1995}}, 2);
   const auto original = file();
   auto flow = [&](Platform& platform) {
     HeadlessSession session(platform);
     session.terminal.press(KeyCode::kPick);
     session.terminal.press(KeyCode::kEnter);
     session.terminal.press(KeyCode::kEnter);
-    run_log_outs(session.context, path_);
+    UserFile user_file(platform, path_);
+    run_log_outs(session.context, user_file);
   };
   flow(platform_);
   const auto done = file();
@@ -238,7 +244,14 @@ TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNew) {
       EXPECT_TRUE(slice(now, from, to) == slice(original, from, to) || slice(now, from, to) == slice(done, from, to))
           << "bytes " << from << " after write " << writes;
     }
-    EXPECT_TRUE(writes == 2 || now[173] == 1) << "the count is lowered only after the record is written";
+    EXPECT_TRUE(writes == 2 || now[173] == 2) << "the count is set only after the record is written";
+    // The next log out, of whoever is first in the list now, sets the count
+    // right, however the crash left it.
+    flow(platform_);
+    const auto healed = file();
+    int showing = 0;
+    for (std::size_t slot = 1; slot <= 2; ++slot) showing += le32(healed, record_at(slot)) != 0 ? 1 : 0;
+    EXPECT_EQ(healed[173], showing) << "after write " << writes;
   }
 }
 

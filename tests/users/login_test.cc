@@ -23,7 +23,8 @@ class LoginTest : public ::testing::Test {
   // Logs `user` in, answering `typed` to any prompt; the status message.
   std::string login(const std::string& user, const std::string& typed = "") {
     prompts_ = 0;
-    Status s = login_user(platform_, path_, user,
+    UserFile user_file(platform_, path_);
+    Status s = login_user(user_file, user,
                           [&](std::string_view prompt) {
                             ++prompts_;
                             last_prompt_ = std::string(prompt);
@@ -114,7 +115,8 @@ TEST_F(LoginTest, MissingFileAndHeldWriteLockEndTheLogin) {
 TEST_F(LoginTest, NoLockIsHeldWhileThePasswordIsAsked) {
   write_users({{"super", "pw"}});
   bool free_while_asked = false;
-  Status s = login_user(platform_, path_, "super",
+  UserFile user_file(platform_, path_);
+  Status s = login_user(user_file, "super",
                         [&](std::string_view) {
                           free_while_asked = test::LockHolder(path_, true, 0, 10000).held();
                           return std::string("pw");

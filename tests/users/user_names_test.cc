@@ -30,10 +30,14 @@ class UserNamesTest : public UserEditorTest {
   void add(const std::string& name, const std::string& password) { add(terminal_, name, password); }
   void remove(const std::string& name) { remove(terminal_, name); }
   void leave() { terminal_.press(KeyCode::kEscape); }
-  void run() { run_user_names(context_, path_); }
+  void run() {
+    UserFile user_file(platform_, path_);
+    run_user_names(context_, user_file);
+  }
   bool logs_in(const std::string& user, const std::string& password) {
     Login login;
-    return login_user(platform_, path_, user, [&](std::string_view) { return password; }, login).is_ok();
+    UserFile user_file(platform_, path_);
+    return login_user(user_file, user, [&](std::string_view) { return password; }, login).is_ok();
   }
 };
 
@@ -263,7 +267,8 @@ TEST_F(UserNamesTest, InterruptedSaveLeavesEveryRecordOldOrNew) {
     add(session.terminal, "bob", "new");
     remove(session.terminal, "dan");
     session.terminal.press(KeyCode::kEscape);
-    run_user_names(session.context, path_);
+    UserFile user_file(platform, path_);
+    run_user_names(session.context, user_file);
   };
   flow(platform_);
   const auto saved = file();

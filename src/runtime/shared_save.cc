@@ -1,0 +1,126 @@
+#include "runtime/shared_save.h"
+
+#include <cerrno>
+#include <random>
+
+#include "runtime/block_copy.h"
+#include "runtime/paths.h"
+
+namespace bk {
+namespace {
+
+constexpr std::string_view kLockSuffix = ".lck";
+constexpr std::string_view kScratchSuffix = ".tmp";
+constexpr std::size_t kUniqueChars = 6;
+constexpr std::string_view kUniqueAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr int kNameTries = 64;
+
+bool is_unique_char(char c) { return kUniqueAlphabet.find(c) != std::string_view::npos; }
+
+std::string unique_part() {
+  static std::mt19937_64 generator{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> pick(0, kUniqueAlphabet.size() - 1);
+  std::string part(kUniqueChars, ' ');
+  for (char& c : part) c = kUniqueAlphabet[pick(generator)];
+  return part;
+}
+
+std::string scratch_path(const std::string& target) {
+  return target + "." + unique_part() + std::string(kScratchSuffix);
+}
+
+std::string directory_of(const std::string& path) {
+  const std::string directory = split_path(path).directory;
+  return directory.empty() ? "." : directory;
+}
+
+std::string name_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string save_lock_name(const std::string& target) { return target + std::string(kLockSuffix); }
+
+bool is_scratch_name_of(const std::string& target_name, const std::string& name) {
+  const std::size_t unique_at = target_name.size() + 1;
+  if (name.size() != unique_at + kUniqueChars + kScratchSuffix.size()) return false;
+  if (name.compare(0, target_name.size(), target_name) != 0 || name[target_name.size()] != '.') return false;
+  for (std::size_t i = unique_at; i < unique_at + kUniqueChars; ++i) {
+    if (!is_unique_char(name[i])) return false;
+  }
+  return name.compare(unique_at + kUniqueChars, kScratchSuffix.size(), kScratchSuffix) == 0;
+}
+
+SaveLock::SaveLock(Platform& platform, const std::string& target, const std::optional<FileInfo>& like) {
+  const std::string path = save_lock_name(target);
+  file_ = File::create(platform, path, Creation::kExclusive, like ? like->permissions & 0666 : File::kEverybody);
+  if (file_.is_open()) {
+    if (like) (void)file_.copy_ownership(*like);
+  } else if (errno == EEXIST) {
+    file_ = File::create(platform, path, Creation::kKeep);
+  }
+  if (!file_.is_open()) return;
+  state_ = file_.try_lock(LockKind::kWrite, 0, 1) ? SaveLockState::kHeld : SaveLockState::kBusy;
+}
+
+SaveLock::~SaveLock() {
+  if (state_ == SaveLockState::kHeld) file_.unlock(0, 1);
+}
+
+ScratchName::ScratchName(ScratchName&& other) noexcept
+    : platform_(other.platform_), path_(std::move(other.path_)) {
+  other.path_.clear();
+}
+
+ScratchName& ScratchName::operator=(ScratchName&& other) noexcept {
+  if (this != &other) {
+    remove();
+    platform_ = other.platform_;
+    path_ = std::move(other.path_);
+    other.path_.clear();
+  }
+  return *this;
+}
+
+bool ScratchName::remove() {
+  if (path_.empty()) return true;
+  if (platform_->remove(path_) != 0 && errno != ENOENT) return false;
+  path_.clear();
+  return true;
+}
+
+ScratchName ScratchName::create(Platform& platform, const std::string& target, std::uint32_t permissions,
+                                File& out) {
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string path = scratch_path(target);
+    out = File::create(platform, path, Creation::kExclusive, permissions);
+    if (out.is_open()) return ScratchName(platform, std::move(path));
+    if (errno != EEXIST) break;
+  }
+  return {};
+}
+
+ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& target) {
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string path = scratch_path(target);
+    if (platform.link(target, path) == 0) return ScratchName(platform, std::move(path));
+    if (errno != EEXIST) break;
+  }
+  // Where the file system has no links: a copy of its own.
+  File out;
+  ScratchName copy = create(platform, target, File::kEverybody, out);
+  if (copy.empty() || !copy_file(platform, target, out)) return {};
+  return copy;
+}
+
+void remove_leftovers(Platform& platform, const std::string& target) {
+  const std::string directory = directory_of(target);
+  const std::string target_name = name_of(target);
+  for (const std::string& name : platform.list_directory(directory, "*" + std::string(kScratchSuffix))) {
+    if (is_scratch_name_of(target_name, name)) platform.remove(join_path(split_path(target).directory, name));
+  }
+}
+
+}  // namespace bk

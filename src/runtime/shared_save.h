@@ -1,0 +1,87 @@
+// What lets several administrators save the same data file: a save lock
+// held for the whole save on a file that is never replaced, and scratch
+// files whose names belong to one save alone.
+//
+// A data file `T` is replaced by renaming a complete new copy over it. Every
+// save of `T` takes a write lock on the first byte of `T.lck` before it
+// looks at `T` and keeps it until the new copy has taken the name, so two
+// saves never overlap; each checks under the lock that `T` is still the
+// file its editor opened. The copy, the backup in the making and the hold
+// of the old file are named `T.XXXXXX.tmp` (six letters or digits), created
+// exclusively: no save ever truncates or reuses another's file, and
+// whatever such names are found under the lock were left by saves that
+// ended before they finished.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "runtime/file.h"
+
+namespace bk {
+
+// The lock file of saves of `target`.
+std::string save_lock_name(const std::string& target);
+
+// True when `name` (a name without directory) is one of the scratch names
+// of saves of `target_name` (a name without directory).
+bool is_scratch_name_of(const std::string& target_name, const std::string& name);
+
+enum class SaveLockState { kHeld, kBusy, kUnavailable };
+
+// The save lock of one save. Opening the lock file creates it when it is
+// missing, with the permissions, owner and group of `like` where given, so
+// that whoever may save the data file may take its lock.
+class SaveLock {
+ public:
+  SaveLock(Platform& platform, const std::string& target, const std::optional<FileInfo>& like);
+  ~SaveLock();
+  SaveLock(const SaveLock&) = delete;
+  SaveLock& operator=(const SaveLock&) = delete;
+
+  // kBusy: another save holds it; kUnavailable: the lock file cannot be
+  // opened or made.
+  SaveLockState state() const { return state_; }
+
+ private:
+  File file_;
+  SaveLockState state_ = SaveLockState::kUnavailable;
+};
+
+// A scratch file of a save, removed when this goes out of scope unless it
+// was given another name or kept.
+class ScratchName {
+ public:
+  ScratchName() = default;
+  ScratchName(Platform& platform, std::string path) : platform_(&platform), path_(std::move(path)) {}
+  ~ScratchName() { remove(); }
+  ScratchName(ScratchName&& other) noexcept;
+  ScratchName& operator=(ScratchName&& other) noexcept;
+  ScratchName(const ScratchName&) = delete;
+  ScratchName& operator=(const ScratchName&) = delete;
+
+  // Creates a new file under a fresh scratch name of `target`, with
+  // `permissions` less the umask; the name is empty when none could be made.
+  static ScratchName create(Platform& platform, const std::string& target, std::uint32_t permissions, File& out);
+  // A second name for the file `target` names now, or a complete copy of it
+  // where links are refused; empty when neither could be made.
+  static ScratchName keep_copy_of(Platform& platform, const std::string& target);
+
+  bool empty() const { return path_.empty(); }
+  const std::string& path() const { return path_; }
+  // The file now bears another name (or must stay): nothing to remove.
+  void release() { path_.clear(); }
+  // Removes the name now; true when it is gone (or there was none).
+  bool remove();
+
+ private:
+  Platform* platform_ = nullptr;
+  std::string path_;
+};
+
+// Removes the scratch files of `target` that saves left behind. Only under
+// the target's save lock: no save of it can be running then.
+void remove_leftovers(Platform& platform, const std::string& target);
+
+}  // namespace bk

@@ -1,0 +1,114 @@
+#include "users/login_file_removal.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "runtime/paths.h"
+
+namespace bk {
+namespace {
+
+// An open directory that closes itself.
+class Directory {
+ public:
+  Directory(Platform& platform, int fd) : platform_(platform), fd_(fd) {}
+  ~Directory() {
+    if (fd_ >= 0) platform_.close(fd_);
+  }
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  bool is_open() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  std::optional<FileInfo> info() const { return platform_.info(fd_); }
+  // Steps into `name`, never through a link; false (errno set) when it cannot.
+  bool enter(const std::string& name) {
+    const int next = platform_.open_directory_at(fd_, name);
+    if (next < 0) return false;
+    platform_.close(fd_);
+    fd_ = next;
+    return true;
+  }
+
+ private:
+  Platform& platform_;
+  int fd_;
+};
+
+std::vector<std::string> components(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    std::string part = path.substr(start, slash - start);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    start = slash + 1;
+  }
+  return parts;
+}
+
+bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) {
+  return a && b && a->same_file(*b);
+}
+
+}  // namespace
+
+std::optional<FileInfo> directory_info(Platform& platform, const std::string& path) {
+  const Directory directory(platform, platform.open_directory(path.empty() ? "." : path));
+  return directory.is_open() ? directory.info() : std::nullopt;
+}
+
+namespace {
+
+LoginFileRemoval kept(std::string why) { return {.removed = false, .kept_because = std::move(why)}; }
+
+}  // namespace
+
+LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& installation,
+                                   const std::string& login_file) {
+  std::vector<std::string> parts = components(login_file);
+  if (parts.empty()) return {};
+  for (const std::string& part : parts) {
+    if (part == "..") return kept("its path goes up a directory (\"..\")");
+  }
+  std::string base_path = split_path(installation.user_file_path).directory;
+  if (base_path.empty()) base_path = ".";
+  const bool absolute = login_file.front() == '/';
+  // A relative name counts from the user file's directory, never from the
+  // current one.
+  Directory at(platform, platform.open_directory(absolute ? "/" : base_path));
+  const std::optional<FileInfo> base_info = absolute ? directory_info(platform, base_path)
+                                            : at.is_open() ? at.info() : std::nullopt;
+  if (!at.is_open() || !base_info) return kept("the directory of the user file cannot be read");
+  bool inside = same(at.info(), base_info);
+  const std::string name = parts.back();
+  parts.pop_back();
+  for (const std::string& part : parts) {
+    if (!at.enter(part)) {
+      if (errno == ENOENT) return {};  // nothing there to remove
+      return kept(errno == ELOOP || errno == ENOTDIR ? "a part of its path is a symbolic link or no directory"
+                                                     : std::string("its directory cannot be read: ") + std::strerror(errno));
+    }
+    const std::optional<FileInfo> here = at.info();
+    if (same(here, installation.spec_directory)) return kept("it lies in the spec directory");
+    if (same(here, base_info)) inside = true;
+  }
+  if (!inside) return kept("it lies outside the directory of the user file");
+  if (same(at.info(), installation.spec_directory)) return kept("it lies in the spec directory");
+
+  const std::optional<FileInfo> file = platform.info_at(at.fd(), name);
+  if (!file) return {};
+  if (file->link) return kept("it is a symbolic link");
+  if (!file->regular) return kept("it is not a regular file");
+  if (same(file, installation.user_file)) return kept("it is the user file");
+  // Should the name be swapped meanwhile, only a name goes: a link itself,
+  // never what it points to, and never a directory.
+  if (platform.remove_at(at.fd(), name) != 0) {
+    if (errno == ENOENT) return {};
+    return kept(std::string("it cannot be removed: ") + std::strerror(errno));
+  }
+  return {.removed = true};
+}
+
+}  // namespace bk

@@ -1,0 +1,45 @@
+// The user file of one run. Any workstation may write in the directory that
+// holds it, so the file is never used through a symbolic link, and every
+// open after the first checks that the name still leads to the file that
+// the run opened first (the same device and inode): a file swapped in
+// meanwhile is a user file that cannot be opened, and nothing is written
+// to it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "runtime/file.h"
+#include "runtime/platform.h"
+
+namespace bk {
+
+class UserFile {
+ public:
+  UserFile(Platform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+  UserFile(const UserFile&) = delete;
+  UserFile& operator=(const UserFile&) = delete;
+
+  Platform& platform() const { return platform_; }
+  const std::string& path() const { return path_; }
+
+  // The file, or a file that is not open (errno set: ELOOP for a link,
+  // ESTALE for another file than the run's).
+  File open(OpenMode mode);
+
+  // The last open failed because the name leads through a link or to
+  // another file than the run's: a swap that the menus report, where a
+  // plain failure to open is silent.
+  bool last_open_refused() const { return refused_; }
+
+  // The file the run opened first; nothing before that.
+  const std::optional<FileInfo>& identity() const { return identity_; }
+
+ private:
+  Platform& platform_;
+  std::string path_;
+  std::optional<FileInfo> identity_;
+  bool refused_ = false;
+};
+
+}  // namespace bk
