@@ -157,5 +157,25 @@ TEST_F(CreateUserFileTest, SymbolicLinkAtTheUserFilesPlaceIsRefused) {
   EXPECT_EQ(test::read_bytes(dir_.file("precious")), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+// Whoever reads the user file can undo the password transform: no access
+// for other accounts, whatever the umask.
+TEST_F(CreateUserFileTest, TheUserFileIsForTheOwnerAndTheGroupAlone) {
+  const struct {
+    mode_t umask;
+    mode_t mode;
+  } cases[] = {{022, 0640}, {0, 0660}, {077, 0600}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.umask);
+    std::remove(path_.c_str());
+    const mode_t saved = ::umask(c.umask);
+    const bool created = create({"SN-1", "Acme Ltd", "5", "/srv/tw/specs", dir_.path()}).is_ok();
+    ::umask(saved);
+    ASSERT_TRUE(created);
+    struct stat st {};
+    ASSERT_EQ(::stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.mode);
+  }
+}
+
 }  // namespace
 }  // namespace bk

@@ -100,20 +100,68 @@ TEST_F(LogOutsTest, LogOutClearsTheRecordSetsTheCountThenRemovesTheFile) {
   }
 }
 
-TEST_F(LogOutsTest, OnlyARegularLogInFileIsRemoved) {
-  write_bytes(dir_.file("target"), {7});
-  ASSERT_EQ(symlink(dir_.file("target").c_str(), dir_.file("link").c_str()), 0);
-  ASSERT_EQ(mkdir(dir_.file("dir").c_str(), 0755), 0);
+// Any workstation can write a record, so the log-in file it names is
+// removed only where a workstation's own log-in file can lie.
+TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
+  namespace fs = std::filesystem;
+  const TempDir outside;
+  const std::string specs = dir_.file("specs");
+  fs::create_directories(specs);
+  fs::create_directories(dir_.file("logins"));
+  fs::create_directories(outside.file("d"));
+  fs::create_directory_symlink(outside.file("d"), dir_.file("linked"));
+  fs::create_directory(dir_.file("adir"));
   ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0644), 0);
-  for (const char* name : {"link", "dir", "fifo"}) {
-    SCOPED_TRACE(name);
-    write_users({{"super"}, {"bob", "", 1, 1, k1995, dir_.file(name)}});
-    log_out(0);
-    run();
-    EXPECT_EQ(le32(file(), record_at(1)), 0u) << "logged out all the same";
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(dir_.file(name))));
+  const struct Case {
+    std::string login_file;
+    std::string path;  // what it names, as this test sees it
+    std::string kept_because;  // empty: removed
+  } cases[] = {
+      {"ws1.log", dir_.file("ws1.log"), ""},  // from the user file's directory, not the current one
+      {"logins/./ws2.log", dir_.file("logins/ws2.log"), ""},
+      {dir_.file("logins/ws3.log"), dir_.file("logins/ws3.log"), ""},
+      {outside.file("x.log"), outside.file("x.log"), "it lies outside the directory of the user file"},
+      {"../" + fs::path(outside.path()).filename().string() + "/x.log", outside.file("x.log"),
+       "its path goes up a directory (\"..\")"},
+      {"linked/y.log", outside.file("d/y.log"), "a part of its path is a symbolic link or no directory"},
+      {"last.log", dir_.file("last.log"), "it is a symbolic link"},
+      {"tarnwel3.ini", path_, "it is the user file"},
+      {"hard.log", dir_.file("hard.log"), "it is the user file"},
+      {"specs/a.lib", specs + "/a.lib", "it lies in the spec directory"},
+      {specs + "/tarnweln.hlp", specs + "/tarnweln.hlp", "it lies in the spec directory"},
+      {"adir", dir_.file("adir"), "it is not a regular file"},
+      {"fifo", dir_.file("fifo"), "it is not a regular file"},
+  };
+  for (const bool form : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE((form ? "LOGOUT form: " : "-logout: ") + c.login_file);
+      for (const auto& path : {outside.file("x.log"), outside.file("d/y.log"), specs + "/a.lib",
+                               specs + "/tarnweln.hlp", dir_.file("ws1.log"), dir_.file("logins/ws2.log"),
+                               dir_.file("logins/ws3.log")}) {
+        write_bytes(path, {7});
+      }
+      write_bytes(path_, user_file_bytes(specs, 1, {{"super"}, {"bob", "", 1, 1, k1995, c.login_file}}));
+      fs::remove(dir_.file("last.log"));
+      fs::create_symlink(outside.file("x.log"), dir_.file("last.log"));
+      fs::remove(dir_.file("hard.log"));
+      fs::create_hard_link(path_, dir_.file("hard.log"));
+      std::string warned;
+      if (form) {
+        log_out(0);
+        run();
+      } else {
+        UserFile user_file(platform_, path_);
+        EXPECT_TRUE(log_out_by_name(user_file, "bob", [&](std::string_view text) { warned += text; }).is_ok());
+      }
+      EXPECT_EQ(le32(file(), record_at(1)), 0u) << "logged out all the same";
+      EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.kept_because.empty());
+      EXPECT_EQ(warned, form || c.kept_because.empty()
+                            ? ""
+                            : "Log-in file '" + c.login_file + "' kept: " + c.kept_because + "\n");
+    }
   }
-  EXPECT_EQ(read_bytes(dir_.file("target")), std::vector<std::uint8_t>{7});
+  EXPECT_EQ(read_bytes(outside.file("x.log")), std::vector<std::uint8_t>{7}) << "never through the link";
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(LogOutsTest, RefusedLockAsksAndNChangesNothing) {

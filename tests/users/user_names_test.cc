@@ -95,6 +95,29 @@ TEST_F(UserNamesTest, PasswordShowsAsStarsAndAPartialTailIsWrittenOver) {
   EXPECT_TRUE(logs_in("carol", "secret"));
 }
 
+// A user deleted while logged in is logged out first: the count of users
+// logged in is set from the records (mending a wrong one), and the log-in
+// file goes as a log out removes it.
+TEST_F(UserNamesTest, DeletingALoggedInUserLogsThemOutFirst) {
+  write_bytes(dir_.file("bob.log"), {1});
+  write_bytes(dir_.file("carol.log"), {1});
+  write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 794567102, "bob.log"},
+               {"carol", "", 1, 1, 794567102, "carol.log"}},
+              7);
+  remove("bob");
+  leave();
+  run();
+  const auto after = file();
+  EXPECT_EQ(name_at(2), "");
+  EXPECT_EQ(le32(after, record_at(2) + 0), 0u);
+  EXPECT_EQ(text_at(after, record_at(2) + 80, 128), "");
+  EXPECT_EQ(after[173], 1) << "carol alone shows a log-in";
+  EXPECT_FALSE(exists(dir_.file("bob.log")));
+  EXPECT_TRUE(exists(dir_.file("carol.log")));
+  EXPECT_EQ(name_at(3), "carol");
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(UserNamesTest, DeleteOffersOnlyOtherUsersAndFreesTheSlot) {
   write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 44, "F"}, {""}, {"carol"}});
   const auto before = file();
