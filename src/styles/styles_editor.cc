@@ -13,10 +13,18 @@ namespace {
 
 constexpr std::size_t kNameChars = 24;
 constexpr std::size_t kNumberChars = 3;
-// The fields that the edit form hides without -tooltech: TYPE, DELETE and
-// NAME always, MINLEN and MAXLEN too for a style whose type is not 0.
-constexpr std::uint16_t kHiddenAlways = 3;
-constexpr std::uint16_t kHiddenForTypedStyles = 2;
+// The fields of the edit form that are hidden without -tooltech, by id, so
+// that their place in the form does not matter: NAME, DELETE and TYPE
+// always, MINLEN and MAXLEN too for a style whose type is not 0. Hidden
+// fields keep the values they were filled with.
+struct HiddenField {
+  std::uint16_t id;
+  bool typed_styles_only;
+};
+constexpr HiddenField kHiddenWithoutTooltech[] = {
+    {field::kStyleName, false}, {field::kStyleDelete, false}, {field::kStyleType, false},
+    {field::kMinLength, true},  {field::kMaxLength, true},
+};
 
 std::uint16_t choice_of(bool yes) { return yes ? choice::kYes : choice::kNo; }
 
@@ -69,9 +77,8 @@ void StylesEditor::modify() {
     return;
   }
   MenuDef& form = menus.style_edit;
-  const std::uint16_t full_count = form.count;
   const MenuOutcome edited = run_menu(context_.screen, form, *this, &StylesEditor::modify_style_handler);
-  form.count = full_count;  // however the form ended
+  for (FieldItem& f : form.fields) f.hidden = false;  // however the form ended
   if (edited == MenuOutcome::kAccepted) visit_.unsaved = true;
 }
 
@@ -104,12 +111,10 @@ HandlerResult StylesEditor::which_style_handler(MenuDef& menu, MenuEvent event, 
 
 HandlerResult StylesEditor::modify_style_handler(MenuDef& menu, MenuEvent event, bool leave) {
   if (event == MenuEvent::kStart) {
-    hidden_field_count_ = 0;
-    if (!context_.tooltech) {
-      hidden_field_count_ = kHiddenAlways;
-      if (visit_.entries[*selected_style_].type != 0) hidden_field_count_ += kHiddenForTypedStyles;
+    const bool typed = visit_.entries[*selected_style_].type != 0;
+    for (const HiddenField& h : kHiddenWithoutTooltech) {
+      menu.field(h.id).hidden = !context_.tooltech && (typed || !h.typed_styles_only);
     }
-    menu.count = static_cast<std::uint16_t>(menu.count - hidden_field_count_);
     fill_modify_form(menu);
     return HandlerResult::kEnd;
   }

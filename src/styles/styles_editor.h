@@ -45,7 +45,6 @@ class StylesEditor {
   std::string category_, min_length_, max_length_, type_;
   std::string shown_category_;  // what the CATEGORY field was filled with
   std::optional<std::size_t> selected_style_;
-  std::uint16_t hidden_field_count_ = 0;
 };
 
 // Opens the styles of `spec_directory` and runs the STYLES menu on them

@@ -107,8 +107,11 @@ class FormVisit {
       : screen_(screen), menu_(menu), handler_(handler) {}
 
   MenuOutcome run() {
-    count_ = std::min<std::size_t>(menu_.count, menu_.fields.size());
-    if (count_ == 0) return MenuOutcome::kLeft;
+    const std::size_t count = std::min<std::size_t>(menu_.count, menu_.fields.size());
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!menu_.fields[i].hidden) shown_.push_back(i);
+    }
+    if (shown_.empty()) return MenuOutcome::kLeft;
     activate(0);
     for (;;) {
       draw();
@@ -116,8 +119,8 @@ class FormVisit {
       FieldItem& field = menu_.fields[active_];
       switch (key.code) {
         case KeyCode::kClosed: return MenuOutcome::kLeft;
-        case KeyCode::kTab: case KeyCode::kDown: activate((active_ + 1) % count_); break;
-        case KeyCode::kBackTab: case KeyCode::kUp: activate((active_ + count_ - 1) % count_); break;
+        case KeyCode::kTab: case KeyCode::kDown: activate((at_ + 1) % shown_.size()); break;
+        case KeyCode::kBackTab: case KeyCode::kUp: activate((at_ + shown_.size() - 1) % shown_.size()); break;
         case KeyCode::kEnter:
           if (const auto outcome = report_done(screen_, menu_, handler_, false)) return *outcome;
           break;
@@ -139,10 +142,12 @@ class FormVisit {
   }
 
  private:
-  void activate(std::size_t index) {
-    active_ = index;
-    menu_.current_id = menu_.fields[index].id;
-    const std::string* text = buffer_of(menu_.fields[index]);
+  // Makes the `at`-th field shown the active one.
+  void activate(std::size_t at) {
+    at_ = at;
+    active_ = shown_[at];
+    menu_.current_id = menu_.fields[active_].id;
+    const std::string* text = buffer_of(menu_.fields[active_]);
     cursor_ = text == nullptr ? 0 : text->size();
     scroll_ = 0;
   }
@@ -223,7 +228,7 @@ class FormVisit {
       return static_cast<int>(widest);
     }
     int limit = screen_.columns() - start;
-    for (std::size_t j = 0; j < count_; ++j) {
+    for (const std::size_t j : shown_) {
       const FieldItem& other = menu_.fields[j];
       if (j != index && other.line() == field.line() && other.column() > field.column()) {
         limit = std::min(limit, other.column() - 1 - start);
@@ -241,7 +246,7 @@ class FormVisit {
     cells.clear_rows(screen_.message_row(), 1);
     cells.put(menu_.row, 0, message_text(menu_.title), Attr::kHighlight);
     screen_.hide_cursor();
-    for (std::size_t i = 0; i < count_; ++i) {
+    for (const std::size_t i : shown_) {
       const FieldItem& field = menu_.fields[i];
       const bool active = i == active_;
       const int row = menu_.row + field.line();
@@ -285,8 +290,9 @@ class FormVisit {
   Screen& screen_;
   MenuDef& menu_;
   const MenuHandler& handler_;
-  std::size_t count_ = 0;
-  std::size_t active_ = 0;
+  std::vector<std::size_t> shown_;  // the fields offered, in form order
+  std::size_t at_ = 0;              // the active one's place among them
+  std::size_t active_ = 0;          // the active field
   std::size_t cursor_ = 0;  // in the active field's text
   std::size_t scroll_ = 0;  // the first character shown of the active field
 };

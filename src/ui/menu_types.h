@@ -68,6 +68,9 @@ struct FieldItem {
   std::span<const ChoiceEntry> choices;  // a choice field's list
   FieldValue* value = nullptr;  // every other field's buffer; set by the form's handler
   std::string_view help_key;
+  // Not offered in this run of the form, wherever it stands in it; its
+  // value stays as it was filled. Set by the form's handler at its start.
+  bool hidden = false;
 
   int line() const { return position >> 8; }
   int column() const { return position & 0xFF; }
