@@ -40,19 +40,19 @@ inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 // Record 0 carries the number of catalogue messages and is never reported.
 inline constexpr std::array<ErrorHelpEntry, 14> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
-    {5, 2, "XE9800"},
-    {6, 2, ""},
-    {7, 2, ""},
-    {8, 2, "XE9801"},
-    {9, 2, "XE9914"},
-    {10, 2, ""},
-    {11, 2, ""},
-    {12, 2, "XE9802"},
-    {13, 2, "XE9805"},
-    {14, 2, "XE9919"},
-    {91, 2, "XE9806"},
-    {92, 2, "XE9807"},
-    {93, 2, "XE9808"},
+    {msg::kStylesFileMissing, 2, "XE9800"},
+    {msg::kUnableToOpenLibrary, 2, ""},
+    {msg::kNoSpecifications, 2, ""},
+    {msg::kNoMemory, 2, "XE9801"},
+    {msg::kCreateTemporary, 2, "XE9914"},
+    {msg::kWriteSpecification, 2, ""},
+    {msg::kGetSpecification, 2, ""},
+    {msg::kModifyStyles, 2, "XE9802"},
+    {msg::kOpenUserFile, 2, "XE9805"},
+    {msg::kNoSuchStyle, 2, "XE9919"},
+    {msg::kWriteUserFile, 2, "XE9806"},
+    {msg::kDamagedFile, 2, "XE9807"},
+    {msg::kChangedFile, 2, "XE9808"},
 }};
 
 // The number of error records after record 0.

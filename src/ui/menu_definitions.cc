@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "ui/message_catalogue.h"
+
 namespace bk {
 
-const std::array<ChoiceEntry, 2> kYesNoChoices = {{{32, choice::kYes, 1}, {33, choice::kNo, 1}}};
+const std::array<ChoiceEntry, 2> kYesNoChoices = {
+    {{msg::kYes, choice::kYes, msg::kSelectAnOption}, {msg::kNo, choice::kNo, msg::kSelectAnOption}}};
 const std::array<ChoiceEntry, 2> kBeforeAfterChoices = {
-    {{34, choice::kBefore, 35}, {36, choice::kAfter, 37}}};
+    {{msg::kBefore, choice::kBefore, msg::kBeforePrompt}, {msg::kAfter, choice::kAfter, msg::kAfterPrompt}}};
 
 void init_field_value(FieldValue& value, std::string& buffer, std::size_t size) {
   value = FieldValue{};
@@ -63,50 +66,64 @@ std::array<MenuDef*, 14> MenuSet::table() {
 
 MenuSet make_menus() {
   using F = FieldType;
-  MenuSet m{
-      form(64, {text_like(68, F::kListPick, 27, 69, at(0, 7))}),
-      form(64, {text_like(58, F::kText, 28, 70, at(0, 8)), choice_field(71, kYesNoChoices, choice::kNo, 29, at(0, 46)),
-                choice_field(72, kYesNoChoices, choice::kNo, 30, at(1, 4)),
-                choice_field(51, kYesNoChoices, choice::kNo, 31, at(1, 46))}),
-      form(46, {text_like(62, F::kFilePick, 24, 63, at(0, 16))}),
-      commands(46, MenuKind::kCommands, {{64, command::kSpecModify, 65, {}}, {66, command::kSpecSave, 67, {}}}),
-      commands(31, MenuKind::kHelp,
-               {{15, command::kHelpNext, 16, {}},
-                {17, command::kHelpPrevious, 18, {}},
-                {19, command::kHelpLastError, 20, {}},
-                {21, 4, 22, "A"},
-                {23, 5, 24, "D"},
-                {25, 6, 26, "C"},
-                {27, 7, 28, "X"},
-                {29, 8, 30, "AA"}}),
-      form(57, {text_like(54, F::kListPick, 21, 56, at(0, 7), "CAL0")}),
-      commands(48, MenuKind::kCommands,
-               {{38, command::kStyles, 39, "CAS"},
-                {40, command::kUserNames, 41, "CAU"},
-                {42, command::kQuit, 43, "CAQ"},
-                {44, command::kLogOuts, 45, "CAL"},
-                {46, command::kConversionSpec, 47, {}}}),
-      form(64, {text_like(80, F::kListPick, 38, 78, at(0, 7), "CASM0")}),
-      form(64,
-           {choice_field(81, kYesNoChoices, choice::kNo, 39, at(0, 7), "CASM1"),
-            text_like(82, F::kListPick, 40, 83, at(0, 30), "CASM2"), text_like(84, F::kNumber, 41, 85, at(1, 10), "CASM3"),
-            text_like(86, F::kNumber, 42, 87, at(1, 32), "CASM4"), text_like(58, F::kText, 43, 88, at(1, 48)),
-            choice_field(51, kYesNoChoices, choice::kNo, 44, at(2, 10)),
-            text_like(89, F::kNumber, 45, 90, at(2, 34))},
-           MenuKind::kWideForm, 3),
-      form(74, {text_like(77, F::kListPick, 35, 78, at(0, 15), "????"),
-                choice_field(79, kBeforeAfterChoices, choice::kAfter, 36, at(1, 0), "????"),
-                text_like(77, F::kListPick, 37, 78, at(1, 15), "????")}),
-      commands(38, MenuKind::kCommands,
-               {{64, command::kStyleModify, 73, "CASM"},
-                {74, command::kStyleOrder, 75, "CASO"},
-                {66, command::kStyleSave, 76, "CASS"}}),
-      form(49, {text_like(58, F::kText, 22, 59, at(0, 5), "CAUA0"), text_like(60, F::kText, 23, 61, at(1, 1), "CAUA1")}),
-      form(51, {text_like(54, F::kListPick, 20, 55, at(0, 7), "CAUD0")}),
-      commands(53, MenuKind::kCommands,
-               {{49, command::kAddUser, 50, "CAUA"}, {51, command::kDeleteUser, 52, "CAUD"}}),
+  using namespace msg;
+  return MenuSet{
+      .which_spec = form(kModify, {text_like(kWhichSpec, F::kListPick, field::kWhichSpec, kWhichSpecPrompt, at(0, 7))}),
+      .spec_edit = form(kModify, {text_like(kName, F::kText, field::kSpecName, kSpecNamePrompt, at(0, 8)),
+                                  choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46)),
+                                  choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4)),
+                                  choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46))}),
+      .library_name = form(kConversionSpec, {text_like(kLibraryName, F::kFilePick, field::kLibraryName,
+                                                       kLibraryNamePrompt, at(0, 16))}),
+      .conversion_spec = commands(kConversionSpec, MenuKind::kCommands,
+                                  {{kModify, command::kSpecModify, kModifySpecPrompt, {}},
+                                   {kSave, command::kSpecSave, kSaveSpecPrompt, {}}}),
+      .help = commands(kHelp, MenuKind::kHelp,
+                       {{kNext, command::kHelpNext, kNextPrompt, {}},
+                        {kPrev, command::kHelpPrevious, kPrevPrompt, {}},
+                        {kLastError, command::kHelpLastError, kLastErrorPrompt, {}},
+                        {kIntroduction, 4, kIntroductionPrompt, "A"},
+                        {kApplications, 5, kApplicationsPrompt, "D"},
+                        {kCommands, 6, kCommandsPrompt, "C"},
+                        {kErrors, 7, kErrorsPrompt, "X"},
+                        {kKeyboard, 8, kKeyboardPrompt, "AA"}}),
+      .logout = form(kLogoutTitle,
+                     {text_like(kUser, F::kListPick, field::kLogoutUser, kLogOutUserPrompt, at(0, 7), "CAL0")}),
+      .admin = commands(kAdmin, MenuKind::kCommands,
+                        {{kStyles, command::kStyles, kStylesPrompt, "CAS"},
+                         {kUserNames, command::kUserNames, kUserNamesPrompt, "CAU"},
+                         {kQuit, command::kQuit, kQuitPrompt, "CAQ"},
+                         {kLogOuts, command::kLogOuts, kLogOutsPrompt, "CAL"},
+                         {kConversionSpec, command::kConversionSpec, kConversionSpecPrompt, {}}}),
+      .which_style = form(kModify, {text_like(kWhichStyle, F::kListPick, field::kWhichStyle, kSelectStylePrompt,
+                                              at(0, 7), "CASM0")}),
+      // Without -tooltech some of these fields are hidden; the styles editor
+      // names them (by id, so their place here does not matter).
+      .style_edit = form(kModify,
+                         {choice_field(kAutostyle, kYesNoChoices, choice::kNo, field::kAutostyle, at(0, 7), "CASM1"),
+                          text_like(kCategory, F::kListPick, field::kCategory, kCategoryPrompt, at(0, 30), "CASM2"),
+                          text_like(kMinLength, F::kNumber, field::kMinLength, kMinLengthPrompt, at(1, 10), "CASM3"),
+                          text_like(kMaxLength, F::kNumber, field::kMaxLength, kMaxLengthPrompt, at(1, 32), "CASM4"),
+                          text_like(kName, F::kText, field::kStyleName, kStyleNamePrompt, at(1, 48)),
+                          choice_field(kDelete, kYesNoChoices, choice::kNo, field::kStyleDelete, at(2, 10)),
+                          text_like(kType, F::kNumber, field::kStyleType, kTypePrompt, at(2, 34))},
+                         MenuKind::kWideForm, 3),
+      .order = form(kOrder, {text_like(kStyle, F::kListPick, field::kOrderMove, kSelectStylePrompt, at(0, 15), "????"),
+                             choice_field(kNoLabel, kBeforeAfterChoices, choice::kAfter, field::kOrderPlace, at(1, 0),
+                                          "????"),
+                             text_like(kStyle, F::kListPick, field::kOrderTarget, kSelectStylePrompt, at(1, 15),
+                                       "????")}),
+      .styles = commands(kStyles, MenuKind::kCommands,
+                         {{kModify, command::kStyleModify, kModifyStylePrompt, "CASM"},
+                          {kOrder, command::kStyleOrder, kOrderPrompt, "CASO"},
+                          {kSave, command::kStyleSave, kSaveStylesPrompt, "CASS"}}),
+      .add = form(kAdd, {text_like(kName, F::kText, field::kAddName, kAddNamePrompt, at(0, 5), "CAUA0"),
+                         text_like(kPassword, F::kText, field::kAddPassword, kAddPasswordPrompt, at(1, 1), "CAUA1")}),
+      .del = form(kDelete, {text_like(kUser, F::kListPick, field::kDeleteUser, kDeleteUserPrompt, at(0, 7), "CAUD0")}),
+      .usernames = commands(kUsernamesTitle, MenuKind::kCommands,
+                            {{kAdd, command::kAddUser, kAddPrompt, "CAUA"},
+                             {kDelete, command::kDeleteUser, kDeletePrompt, "CAUD"}}),
   };
-  return m;
 }
 
 void place_menus(MenuSet& menus, int rows) {

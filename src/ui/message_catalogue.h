@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace bk {
@@ -107,10 +108,104 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "File was changed by another workstation",  // 93
 };
 
-// Messages that code asks for by number.
-inline constexpr int kMessageQuitWithoutSaving = 2;
-inline constexpr int kMessageLockRetry = 3;
-inline constexpr int kMessageModifyingUserFile = 4;
+// The catalogue's messages by name; each is its number in the catalogue.
+namespace msg {
+inline constexpr std::uint16_t kNone = 0;
+inline constexpr std::uint16_t kSelectAnOption = 1;
+inline constexpr std::uint16_t kQuitWithoutSaving = 2;
+inline constexpr std::uint16_t kLockRetry = 3;
+inline constexpr std::uint16_t kModifyingUserFile = 4;
+inline constexpr std::uint16_t kStylesFileMissing = 5;
+inline constexpr std::uint16_t kUnableToOpenLibrary = 6;
+inline constexpr std::uint16_t kNoSpecifications = 7;
+inline constexpr std::uint16_t kNoMemory = 8;
+inline constexpr std::uint16_t kCreateTemporary = 9;
+inline constexpr std::uint16_t kWriteSpecification = 10;
+inline constexpr std::uint16_t kGetSpecification = 11;
+inline constexpr std::uint16_t kModifyStyles = 12;
+inline constexpr std::uint16_t kOpenUserFile = 13;
+inline constexpr std::uint16_t kNoSuchStyle = 14;
+inline constexpr std::uint16_t kNext = 15;
+inline constexpr std::uint16_t kNextPrompt = 16;
+inline constexpr std::uint16_t kPrev = 17;
+inline constexpr std::uint16_t kPrevPrompt = 18;
+inline constexpr std::uint16_t kLastError = 19;
+inline constexpr std::uint16_t kLastErrorPrompt = 20;
+inline constexpr std::uint16_t kIntroduction = 21;
+inline constexpr std::uint16_t kIntroductionPrompt = 22;
+inline constexpr std::uint16_t kApplications = 23;
+inline constexpr std::uint16_t kApplicationsPrompt = 24;
+inline constexpr std::uint16_t kCommands = 25;
+inline constexpr std::uint16_t kCommandsPrompt = 26;
+inline constexpr std::uint16_t kErrors = 27;
+inline constexpr std::uint16_t kErrorsPrompt = 28;
+inline constexpr std::uint16_t kKeyboard = 29;
+inline constexpr std::uint16_t kKeyboardPrompt = 30;
+inline constexpr std::uint16_t kHelp = 31;
+inline constexpr std::uint16_t kYes = 32;
+inline constexpr std::uint16_t kNo = 33;
+inline constexpr std::uint16_t kBefore = 34;
+inline constexpr std::uint16_t kBeforePrompt = 35;
+inline constexpr std::uint16_t kAfter = 36;
+inline constexpr std::uint16_t kAfterPrompt = 37;
+inline constexpr std::uint16_t kStyles = 38;
+inline constexpr std::uint16_t kStylesPrompt = 39;
+inline constexpr std::uint16_t kUserNames = 40;
+inline constexpr std::uint16_t kUserNamesPrompt = 41;
+inline constexpr std::uint16_t kQuit = 42;
+inline constexpr std::uint16_t kQuitPrompt = 43;
+inline constexpr std::uint16_t kLogOuts = 44;
+inline constexpr std::uint16_t kLogOutsPrompt = 45;
+inline constexpr std::uint16_t kConversionSpec = 46;
+inline constexpr std::uint16_t kConversionSpecPrompt = 47;
+inline constexpr std::uint16_t kAdmin = 48;
+inline constexpr std::uint16_t kAdd = 49;
+inline constexpr std::uint16_t kAddPrompt = 50;
+inline constexpr std::uint16_t kDelete = 51;
+inline constexpr std::uint16_t kDeletePrompt = 52;
+inline constexpr std::uint16_t kUsernamesTitle = 53;
+inline constexpr std::uint16_t kUser = 54;
+inline constexpr std::uint16_t kDeleteUserPrompt = 55;
+inline constexpr std::uint16_t kLogOutUserPrompt = 56;
+inline constexpr std::uint16_t kLogoutTitle = 57;
+inline constexpr std::uint16_t kName = 58;
+inline constexpr std::uint16_t kAddNamePrompt = 59;
+inline constexpr std::uint16_t kPassword = 60;
+inline constexpr std::uint16_t kAddPasswordPrompt = 61;
+inline constexpr std::uint16_t kLibraryName = 62;
+inline constexpr std::uint16_t kLibraryNamePrompt = 63;
+inline constexpr std::uint16_t kModify = 64;
+inline constexpr std::uint16_t kModifySpecPrompt = 65;
+inline constexpr std::uint16_t kSave = 66;
+inline constexpr std::uint16_t kSaveSpecPrompt = 67;
+inline constexpr std::uint16_t kWhichSpec = 68;
+inline constexpr std::uint16_t kWhichSpecPrompt = 69;
+inline constexpr std::uint16_t kSpecNamePrompt = 70;
+inline constexpr std::uint16_t kHidden = 71;
+inline constexpr std::uint16_t kReadOnly = 72;
+inline constexpr std::uint16_t kModifyStylePrompt = 73;
+inline constexpr std::uint16_t kOrder = 74;
+inline constexpr std::uint16_t kOrderPrompt = 75;
+inline constexpr std::uint16_t kSaveStylesPrompt = 76;
+inline constexpr std::uint16_t kStyle = 77;
+inline constexpr std::uint16_t kSelectStylePrompt = 78;
+inline constexpr std::uint16_t kNoLabel = 79;
+inline constexpr std::uint16_t kWhichStyle = 80;
+inline constexpr std::uint16_t kAutostyle = 81;
+inline constexpr std::uint16_t kCategory = 82;
+inline constexpr std::uint16_t kCategoryPrompt = 83;
+inline constexpr std::uint16_t kMinLength = 84;
+inline constexpr std::uint16_t kMinLengthPrompt = 85;
+inline constexpr std::uint16_t kMaxLength = 86;
+inline constexpr std::uint16_t kMaxLengthPrompt = 87;
+inline constexpr std::uint16_t kStyleNamePrompt = 88;
+inline constexpr std::uint16_t kType = 89;
+inline constexpr std::uint16_t kTypePrompt = 90;
+inline constexpr std::uint16_t kWriteUserFile = 91;
+inline constexpr std::uint16_t kDamagedFile = 92;
+inline constexpr std::uint16_t kChangedFile = 93;
+}  // namespace msg
+
 
 // The text of message `number`; the empty text for a number outside the catalogue.
 constexpr std::string_view message_text(int number) {

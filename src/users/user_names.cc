@@ -158,7 +158,7 @@ HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event
 
 bool UserNamesVisit::save_user_list() {
   Screen& screen = context_.screen;
-  screen.show_status(kMessageModifyingUserFile);
+  screen.show_status(msg::kModifyingUserFile);
   const std::int64_t now = context_.platform.now();
   bool failed = false;
   std::string damaged;  // a user whose record may be half old, half new
