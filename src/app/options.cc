@@ -6,29 +6,43 @@
 
 #include "runtime/decimal.h"
 #include "runtime/keyword.h"
+#include "runtime/text_format.h"
 
 namespace bk {
 
-const std::string_view kUsageText =
-    "Usage: bkadmin [options] [parameters]\n"
-    "\n"
-    "Jobs (the first of them given wins, in this order):\n"
-    "  -creat sno rto muser tntdir [dir]  create the user file tarnwel3.ini in dir\n"
-    "  -chpwd uname                       change the password of user uname\n"
-    "  -stlist                            list the styles (asks for super's password)\n"
-    "  -ulist                             list the users (asks for super's password)\n"
-    "  -logout uname                      log out user uname (asks for super's password)\n"
-    "  -verify                            check the user file, styles and libraries\n"
-    "  (none)                             the full-screen menus\n"
-    "\n"
-    "Options:\n"
-    "  -tooltech   offer every item of the menus\n"
-    "  -frombk     started by the front end: no messages on the way out\n"
-    "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
-    "  -V          print the version\n"
-    "  -help       print this summary\n"
-    "\n"
-    "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n";
+const std::string& usage_text() {
+  static const std::string text = [] {
+    std::string usage =
+        "Usage: bkadmin [options] [parameters]\n"
+        "\n"
+        "Jobs (the first of them given wins, in this order):\n";
+    for (const Job& job : kJobs) {
+      std::string call(job.word);
+      if (!job.parameters.empty()) call += " " + std::string(job.parameters);
+      usage += format_text("  %-34s %s\n", call.c_str(), std::string(job.summary).c_str());
+    }
+    usage += format_text("  %-34s %s\n", "(none)", "the full-screen menus");
+    usage +=
+        "\n"
+        "Options:\n"
+        "  -tooltech   offer every item of the menus\n"
+        "  -frombk     started by the front end: no messages on the way out\n"
+        "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
+        "  -V          print the version\n"
+        "  -help       print this summary\n"
+        "\n"
+        "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n";
+    return usage;
+  }();
+  return text;
+}
+
+std::optional<JobId> Options::job() const {
+  for (const Job& row : kJobs) {
+    if (has(row.id)) return row.id;
+  }
+  return std::nullopt;
+}
 
 int parse_colour_number(std::string_view text) {
   // Digits only: no blanks or sign before them.
@@ -36,16 +50,13 @@ int parse_colour_number(std::string_view text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(parse_decimal(text)));
 }
 
-// The option words that only switch something on.
+// The option words that only switch something on; the jobs' words come
+// from the job table.
 struct FlagWord {
   std::string_view word;
   bool Options::*flag;
 };
-constexpr FlagWord kFlagWords[] = {
-    {"-tooltech", &Options::tooltech}, {"-creat", &Options::create},         {"-chpwd", &Options::change_password},
-    {"-stlist", &Options::list_styles}, {"-ulist", &Options::list_users},     {"-logout", &Options::log_out},
-    {"-verify", &Options::verify},      {"-frombk", &Options::from_front_end},
-};
+constexpr FlagWord kFlagWords[] = {{"-tooltech", &Options::tooltech}, {"-frombk", &Options::from_front_end}};
 
 OptionScan scan_options(std::span<const std::string> args) {
   OptionScan scan;
@@ -65,8 +76,12 @@ OptionScan scan_options(std::span<const std::string> args) {
     // read as -c.
     const auto word = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
                                    [&](const FlagWord& w) { return keyword_compare(arg, w.word) == 0; });
+    const auto job = std::find_if(kJobs.begin(), kJobs.end(),
+                                  [&](const Job& j) { return keyword_compare(arg, j.word) == 0; });
     if (word != std::end(kFlagWords)) {
       o.*(word->flag) = true;
+    } else if (job != kJobs.end()) {
+      o.jobs |= 1U << static_cast<unsigned>(job->id);
     } else if (arg.size() >= 2 && arg[1] == 'c') {
       o.colour_set = parse_colour_number(std::string_view(arg).substr(2));
       o.colour_chosen = true;

@@ -1,26 +1,30 @@
 // The command line: options from left to right, then the parameters.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/jobs.h"
+
 namespace bk {
 
 struct Options {
   bool tooltech = false;
-  bool create = false;
-  bool change_password = false;
-  bool list_styles = false;
-  bool list_users = false;
-  bool log_out = false;
-  bool verify = false;
   bool from_front_end = false;
+  std::uint32_t jobs = 0;  // one bit for each JobId given
   int colour_set = 0;
   bool colour_chosen = false;  // a -c option was given
   // The first argument that does not begin with '-' and everything after it.
   std::vector<std::string> params;
+
+  bool has(JobId job) const { return (jobs >> static_cast<unsigned>(job) & 1U) != 0; }
+  // The job to run: the first of those given in the job table; nothing for
+  // the interactive mode.
+  std::optional<JobId> job() const;
 };
 
 struct OptionScan {
@@ -35,8 +39,8 @@ struct OptionScan {
 // is not an option.
 OptionScan scan_options(std::span<const std::string> args);
 
-// The summary that -help prints.
-extern const std::string_view kUsageText;
+// The summary that -help prints: the job table's lines, then the options.
+const std::string& usage_text();
 
 // Digits from the start of `text`, 0 when there are none; 16-bit, unchecked.
 int parse_colour_number(std::string_view text);

@@ -47,14 +47,51 @@ TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
                                             "-LOGOUT", "-Verify"});
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
-  EXPECT_TRUE(scan.options.create);
-  EXPECT_TRUE(scan.options.change_password);
-  EXPECT_TRUE(scan.options.list_styles);
   EXPECT_TRUE(scan.options.from_front_end);
-  EXPECT_TRUE(scan.options.list_users);
-  EXPECT_TRUE(scan.options.log_out);
-  EXPECT_TRUE(scan.options.verify);
+  for (const Job& job : kJobs) EXPECT_TRUE(scan.options.has(job.id)) << job.word;
   EXPECT_FALSE(scan.options.colour_chosen) << "no word is read as a colour option";
+}
+
+// The job table is the order of precedence: of the jobs given, the first
+// row runs, wherever its word stands on the command line.
+TEST(ScanOptions, TheFirstJobOfTheTableWins) {
+  for (std::size_t i = 0; i < kJobs.size(); ++i) {
+    EXPECT_EQ(static_cast<std::size_t>(kJobs[i].id), i) << "rows in the order of their ids";
+    std::vector<std::string> args;
+    for (std::size_t j = kJobs.size(); j-- > i;) args.emplace_back(kJobs[j].word);
+    EXPECT_EQ(scan_options(args).options.job(), kJobs[i].id) << kJobs[i].word;
+  }
+  EXPECT_EQ(scan_options(std::vector<std::string>{"-tooltech"}).options.job(), std::nullopt);
+}
+
+// -help prints one line for each row of the job table, in its order, and
+// the options.
+TEST(UsageText, IsTheJobTableThenTheOptions) {
+  EXPECT_EQ(usage_text(),
+            "Usage: bkadmin [options] [parameters]\n"
+            "\n"
+            "Jobs (the first of them given wins, in this order):\n"
+            "  -creat sno rto muser tntdir [dir]  create the user file tarnwel3.ini in dir\n"
+            "  -chpwd uname                       change the password of user uname\n"
+            "  -stlist                            list the styles (asks for super's password)\n"
+            "  -ulist                             list the users (asks for super's password)\n"
+            "  -logout uname                      log out user uname (asks for super's password)\n"
+            "  -verify                            check the user file, styles and libraries\n"
+            "  (none)                             the full-screen menus\n"
+            "\n"
+            "Options:\n"
+            "  -tooltech   offer every item of the menus\n"
+            "  -frombk     started by the front end: no messages on the way out\n"
+            "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
+            "  -V          print the version\n"
+            "  -help       print this summary\n"
+            "\n"
+            "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n");
+  std::size_t at = 0;
+  for (const Job& job : kJobs) {
+    at = usage_text().find("\n  " + std::string(job.word) + " ", at);
+    EXPECT_NE(at, std::string::npos) << job.word << " in the table's order";
+  }
 }
 
 TEST(ScanOptions, FrontEndFlagBeforeAnUnknownOptionIsKept) {

@@ -16,19 +16,27 @@
 namespace bk::test {
 namespace {
 
-[[noreturn]] void exec_child(const ProcessOptions& options) {
+// The argument and environment arrays, made before the fork: a child of a
+// process with other threads may not allocate before it execs (another
+// thread may have held the allocator's lock at the fork).
+struct ExecArrays {
+  explicit ExecArrays(const ProcessOptions& options) {
+    argv.push_back(const_cast<char*>(options.argv0.c_str()));
+    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+  }
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+[[noreturn]] void exec_child(const ProcessOptions& options, const ExecArrays& arrays) {
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
   if (options.as_nobody && geteuid() == 0) {
     if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(options.argv0.c_str()));
-  for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const auto& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  execve(options.program.c_str(), argv.data(), envp.data());
+  execve(options.program.c_str(), arrays.argv.data(), arrays.envp.data());
   _exit(127);
 }
 
@@ -42,6 +50,7 @@ int decode_status(int raw) {
 
 Child::Child(const ProcessOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ended early must not end the test
+  const ExecArrays arrays(options);
   if (options.terminal) {
     int master = -1;
     struct winsize size = {};
@@ -49,7 +58,7 @@ Child::Child(const ProcessOptions& options) {
     size.ws_col = 80;
     pid_ = forkpty(&master, nullptr, nullptr, &size);
     if (pid_ < 0) throw std::runtime_error("forkpty failed");
-    if (pid_ == 0) exec_child(options);
+    if (pid_ == 0) exec_child(options, arrays);
     in_ = master;
     err_ = master;
     return;
@@ -64,7 +73,7 @@ Child::Child(const ProcessOptions& options) {
     dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    exec_child(options);
+    exec_child(options, arrays);
   }
   ::close(in[0]);
   ::close(out[1]);

@@ -1,0 +1,115 @@
+#include "app/jobs.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/exit_program.h"
+#include "app/installation_check.h"
+#include "app/options.h"
+#include "runtime/console.h"
+#include "styles/style_listing.h"
+#include "ui/error_help.h"
+#include "ui/error_reporter.h"
+#include "users/change_password.h"
+#include "users/create_user_file.h"
+#include "users/log_outs.h"
+#include "users/login.h"
+#include "users/user_file_search.h"
+#include "users/user_listing.h"
+
+namespace bk {
+namespace {
+
+void end_on_failure(const Status& status) {
+  if (!status.is_ok()) exit_program(1, status.message());
+}
+
+void write_to(std::FILE* stream, std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+const ConsoleIo& system_console() {
+  static const ConsoleIo console{[](std::string_view prompt) { return read_password(prompt); },
+                                 [](std::string_view text) { write_to(stderr, text); }};
+  return console;
+}
+
+// The jobs that only super may run ask for its password first.
+Login login_super(UserFile& user_file) {
+  Login login;
+  end_on_failure(login_user(user_file, "super", system_console().read_password, login));
+  return login;
+}
+
+void create_job(Platform& platform, const Options& options) {
+  std::string created;
+  end_on_failure(create_user_file(platform, options.params, created));
+}
+
+void change_password_job(Platform& platform, const Options& options) {
+  end_on_failure(change_password(platform, program_state().program_name, options.params, system_console()));
+}
+
+void list_styles_job(Platform& platform, const Options&) {
+  UserFile user_file(platform, require_user_file(platform));
+  const Login login = login_super(user_file);
+  bool damaged = false;
+  const auto report = [&](int error) {
+    if (error == kErrorDamagedFile) {
+      damaged = true;
+    } else {
+      report_error_on_console(error);
+    }
+  };
+  // Written in large pieces as the records are read.
+  list_styles_file(platform, login.header.tntdir, report, write_out);
+  std::fflush(stdout);
+  if (damaged) exit_program(1, "Styles file is damaged");
+}
+
+void list_users_job(Platform& platform, const Options&) {
+  UserFile user_file(platform, require_user_file(platform));
+  (void)login_super(user_file);
+  end_on_failure(list_users(user_file, write_out));
+  std::fflush(stdout);
+}
+
+void log_out_job(Platform& platform, const Options& options) {
+  UserFile user_file(platform, require_user_file(platform));
+  if (options.params.empty()) exit_program(1, "Please use: bkadmin -logout uname");
+  (void)login_super(user_file);
+  const std::string& name = options.params[0];
+  end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
+  if (!program_state().from_front_end) write_to(stdout, "User '" + name + "' logged out\n");
+}
+
+// Damage is reported on standard output, one line each, and ends with
+// status 1 without waiting: the lines are the answer.
+void verify_job(Platform& platform, const Options&) {
+  const std::string path = require_user_file(platform);
+  const std::size_t faults = check_installation(platform, path, write_out);
+  std::fflush(stdout);
+  std::exit(faults == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+const std::array<Job, 6> kJobs = {{
+    {JobId::kCreate, "-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
+    {JobId::kChangePassword, "-chpwd", "uname", "change the password of user uname", change_password_job},
+    {JobId::kListStyles, "-stlist", "", "list the styles (asks for super's password)", list_styles_job},
+    {JobId::kListUsers, "-ulist", "", "list the users (asks for super's password)", list_users_job},
+    {JobId::kLogOut, "-logout", "uname", "log out user uname (asks for super's password)", log_out_job},
+    {JobId::kVerify, "-verify", "", "check the user file, styles and libraries", verify_job},
+}};
+
+std::string require_user_file(Platform& platform) {
+  std::optional<std::string> path = find_user_file(platform, program_state().program_name);
+  if (!path) exit_program(1, kUserFileNotFound);
+  return *path;
+}
+
+}  // namespace bk

@@ -1,0 +1,36 @@
+// The command-line jobs, one row each. The rows stand in the order of
+// precedence: when several jobs are given, the first of them in this table
+// runs. The option scan reads the words, -help prints the usage lines, and
+// run_program runs the row's function; a new job is one row and its
+// function.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "runtime/platform.h"
+
+namespace bk {
+
+struct Options;
+
+// In the order of the table.
+enum class JobId : std::uint8_t { kCreate, kChangePassword, kListStyles, kListUsers, kLogOut, kVerify };
+
+struct Job {
+  JobId id;
+  std::string_view word;        // the option that asks for it
+  std::string_view parameters;  // what follows the word in its usage line
+  std::string_view summary;     // the rest of its usage line
+  void (*run)(Platform& platform, const Options& options);
+};
+
+extern const std::array<Job, 6> kJobs;
+
+// The user file found along the search path; ends the program when there
+// is none.
+std::string require_user_file(Platform& platform);
+
+}  // namespace bk
