@@ -60,7 +60,7 @@ SessionResult AdminSession::run() {
 }
 
 HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, bool leave) {
-  if (event != MenuEvent::kDone) return HandlerResult::kEnd;
+  if (event == MenuEvent::kStart) return HandlerResult::kRun;
   if (leave) return HandlerResult::kStay;  // the ADMIN menu is left only through QUIT
 
   // Everything above the menu's two rows comes back as it was.

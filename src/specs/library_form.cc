@@ -15,7 +15,7 @@ HandlerResult LibraryForm::library_form_handler(MenuDef& menu, MenuEvent event, 
   const Screen& screen = context_.screen;
   bind_file_pick(menu, field::kLibraryName, context_.menus.value(1), name_, kMaxLibraryName, "*.lib",
                  {.rows = screen.rows() - 4, .columns = screen.columns()});
-  return HandlerResult::kEnd;
+  return HandlerResult::kRun;
 }
 
 }  // namespace bk

@@ -29,7 +29,7 @@ HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent even
   if (event == MenuEvent::kStart) {
     name_buffer_.clear();
     visit_.unsaved = false;
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave) {
     // Unsaved edits are lost when the editor ends: ask first.
@@ -64,7 +64,7 @@ HandlerResult SpecLibraryEditor::which_spec_handler(MenuDef& menu, MenuEvent eve
     const Screen& screen = context_.screen;
     bind_list_pick(menu, field::kWhichSpec, context_.menus.value(1), name_buffer_, kNameChars, names_,
                    {.rows = screen.rows() - 4, .columns = screen.columns()}, 0x80, 0x01);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   selected_.reset();
   if (!leave) {
@@ -84,7 +84,7 @@ HandlerResult SpecLibraryEditor::spec_edit_handler(MenuDef& menu, MenuEvent even
     menu.field(field::kSpecHidden).current_choice = choice_of((entry.flags & kSpecHidden) != 0);
     menu.field(field::kSpecReadOnly).current_choice = choice_of((entry.flags & kSpecReadOnly) != 0);
     menu.field(field::kSpecDelete).current_choice = choice_of((entry.flags & kSpecDeleted) != 0);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave) return HandlerResult::kEnd;
   // Nothing is checked: an empty name, or another specification's, is kept

@@ -48,7 +48,7 @@ HandlerResult StylesEditor::styles_menu_handler(MenuDef& menu, MenuEvent event, 
   if (event == MenuEvent::kStart) {
     pick_name_.clear();
     visit_.unsaved = false;
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave) {
     // Unsaved edits are lost when the visit ends: ask first.
@@ -102,7 +102,7 @@ HandlerResult StylesEditor::which_style_handler(MenuDef& menu, MenuEvent event, 
     const Screen& screen = context_.screen;
     bind_list_pick(menu, field::kWhichStyle, context_.menus.value(1), pick_name_, kNameChars, order_list_,
                    {.rows = screen.rows() - 6, .columns = screen.columns()}, 0x80, 0x01);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   // The first style of that name in table order; none is no error.
   selected_style_ = leave ? std::nullopt : find_style(pick_name_);
@@ -116,7 +116,7 @@ HandlerResult StylesEditor::modify_style_handler(MenuDef& menu, MenuEvent event,
       menu.field(h.id).hidden = !context_.tooltech && (typed || !h.typed_styles_only);
     }
     fill_modify_form(menu);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (!leave) store_modify_form(menu);
   return HandlerResult::kEnd;
@@ -170,7 +170,7 @@ HandlerResult StylesEditor::order_styles_handler(MenuDef& menu, MenuEvent event,
                    0x80, 0x01 | 0x04);
     bind_list_pick(menu, field::kOrderTarget, context_.menus.value(2), second_name_, kNameChars, order_list_,
                    window, 0x80, 0x01 | 0x04);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave) return HandlerResult::kEnd;
   const std::optional<std::size_t> moved = find_style(pick_name_);

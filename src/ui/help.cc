@@ -100,7 +100,8 @@ class HelpVisit {
   }
 
   HandlerResult handle(MenuDef& menu, MenuEvent event, bool leave) {
-    if (event != MenuEvent::kDone || leave) return HandlerResult::kEnd;
+    if (event == MenuEvent::kStart) return HandlerResult::kRun;
+    if (leave) return HandlerResult::kEnd;
     switch (menu.current_id) {
       case command::kHelpNext:
         if (page_ + 1 < topic_->pages.size()) ++page_;

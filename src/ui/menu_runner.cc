@@ -321,10 +321,10 @@ MenuOutcome run_menu(Screen& screen, MenuDef& menu, const MenuHandler& handler) 
   if (screen.closed()) return MenuOutcome::kLeft;
   if (!menu.is_command_menu()) {
     const FieldUnbinder unbinder(menu);
-    if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kEnd) return MenuOutcome::kRefused;
+    if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kRun) return MenuOutcome::kRefused;
     return FormVisit(screen, menu, handler).run();
   }
-  if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kEnd) return MenuOutcome::kRefused;
+  if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kRun) return MenuOutcome::kRefused;
   if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return MenuOutcome::kLeft;
   return CommandMenuVisit(screen, menu, handler).run();
 }

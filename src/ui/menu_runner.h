@@ -17,8 +17,12 @@ enum class MenuEvent {
 
 // What a handler answers.
 enum class HandlerResult : int {
-  kStay = -1,  // the menu stays (at kStart: the menu is refused and does not run)
-  kEnd = 0,    // the menu ends (at kStart: the menu runs)
+  // At kStart:
+  kRun,     // the menu runs
+  kRefuse,  // the menu is refused and does not run; its failure has been shown
+  // At kDone:
+  kStay,  // the menu stays
+  kEnd,   // the menu ends
 };
 
 // A handler gets the menu, the event and, with kDone, whether the user

@@ -55,12 +55,12 @@ void run_log_outs(MenuContext& context, UserFile& user_file) {
 
 HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool leave) {
   if (event == MenuEvent::kStart) {
-    if (!build_logout_list()) return HandlerResult::kStay;
+    if (!build_logout_list()) return HandlerResult::kRefuse;
     const Screen& screen = context_.screen;
     selection_.clear();
     bind_list_pick(menu, field::kLogoutUser, context_.menus.value(1), selection_, kSelectionChars, lines_,
                    {.rows = screen.rows() - 4, .columns = screen.columns()}, 0x80, 0x01 | 0x04);
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave || selection_.empty()) return HandlerResult::kEnd;
   // The line picked is known by its position: its text may be longer than

@@ -30,13 +30,13 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
     file_ = user_file_.open(OpenMode::kReadWrite);
     if (!file_.is_open()) {
       if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
-      return HandlerResult::kStay;
+      return HandlerResult::kRefuse;
     }
     if (!load_user_list()) {
       context_.report(kErrorNoMemory);
-      return HandlerResult::kStay;
+      return HandlerResult::kRefuse;
     }
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave) {
     // Leaving always saves; after a failed write the menu stays, so that
@@ -81,7 +81,7 @@ HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, b
     password_.clear();
     bind_text_field(menu, field::kAddName, menus.value(1), context_.user_name, kNameChars);
     bind_text_field(menu, field::kAddPassword, menus.value(2), password_, kPasswordChars).masked = true;
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (!leave && !add_user(context_.user_name, password_)) {
     context_.screen.notice("The list holds 32767 users, as many as it can: nothing was added");
@@ -134,7 +134,7 @@ HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event
     bind_list_pick(menu, field::kDeleteUser, value, chosen, kNameChars, delete_names_,
                    {.rows = 16, .columns = context_.screen.columns()}, 0x80, 0x01 | 0x02 | 0x04);
     chosen.clear();  // nothing is chosen at the start
-    return HandlerResult::kEnd;
+    return HandlerResult::kRun;
   }
   if (leave || chosen.empty()) return HandlerResult::kEnd;
   // Only a user that the list offers: super and guest are never deleted,

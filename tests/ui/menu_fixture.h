@@ -32,12 +32,13 @@ class MenuTest : public ::testing::Test {
     EXPECT_EQ(terminal_.unused_steps(), 0u) << "the menu ended before the scripted keys and checks were used up";
   }
 
-  // A handler that records its calls and answers with `answer` (kEnd when
-  // there is none).
+  // A handler that records its calls and answers with `answer` (when there
+  // is none: the menu runs, and ends at the first choice).
   MenuHandler recorder(HandlerAnswer answer = nullptr) {
     return [this, answer](MenuDef& menu, MenuEvent event, bool leave) {
       calls_.push_back({event, leave, menu.current_id});
-      return answer ? answer(menu, event, leave) : HandlerResult::kEnd;
+      if (answer) return answer(menu, event, leave);
+      return event == MenuEvent::kStart ? HandlerResult::kRun : HandlerResult::kEnd;
     };
   }
   std::string row(int r) const { return screen_row(terminal_, r); }
@@ -51,6 +52,8 @@ class MenuTest : public ::testing::Test {
 
 inline constexpr MenuEvent kStart = MenuEvent::kStart;
 inline constexpr MenuEvent kDone = MenuEvent::kDone;
+inline constexpr HandlerResult kRun = HandlerResult::kRun;
+inline constexpr HandlerResult kRefuse = HandlerResult::kRefuse;
 inline constexpr HandlerResult kStay = HandlerResult::kStay;
 inline constexpr HandlerResult kEnd = HandlerResult::kEnd;
 

@@ -22,7 +22,7 @@ TEST_F(MenuTest, CommandMenuCallsBackWithTheChosenId) {
   terminal_.press(KeyCode::kEnter);
   const MenuOutcome result = run_menu(screen_, menus_.admin, recorder([](MenuDef& m, MenuEvent event, bool leave) {
     if (event == kDone && !leave && m.current_id == command::kQuit) return kEnd;
-    return event == kStart ? kEnd : kStay;
+    return event == kStart ? kRun : kStay;
   }));
   EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(calls_, (std::vector<HandlerCall>{{kStart, false, 13}, {kDone, false, 14}, {kDone, true, 14},
@@ -31,7 +31,7 @@ TEST_F(MenuTest, CommandMenuCallsBackWithTheChosenId) {
 
 TEST_F(MenuTest, RefusedStartRunsNothing) {
   terminal_.press(KeyCode::kEnter);
-  EXPECT_EQ(run_menu(screen_, menus_.usernames, recorder([](MenuDef&, MenuEvent, bool) { return kStay; })),
+  EXPECT_EQ(run_menu(screen_, menus_.usernames, recorder([](MenuDef&, MenuEvent, bool) { return kRefuse; })),
             MenuOutcome::kRefused);
   EXPECT_EQ(calls_.size(), 1u);
   EXPECT_EQ(terminal_.draws(), 0);
@@ -47,7 +47,7 @@ TEST_F(MenuTest, OnlyTheFirstCountCommandsAreOffered) {
   terminal_.type("l");  // LOG OUTS is hidden: nothing moves
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.admin, recorder([&](MenuDef&, MenuEvent event, bool) {
-    return event == kDone && calls_.size() == 3 ? kEnd : (event == kStart ? kEnd : kStay);
+    return event == kDone && calls_.size() == 3 ? kEnd : (event == kStart ? kRun : kStay);
   }));
   ASSERT_EQ(calls_.size(), 3u);
   EXPECT_EQ(calls_[1].current_id, 15);
@@ -79,7 +79,7 @@ TEST_F(MenuTest, TextFieldsEditTheirBuffersWithinTheirSize) {
       bind_text_field(m, field::kAddName, menus_.value(1), name, 24);
       bind_text_field(m, field::kAddPassword, menus_.value(2), password, 24);
     }
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(name, "RTb");
@@ -97,7 +97,7 @@ TEST_F(MenuTest, CancelledFormAndAFormThatStaysOpen) {
   const MenuOutcome result = run_menu(screen_, menus_.which_style, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
     if (event == kStart) {
       bind_text_field(m, field::kWhichStyle, menus_.value(1), text, 24);
-      return kEnd;
+      return kRun;
     }
     return leave ? kEnd : kStay;
   }));
@@ -124,7 +124,7 @@ TEST_F(MenuTest, ChoiceAndNumberFields) {
       bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
       bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
     }
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(form.field(field::kAutostyle).current_choice, choice::kYes);
   EXPECT_EQ(minimum, "12-");
@@ -149,7 +149,7 @@ TEST_F(MenuTest, FilledTextsLongerThanWhatCanBeTypedStayWhole) {
       bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
       bind_text_field(m, field::kStyleType, menus_.value(5), type, 3);
     }
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(minimum, "-128");
   EXPECT_EQ(type, "4095");
@@ -178,7 +178,7 @@ TEST_F(MenuTest, PickReportsThePositionOfTheEntryAndItsWholeText) {
   run_menu(screen_, menus_.logout, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
     if (event == kStart) {
       bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {}, 0x80, 0x05);
-      return kEnd;
+      return kRun;
     }
     if (leave) return kEnd;
     picks.push_back(menus_.value(1).picked);
@@ -213,7 +213,7 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
     } else {
       EXPECT_EQ(menus_.value(3).picked, 2u);
     }
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(chosen, "carol");
 }
@@ -228,7 +228,7 @@ TEST_F(MenuTest, PickOpensAtTheFirstEntryThatTheTypedTextBegins) {
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
     if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {}, 0x80, 0x07);
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(chosen, "bravo");
 }
@@ -251,7 +251,7 @@ TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   terminal_.press(KeyCode::kEnter);
   const MenuOutcome result = run_menu(screen_, menus_.library_name, recorder([&](MenuDef& m, MenuEvent event, bool) {
     if (event == kStart) bind_file_pick(m, field::kLibraryName, menus_.value(1), chosen, 64, "*.lib", {});
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   }));
   ASSERT_EQ(chdir(back.c_str()), 0);
   EXPECT_EQ(result, MenuOutcome::kAccepted);
@@ -273,20 +273,20 @@ TEST_F(MenuTest, SubMenusRunInsideHandlersAndTheMenuComesBack) {
           bind_text_field(f, field::kAddName, menus_.value(1), name, 24);
           bind_text_field(f, field::kAddPassword, menus_.value(2), password, 24);
         }
-        return kEnd;
+        return e == kStart ? kRun : kEnd;
       });
       EXPECT_EQ(form, MenuOutcome::kLeft);
       EXPECT_EQ(m.current_id, command::kAddUser);
       return kStay;
     }
-    return kEnd;
+    return event == kStart ? kRun : kEnd;
   });
   EXPECT_EQ(result, MenuOutcome::kLeft);
 }
 
 TEST_F(MenuTest, ClosedInputEndsEveryMenuWithoutAskingTheHandler) {
   const MenuOutcome result =
-      run_menu(screen_, menus_.admin, recorder([](MenuDef&, MenuEvent event, bool) { return event == kStart ? kEnd : kStay; }));
+      run_menu(screen_, menus_.admin, recorder([](MenuDef&, MenuEvent event, bool) { return event == kStart ? kRun : kStay; }));
   EXPECT_EQ(result, MenuOutcome::kLeft);
   EXPECT_EQ(calls_.size(), 1u);
   EXPECT_TRUE(screen_.closed());
