@@ -20,13 +20,10 @@ FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, 
 }
 
 FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window,
-                           std::uint8_t options_1, std::uint8_t options_2) {
+                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window) {
   bind_text_field(form, id, value, buffer, size);
   value.names = &names;
   place(value, window);
-  value.options_1 = options_1;
-  value.options_2 = options_2;
   return value;
 }
 

@@ -28,10 +28,9 @@ FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, 
                             std::size_t size);
 
 // A list pick: as a text field, with `names` (which must outlive the form)
-// offered in `window`, and the two option bytes.
+// offered in `window`.
 FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window,
-                           std::uint8_t options_1, std::uint8_t options_2);
+                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window);
 
 // A file pick: the regular files of the current directory that match
 // `pattern` are offered.

@@ -46,8 +46,6 @@ struct FieldValue {
   int window_column = 0;
   int window_rows = 0;
   int window_columns = 0;
-  std::uint8_t options_1 = 0;
-  std::uint8_t options_2 = 0;
   bool masked = false;  // a password: one '*' per character is shown
   // The position in `names` of the entry the pick window chose, until the
   // text is edited by hand; the text alone may not tell equal or long

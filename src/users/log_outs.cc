@@ -59,7 +59,7 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
     const Screen& screen = context_.screen;
     selection_.clear();
     bind_list_pick(menu, field::kLogoutUser, context_.menus.value(1), selection_, kSelectionChars, lines_,
-                   {.rows = screen.rows() - 4, .columns = screen.columns()}, 0x80, 0x01 | 0x04);
+                   {.rows = screen.rows() - 4, .columns = screen.columns()});
     return HandlerResult::kRun;
   }
   if (leave || selection_.empty()) return HandlerResult::kEnd;

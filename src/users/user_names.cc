@@ -132,7 +132,7 @@ HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event
   if (event == MenuEvent::kStart) {
     build_delete_list();
     bind_list_pick(menu, field::kDeleteUser, value, chosen, kNameChars, delete_names_,
-                   {.rows = 16, .columns = context_.screen.columns()}, 0x80, 0x01 | 0x02 | 0x04);
+                   {.rows = 16, .columns = context_.screen.columns()});
     chosen.clear();  // nothing is chosen at the start
     return HandlerResult::kRun;
   }

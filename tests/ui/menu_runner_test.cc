@@ -177,7 +177,7 @@ TEST_F(MenuTest, PickReportsThePositionOfTheEntryAndItsWholeText) {
   terminal_.press(KeyCode::kEscape);
   run_menu(screen_, menus_.logout, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
     if (event == kStart) {
-      bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {}, 0x80, 0x05);
+      bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {});
       return kRun;
     }
     if (leave) return kEnd;
@@ -209,7 +209,7 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
     if (event == kStart) {
-      bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {.rows = 16, .columns = 80}, 0x80, 0x07);
+      bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {.rows = 16, .columns = 80});
     } else {
       EXPECT_EQ(menus_.value(3).picked, 2u);
     }
@@ -227,7 +227,7 @@ TEST_F(MenuTest, PickOpensAtTheFirstEntryThatTheTypedTextBegins) {
   terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {}, 0x80, 0x07);
+    if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {});
     return event == kStart ? kRun : kEnd;
   }));
   EXPECT_EQ(chosen, "bravo");
