@@ -10,6 +10,7 @@
 #include "styles/style_listing.h"
 #include "ui/error_help.h"
 #include "ui/error_reporter.h"
+#include "ui/program_texts.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
 #include "users/log_outs.h"
@@ -67,7 +68,7 @@ void list_styles_job(Platform& platform, const Options&) {
   // Written in large pieces as the records are read.
   list_styles_file(platform, login.header.tntdir, report, write_out);
   std::fflush(stdout);
-  if (damaged) exit_program(1, "Styles file is damaged");
+  if (damaged) exit_program(1, kStylesFileDamaged);
 }
 
 void list_users_job(Platform& platform, const Options&) {
@@ -79,7 +80,7 @@ void list_users_job(Platform& platform, const Options&) {
 
 void log_out_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
-  if (options.params.empty()) exit_program(1, "Please use: bkadmin -logout uname");
+  if (options.params.empty()) exit_program(1, kLogOutUsage);
   (void)login_super(user_file);
   const std::string& name = options.params[0];
   end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));

@@ -14,6 +14,7 @@
 #include "runtime/curses_terminal.h"
 #include "runtime/platform.h"
 #include "runtime/version.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 namespace {
@@ -23,7 +24,7 @@ void interactive_mode(Platform& platform, const Options& options) {
   const std::string path = require_user_file(platform);
   catch_termination_signals();
   std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(24, 80);
-  if (!terminal) exit_program(1, "Error initializing menu system");
+  if (!terminal) exit_program(1, kNoTerminal);
   ProgramState& state = program_state();
   state.end_screen = [&terminal] { terminal->end(); };
   state.release_screen = [&terminal] { terminal->release(); };

@@ -25,10 +25,10 @@ Status change_password(Platform& platform, std::string_view program_name,
     return Status::ok();
   }
   if (first.find('\0') != std::string::npos) {
-    return Status::error("A password cannot hold a NUL byte\n");
+    return Status::error(std::string(kPasswordWithNul));
   }
   if (first.size() > kMaxPasswordLength) {
-    return Status::error("Password too long: at most 24 characters\n");
+    return Status::error(std::string(kPasswordTooLong));
   }
 
   console.write_error("Please wait a moment ... ");

@@ -13,7 +13,6 @@
 
 namespace bk {
 
-inline constexpr std::string_view kChangePasswordUsage = "Please use: bkadmin -chpwd uname\n";
 
 struct ConsoleIo {
   PasswordPrompt read_password;

@@ -8,10 +8,10 @@
 
 #include "runtime/platform.h"
 #include "runtime/status.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 
-inline constexpr std::string_view kCreateUsage = "Bad parms. Use: sno rto muser tntdir [dir]";
 
 // `params`: sno, rto, muser, tntdir and an optional directory for the file.
 // An existing file at the path is truncated and rewritten in place. On

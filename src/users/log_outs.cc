@@ -109,7 +109,7 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
     case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;
     case LogOut::kDamaged:
       context_.report(kErrorWriteUserFile);
-      screen.notice("The record of '" + item.name + "' may be damaged: check it before anyone logs in with it");
+      screen.notice(damaged_record_notice(item.name));
       screen.read_key();
       return HandlerResult::kStay;
   }
@@ -196,11 +196,11 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
     for (std::size_t i = 0; i < records->size() && !item; ++i) {
       const UserRecord& record = (*records)[i];
       if (name.empty() || stored_user_name(record) != name) continue;
-      if (record.login_time == 0) return Status::error("User '" + name + "' is not logged in");
+      if (record.login_time == 0) return Status::error(not_logged_in_message(name));
       item = LogoutItem{static_cast<std::uint32_t>(i), name, record.login_file};
     }
   }
-  if (!item) return Status::error("No user named '" + name + "'");
+  if (!item) return Status::error(no_user_named_message(name));
   // One try: a script is told at once that the file is busy.
   switch (log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); })) {
     case LogOut::kLoggedOut:
@@ -209,7 +209,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
       }
       return Status::ok();
     case LogOut::kNotLoggedIn:
-    case LogOut::kNotThatUser: return Status::error("User '" + name + "' is not logged in");
+    case LogOut::kNotThatUser: return Status::error(not_logged_in_message(name));
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
     case LogOut::kWriteFailed: return Status::error(std::string(kErrorWritingUserFile));

@@ -8,22 +8,12 @@
 
 #include "runtime/platform.h"
 #include "runtime/status.h"
+#include "ui/program_texts.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"
 
 namespace bk {
 
-inline constexpr std::string_view kErrorOpeningUserFile = "Error opening user file";
-inline constexpr std::string_view kUserFileBusy = "User file busy";
-inline constexpr std::string_view kInvalidPassword = "Invalid password\n";
-inline constexpr std::string_view kErrorWritingUserFile = "Error writing user file\n";
-
-// The words for a record of user `name` that could be neither written nor
-// put back as it was.
-inline std::string damaged_record_message(std::string_view name) {
-  return "Error writing user file: the record of '" + std::string(name) + "' may be damaged\n";
-}
-inline constexpr std::string_view kPasswordPrompt = "Please enter the password for 'super':";
 inline constexpr std::string_view kHelpFileName = "tarnweln.hlp";
 
 // Shows a prompt and returns what the user typed.

@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "runtime/platform.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 
-inline constexpr std::string_view kUserFileNotFound = "Unable to find user file";
 
 // Looks for the user file beside the program (`program_name`'s directory),
 // then in the current directory, then in each element of PATH from left to

@@ -8,6 +8,7 @@
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
 #include "ui/message_catalogue.h"
+#include "ui/program_texts.h"
 #include "users/log_outs.h"
 
 namespace bk {
@@ -84,7 +85,7 @@ HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, b
     return HandlerResult::kRun;
   }
   if (!leave && !add_user(context_.user_name, password_)) {
-    context_.screen.notice("The list holds 32767 users, as many as it can: nothing was added");
+    context_.screen.notice(kUserListFull);
     context_.screen.read_key();
   }
   return HandlerResult::kEnd;
@@ -187,7 +188,7 @@ bool UserNamesVisit::save_user_list() {
   }
   if (failed) context_.report(kErrorWriteUserFile);
   if (!damaged.empty()) {
-    screen.notice("The record of '" + damaged + "' may be damaged: check it before anyone logs in with it");
+    screen.notice(damaged_record_notice(damaged));
     screen.read_key();
   }
   return !failed;
