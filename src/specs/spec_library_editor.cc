@@ -10,8 +10,6 @@ namespace {
 
 constexpr std::size_t kNameChars = 24;
 
-std::uint16_t choice_of(bool yes) { return yes ? choice::kYes : choice::kNo; }
-
 void set_flag(std::uint16_t& flags, std::uint16_t flag, bool on) {
   flags = static_cast<std::uint16_t>(on ? flags | flag : flags & ~flag);
 }
@@ -26,15 +24,8 @@ void edit_spec_library(MenuContext& context, const std::string& library_name) {
 }
 
 HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent event, bool leave) {
-  if (event == MenuEvent::kStart) {
-    name_buffer_.clear();
-    visit_.unsaved = false;
-    return HandlerResult::kRun;
-  }
-  if (leave) {
-    // Unsaved edits are lost when the editor ends: ask first.
-    return !visit_.unsaved || leave_without_saving(context_.screen) ? HandlerResult::kEnd : HandlerResult::kStay;
-  }
+  if (event == MenuEvent::kStart) name_buffer_.clear();
+  if (const auto answer = start_or_leave_table_editor(context_.screen, event, leave, visit_.unsaved)) return *answer;
   switch (menu.current_id) {
     case command::kSpecModify: modify(); break;
     case command::kSpecSave: (void)visit_.save(); break;  // a failure has been shown
@@ -81,9 +72,9 @@ HandlerResult SpecLibraryEditor::spec_edit_handler(MenuDef& menu, MenuEvent even
     // A stored name longer than can be typed shows and stays whole.
     name_buffer_ = entry.name;
     bind_text_field(menu, field::kSpecName, context_.menus.value(1), name_buffer_, kNameChars);
-    menu.field(field::kSpecHidden).current_choice = choice_of((entry.flags & kSpecHidden) != 0);
-    menu.field(field::kSpecReadOnly).current_choice = choice_of((entry.flags & kSpecReadOnly) != 0);
-    menu.field(field::kSpecDelete).current_choice = choice_of((entry.flags & kSpecDeleted) != 0);
+    menu.field(field::kSpecHidden).current_choice = choice::yes_or_no((entry.flags & kSpecHidden) != 0);
+    menu.field(field::kSpecReadOnly).current_choice = choice::yes_or_no((entry.flags & kSpecReadOnly) != 0);
+    menu.field(field::kSpecDelete).current_choice = choice::yes_or_no((entry.flags & kSpecDeleted) != 0);
     return HandlerResult::kRun;
   }
   if (leave) return HandlerResult::kEnd;

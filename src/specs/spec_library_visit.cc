@@ -47,11 +47,11 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   }
 }
 
-int SpecLibraryVisit::save() {
+bool SpecLibraryVisit::save() {
   const TableResult result = save_as(library_name_);
-  if (result == TableResult::kDone) return 0;
+  if (result == TableResult::kDone) return true;
   report_(error_for(result));
-  return -1;
+  return false;
 }
 
 }  // namespace bk

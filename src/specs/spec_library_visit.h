@@ -28,10 +28,10 @@ class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
 
   // Writes the compacted library under a scratch name, flushed to the
   // disk, and gives it the library's name in one step. Refused (error 13)
-  // when the library was replaced since the editor opened it. -1 after its error
-  // has been shown; the library, the entries and `unsaved` are then as
-  // they were.
-  [[nodiscard]] int save();
+  // when the library was replaced since the editor opened it. True once
+  // saved; false after its error has been shown, with the library, the
+  // entries and `unsaved` as they were.
+  [[nodiscard]] bool save();
 
  private:
   SpecLibraryVisit(Platform& platform, std::string library_name, File source, const SpecLibraryHeader& header,

@@ -26,8 +26,6 @@ constexpr HiddenField kHiddenWithoutTooltech[] = {
     {field::kMinLength, true},  {field::kMaxLength, true},
 };
 
-std::uint16_t choice_of(bool yes) { return yes ? choice::kYes : choice::kNo; }
-
 }  // namespace
 
 std::uint16_t find_category(std::string_view text) {
@@ -45,15 +43,8 @@ void run_styles(MenuContext& context, std::string_view spec_directory) {
 }
 
 HandlerResult StylesEditor::styles_menu_handler(MenuDef& menu, MenuEvent event, bool leave) {
-  if (event == MenuEvent::kStart) {
-    pick_name_.clear();
-    visit_.unsaved = false;
-    return HandlerResult::kRun;
-  }
-  if (leave) {
-    // Unsaved edits are lost when the visit ends: ask first.
-    return !visit_.unsaved || leave_without_saving(context_.screen) ? HandlerResult::kEnd : HandlerResult::kStay;
-  }
+  if (event == MenuEvent::kStart) pick_name_.clear();
+  if (const auto answer = start_or_leave_table_editor(context_.screen, event, leave, visit_.unsaved)) return *answer;
   MenuSet& menus = context_.menus;
   switch (menu.current_id) {
     case command::kStyleModify: modify(); break;
@@ -141,8 +132,8 @@ void StylesEditor::fill_modify_form(MenuDef& form) {
   bind_text_field(form, field::kMinLength, menus.value(3), min_length_, kNumberChars);
   bind_text_field(form, field::kMaxLength, menus.value(4), max_length_, kNumberChars);
   bind_text_field(form, field::kStyleType, menus.value(5), type_, kNumberChars);
-  form.field(field::kAutostyle).current_choice = choice_of((style.style_flags & kAutostyleFlag) != 0);
-  form.field(field::kStyleDelete).current_choice = choice_of(style.deleted);
+  form.field(field::kAutostyle).current_choice = choice::yes_or_no((style.style_flags & kAutostyleFlag) != 0);
+  form.field(field::kStyleDelete).current_choice = choice::yes_or_no(style.deleted);
 }
 
 void StylesEditor::store_modify_form(const MenuDef& form) {

@@ -66,11 +66,11 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
   }
 }
 
-int StylesVisit::save() {
+bool StylesVisit::save() {
   const TableResult result = save_as(paths_.styles, paths_.backup);
-  if (result == TableResult::kDone) return 0;
+  if (result == TableResult::kDone) return true;
   report_(error_for(result));
-  return -1;
+  return false;
 }
 
 }  // namespace bk

@@ -53,9 +53,10 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   // Writes the compacted styles file under a scratch name, flushed to the
   // disk, gives it the styles file's name in one step and keeps the file it
   // replaced as the backup. Refused (error 13) when the styles file was
-  // replaced since the visit opened it. -1 after its error has been shown;
-  // the styles file, the table and `unsaved` are then as they were.
-  [[nodiscard]] int save();
+  // replaced since the visit opened it. True once saved; false after its
+  // error has been shown, with the styles file, the table and `unsaved` as
+  // they were.
+  [[nodiscard]] bool save();
 
  private:
   StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header,

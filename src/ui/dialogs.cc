@@ -15,4 +15,14 @@ bool lock_with_retry(Screen& screen, const std::function<bool()>& try_lock) {
   return true;
 }
 
+std::optional<HandlerResult> start_or_leave_table_editor(Screen& screen, MenuEvent event, bool leave, bool& unsaved) {
+  if (event == MenuEvent::kStart) {
+    unsaved = false;
+    return HandlerResult::kRun;
+  }
+  if (!leave) return std::nullopt;
+  // Unsaved edits are lost when the editor ends: ask first.
+  return !unsaved || leave_without_saving(screen) ? HandlerResult::kEnd : HandlerResult::kStay;
+}
+
 }  // namespace bk

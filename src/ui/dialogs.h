@@ -1,8 +1,11 @@
-// The two questions that several editors ask, each in one place.
+// The two questions that several editors ask, each in one place, and the
+// start and end of a table editor's menu that asks one of them.
 #pragma once
 
 #include <functional>
+#include <optional>
 
+#include "ui/menu_runner.h"
 #include "ui/screen.h"
 
 namespace bk {
@@ -16,5 +19,11 @@ namespace bk {
 // True once the lock is held; false when the user gave up or the input
 // ended (then nothing is asked again).
 [[nodiscard]] bool lock_with_retry(Screen& screen, const std::function<bool()>& try_lock);
+
+// What the menu of a table editor (STYLES, CONVERSION SPEC) answers at its
+// start and when it is left, alike in both: at the start nothing is
+// unsaved; leaving with unsaved edits asks message 2 first. Nothing for a
+// chosen command, which is the editor's own.
+std::optional<HandlerResult> start_or_leave_table_editor(Screen& screen, MenuEvent event, bool leave, bool& unsaved);
 
 }  // namespace bk

@@ -10,7 +10,8 @@ namespace bk {
 
 namespace choice {
 inline constexpr std::uint16_t kYes = 9, kNo = 10, kBefore = 11, kAfter = 12;
-}
+constexpr std::uint16_t yes_or_no(bool yes) { return yes ? kYes : kNo; }
+}  // namespace choice
 
 namespace command {
 inline constexpr std::uint16_t kHelpNext = 1, kHelpPrevious = 2, kHelpLastError = 3;

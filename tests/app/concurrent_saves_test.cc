@@ -44,8 +44,8 @@ template <class Visit>
 std::function<int()> saver(std::optional<Visit> visit, std::vector<int>& errors) {
   auto held = std::make_shared<std::optional<Visit>>(std::move(visit));
   return [held, &errors] {
-    const int result = (**held).save();
-    return result == 0 ? 0 : errors.empty() ? -1 : errors.back();
+    if ((**held).save()) return 0;
+    return errors.empty() ? -1 : errors.back();
   };
 }
 

@@ -32,7 +32,7 @@ std::string subdirectory(const char* name) {
 // Saves with marks taken from `marks`: the result, or nothing when the file
 // does not open.
 template <class Visit, class Open, class Mark>
-std::optional<int> save_once(test::FaultyPlatform& platform, fuzz::FuzzInput* faults, Open open, std::uint8_t marks,
+std::optional<bool> save_once(test::FaultyPlatform& platform, fuzz::FuzzInput* faults, Open open, std::uint8_t marks,
                              Mark mark) {
   std::optional<Visit> visit = open(platform);
   if (!visit) return std::nullopt;
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A table file: the same save once without faults for the reference.
   const bool styles = kind == 0;
   const std::string name = styles ? "/styles.twx" : "/fuzz.lib";
-  std::optional<int> reference, result;
+  std::optional<bool> reference, result;
   test::FaultyPlatform plain, platform;
   fuzz::FuzzInput faults(fault_bytes, sizeof fault_bytes);
   test::write_bytes(clean + name, bytes);
@@ -105,8 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(reference.has_value() == result.has_value());
   if (!result) return 0;
   const std::vector<std::uint8_t> now = test::read_bytes(faulty + name);
-  if (*result == 0) {
-    fuzz::require(*reference == 0 && now == test::read_bytes(clean + name));
+  if (*result) {
+    fuzz::require(*reference && now == test::read_bytes(clean + name));
   } else {
     fuzz::require(now == bytes);
   }

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)list_styles(visit->entries);
     mark_some(visit->entries, choices, [](StyleEntry& e) { e.deleted = true; });
     const std::vector<std::uint8_t> old_bytes = test::read_bytes(path);
-    const bool saved = visit->save() == 0;
+    const bool saved = visit->save();
     fuzz::require(saved || !checked);
     check_saved<StylesVisit, StylesFileLayout>(*visit, old_bytes, path, saved);
   } else {
@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     mark_some(visit->entries, choices, [](SpecEntry& e) { e.flags |= kSpecDeleted; });
-    const bool saved = visit->save() == 0;
+    const bool saved = visit->save();
     fuzz::require(saved || !checked);
     check_saved<SpecLibraryVisit, SpecLibraryLayout>(*visit, bytes, path, saved);
   }

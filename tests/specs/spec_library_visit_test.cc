@@ -58,7 +58,7 @@ TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
     EXPECT_EQ(e.entries[2].flags, 0x0004);
     EXPECT_EQ(e.entries[2].data_length, 250);
     e.entries[1].flags |= kSpecDeleted;
-    ASSERT_EQ(e.save(), 0);
+    ASSERT_TRUE(e.save());
   }));
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(library_), saved_without_beta());
@@ -69,10 +69,10 @@ TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) 
   write_three();
   edit([](SpecLibraryVisit& e) {
     e.entries[1].flags |= kSpecDeleted;
-    ASSERT_EQ(e.save(), 0);
+    ASSERT_TRUE(e.save());
     e.entries[1].flags &= static_cast<std::uint16_t>(~kSpecDeleted);
     e.entries[1].name = "RENAMED";
-    ASSERT_EQ(e.save(), 0);
+    ASSERT_TRUE(e.save());
   });
   EXPECT_EQ(read_bytes(library_),
             spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)},
@@ -85,7 +85,7 @@ TEST_F(SpecLibraryTest, AllDeletedSavesAHeaderOnly) {
   write_three();
   edit([](SpecLibraryVisit& e) {
     for (auto& entry : e.entries) entry.flags |= kSpecDeleted;
-    ASSERT_EQ(e.save(), 0);
+    ASSERT_TRUE(e.save());
   });
   EXPECT_EQ(read_bytes(library_), (std::vector<std::uint8_t>{0, 0, 0xA0, 0x0F, 8, 0, 0, 0}));
 }
@@ -129,11 +129,11 @@ TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
       e.entries[1].flags |= kSpecDeleted;
       e.unsaved = true;
       fault.arm(platform_);
-      EXPECT_EQ(e.save(), -1);
+      EXPECT_FALSE(e.save());
       EXPECT_TRUE(e.unsaved);
       platform_ = FaultyPlatform();
       EXPECT_EQ(read_bytes(library_), original);
-      EXPECT_EQ(e.save(), 0);
+      EXPECT_TRUE(e.save());
     });
     EXPECT_EQ(errors_, std::vector<int>{fault.error});
     EXPECT_EQ(read_bytes(library_), saved_without_beta());
@@ -180,7 +180,7 @@ TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
     write_bytes(library_, bytes);
     errors_.clear();
     const bool opened = edit([&](SpecLibraryVisit& e) {
-      EXPECT_EQ(e.save(), c.save_error == 0 ? 0 : -1);
+      EXPECT_EQ(e.save(), c.save_error == 0);
       for (const auto& entry : e.entries) EXPECT_LE(entry.name.size(), 27u);
     });
     EXPECT_EQ(opened, c.opens);

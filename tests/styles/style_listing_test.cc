@@ -31,7 +31,7 @@ TEST_F(StyleListingTest, MovedAndSavedStyleIsListedAtItsNewPlace) {
   write_styles({{"P"}, {"Q"}, {"R"}}, 0);
   visit([](StylesVisit& v) {
     std::rotate(v.entries.begin(), v.entries.begin() + 1, v.entries.end());
-    ASSERT_EQ(v.save(), 0);
+    ASSERT_TRUE(v.save());
   });
   EXPECT_EQ(listing(),
             "USERDEFINED      0       Q\n"

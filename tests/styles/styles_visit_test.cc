@@ -59,7 +59,7 @@ TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
   visit([](StylesVisit& v) {
     v.entries[1].deleted = true;
     v.unsaved = true;
-    ASSERT_EQ(v.save(), 0);
+    ASSERT_TRUE(v.save());
     EXPECT_FALSE(v.unsaved);
   });
   EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
@@ -71,7 +71,7 @@ TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {
   write_styles({{"T", 5, 3}}, 0);
   visit([](StylesVisit& v) {
     v.entries[0].type = 0x1ABC;
-    ASSERT_EQ(v.save(), 0);
+    ASSERT_TRUE(v.save());
   });
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{"T", 0xABC, 3}}, 0));
 }
@@ -80,10 +80,10 @@ TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
   write_four();
   visit([](StylesVisit& v) {
     v.entries[1].deleted = true;
-    ASSERT_EQ(v.save(), 0);
+    ASSERT_TRUE(v.save());
     v.entries[1].deleted = false;  // back again: its block comes from the source
     v.entries[0].name = "First";
-    ASSERT_EQ(v.save(), 0);
+    ASSERT_TRUE(v.save());
   });
   EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(styles_path()),
@@ -101,7 +101,7 @@ TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {
   write_four();
   const auto original = read_bytes(styles_path());
   platform_.fail_link = true;
-  visit([](StylesVisit& v) { ASSERT_EQ(v.save(), 0); });
+  visit([](StylesVisit& v) { ASSERT_TRUE(v.save()); });
   EXPECT_EQ(read_bytes(backup_path()), original);
 }
 
@@ -130,7 +130,7 @@ TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
     errors_.clear();
     EXPECT_TRUE(visit([](StylesVisit& v) {
       v.entries[1].deleted = true;
-      EXPECT_EQ(v.save(), 0);
+      EXPECT_TRUE(v.save());
     }));
     EXPECT_TRUE(errors_.empty());
     EXPECT_EQ(read_bytes(styles_path()), saved);
@@ -161,11 +161,11 @@ TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
       v.entries[1].deleted = true;
       v.unsaved = true;
       fault.arm(platform_);
-      EXPECT_EQ(v.save(), -1);
+      EXPECT_FALSE(v.save());
       EXPECT_TRUE(v.unsaved);
       platform_ = FaultyPlatform();
       EXPECT_EQ(read_bytes(styles_path()), original);
-      EXPECT_EQ(v.save(), 0);
+      EXPECT_TRUE(v.save());
     });
     EXPECT_EQ(errors_, std::vector<int>{fault.error});
     EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
@@ -254,7 +254,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
     write_bytes(styles_path(), bytes);
     errors_.clear();
     const bool loaded = visit([&](StylesVisit& v) {
-      EXPECT_EQ(v.save(), c.save_error == 0 ? 0 : -1);
+      EXPECT_EQ(v.save(), c.save_error == 0);
       for (const auto& e : v.entries) EXPECT_LE(e.name.size(), 24u);
     });
     EXPECT_EQ(loaded, c.loads);
@@ -270,7 +270,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
   // The long block was copied whole, the long name cut to what the table holds.
   auto bytes = styles_file_bytes({{std::string(30, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1);
   write_bytes(styles_path(), bytes);
-  visit([](StylesVisit& v) { ASSERT_EQ(v.save(), 0); });
+  visit([](StylesVisit& v) { ASSERT_TRUE(v.save()); });
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{std::string(24, 'N'), 1, 1, 0, 0, 0, pattern(40, 1)}}, 1));
 }
 
