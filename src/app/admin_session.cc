@@ -5,6 +5,7 @@
 #include "specs/library_form.h"
 #include "specs/spec_library_editor.h"
 #include "styles/styles_editor.h"
+#include "ui/program_texts.h"
 #include "users/log_outs.h"
 #include "users/user_names.h"
 
@@ -81,7 +82,12 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
 }
 
 void AdminSession::conversion_spec() {
-  platform_.change_directory(login_.header.tntdir);
+  // Libraries are picked and opened in the spec directory, and only there.
+  if (platform_.change_directory(login_.header.tntdir) != 0) {
+    screen_.notice(no_spec_directory_notice(login_.header.tntdir));
+    screen_.read_key();
+    return;
+  }
   LibraryForm form(context_);
   if (run_menu(screen_, menus_.library_name, form, &LibraryForm::library_form_handler) == MenuOutcome::kAccepted) {
     edit_spec_library(context_, form.library_name());

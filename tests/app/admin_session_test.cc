@@ -212,6 +212,23 @@ TEST_F(AdminSessionTest, ConversionSpecWorksInTheSpecDirectoryAndComesBack) {
   }
 }
 
+// Without its spec directory, CONVERSION SPEC says so and offers nothing
+// from the directory the program started in.
+TEST_F(AdminSessionTest, AMissingSpecDirectoryIsReportedAndNothingElseIsOffered) {
+  install(0, "", "nospecs");
+  write_bytes(dir_.file("stray.lib"), spec_library_bytes({{"STRAY", 0, pattern(4, 1)}}, 4));
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] {
+    EXPECT_EQ(row(23), "The spec directory nospecs cannot be entered: no library to offer");
+    EXPECT_EQ(platform_.current_directory(), dir_.path());
+  });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 5), "ADMIN"); });
+  quit();
+  EXPECT_EQ(run(true).end, SessionEnd::kQuit);
+}
+
 TEST_F(AdminSessionTest, MissingLibraryIsReportedAndNothingEnds) {
   install(0);
   terminal_.press(KeyCode::kEnd);
