@@ -107,57 +107,6 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
   EXPECT_TRUE(exists(temporary_)) << "opening removes nothing: a save of it may be running";
 }
 
-TEST_F(SpecLibraryTest, EveryFailedSaveKeepsTheLibraryAndCanBeRetried) {
-  // A disk that fills up inside each part of the new library: the first
-  // header (8 bytes), the kept blocks (100 + 250), the directory (2 x 36),
-  // the final header.
-  const Fault faults[] = {
-      {"create", failing_create, 5},
-      {"first header", disk_full_after(4), 6},
-      {"block", disk_full_after(8 + 100 + 100), 6},
-      {"directory", disk_full_after(8 + 350 + 30), 6},
-      {"final header", disk_full_after(8 + 350 + 72 + 4), 6},
-      {"sync", failing_sync, 6},
-      {"rename", failing_rename, 6},
-  };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.what);
-    write_three();
-    const auto original = read_bytes(library_);
-    errors_.clear();
-    edit([&](SpecLibraryVisit& e) {
-      e.entries[1].flags |= kSpecDeleted;
-      e.unsaved = true;
-      fault.arm(platform_);
-      EXPECT_FALSE(e.save());
-      EXPECT_TRUE(e.unsaved);
-      platform_ = FaultyPlatform();
-      EXPECT_EQ(read_bytes(library_), original);
-      EXPECT_TRUE(e.save());
-    });
-    EXPECT_EQ(errors_, std::vector<int>{fault.error});
-    EXPECT_EQ(read_bytes(library_), saved_without_beta());
-  }
-}
-
-TEST_F(SpecLibraryTest, InterruptedSaveLeavesTheOldOrTheNewLibrary) {
-  write_three();
-  const auto original = read_bytes(library_);
-  const auto saved = saved_without_beta();
-  // Killed after each write of the save, and (6) just before the rename.
-  for (int writes = 1; writes <= 6; ++writes) {
-    write_three();
-    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
-      if (auto e = SpecLibraryVisit::open(platform, library_, [](int) {})) {
-        e->entries[1].flags |= kSpecDeleted;
-        (void)e->save();
-      }
-    })) << "the save made fewer writes than " << writes;
-    const auto now = read_bytes(library_);
-    ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
-  }
-}
-
 TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
   struct Case {
     const char* what;

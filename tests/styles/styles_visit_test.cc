@@ -139,69 +139,6 @@ TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
   }
 }
 
-TEST_F(StylesVisitTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
-  // A disk that fills up inside each part of the new file: the placeholder
-  // header (8 bytes), the kept blocks (5 + 300 + 2), the records (3 x 56),
-  // the real header.
-  const Fault faults[] = {
-      {"create", failing_create, 5},
-      {"placeholder", disk_full_after(4), 8},
-      {"block", disk_full_after(8 + 5 + 100), 8},
-      {"records", disk_full_after(8 + 307 + 50), 8},
-      {"header", disk_full_after(8 + 307 + 168 + 4), 8},
-      {"sync", failing_sync, 8},
-      {"rename", failing_rename, 8},
-  };
-  for (const Fault& fault : faults) {
-    SCOPED_TRACE(fault.what);
-    write_four();
-    const auto original = read_bytes(styles_path());
-    errors_.clear();
-    visit([&](StylesVisit& v) {
-      v.entries[1].deleted = true;
-      v.unsaved = true;
-      fault.arm(platform_);
-      EXPECT_FALSE(v.save());
-      EXPECT_TRUE(v.unsaved);
-      platform_ = FaultyPlatform();
-      EXPECT_EQ(read_bytes(styles_path()), original);
-      EXPECT_TRUE(v.save());
-    });
-    EXPECT_EQ(errors_, std::vector<int>{fault.error});
-    EXPECT_EQ(read_bytes(styles_path()), saved_four_with_beta_deleted());
-  }
-}
-
-TEST_F(StylesVisitTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
-  write_four();
-  const auto original = read_bytes(styles_path());
-  const auto saved = saved_four_with_beta_deleted();
-  auto save_beta_deleted = [](StylesVisit& v) {
-    v.entries[1].deleted = true;
-    (void)v.save();
-  };
-  // A disk that fills up after every possible number of bytes.
-  for (std::int64_t budget = 0; budget <= static_cast<std::int64_t>(saved.size()); ++budget) {
-    write_four();
-    platform_ = FaultyPlatform();
-    visit([&](StylesVisit& v) {
-      platform_.write_budget = budget;
-      save_beta_deleted(v);
-    });
-    const auto now = read_bytes(styles_path());
-    ASSERT_TRUE(now == original || now == saved) << "budget " << budget;
-  }
-  // A process killed after each of its writes, and (7) just before the rename.
-  for (int writes = 1; writes <= 7; ++writes) {
-    write_four();
-    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) {
-      if (auto v = StylesVisit::open(platform, dir_.path(), [](int) {})) save_beta_deleted(*v);
-    })) << "the save made fewer writes than " << writes;
-    const auto now = read_bytes(styles_path());
-    ASSERT_TRUE(now == original || now == saved) << "killed after write " << writes;
-  }
-}
-
 TEST_F(StylesVisitTest, MissingOrTooShortFileBecomesAnEmptyOne) {
   const std::vector<std::uint8_t> empty = {8, 0, 0, 0, 0, 0, 0, 0};
   for (int length : {-1, 0, 7}) {

@@ -1,0 +1,47 @@
+// The program's own texts that the message catalogue does not hold: the
+// console messages of the jobs and the notices of the menus. They stand in
+// one place, so that what is said in two places is said the same way.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace bk {
+
+// Console messages.
+inline constexpr std::string_view kUserFileNotFound = "Unable to find user file";
+inline constexpr std::string_view kErrorOpeningUserFile = "Error opening user file";
+inline constexpr std::string_view kUserFileBusy = "User file busy";
+inline constexpr std::string_view kInvalidPassword = "Invalid password\n";
+inline constexpr std::string_view kErrorWritingUserFile = "Error writing user file\n";
+inline constexpr std::string_view kPasswordPrompt = "Please enter the password for 'super':";
+inline constexpr std::string_view kPasswordWithNul = "A password cannot hold a NUL byte\n";
+inline constexpr std::string_view kPasswordTooLong = "Password too long: at most 24 characters\n";
+inline constexpr std::string_view kChangePasswordUsage = "Please use: bkadmin -chpwd uname\n";
+inline constexpr std::string_view kLogOutUsage = "Please use: bkadmin -logout uname";
+inline constexpr std::string_view kCreateUsage = "Bad parms. Use: sno rto muser tntdir [dir]";
+inline constexpr std::string_view kStylesFileDamaged = "Styles file is damaged";
+inline constexpr std::string_view kNoTerminal = "Error initializing menu system";
+
+// The words for a record of user `name` that could be neither written nor
+// put back as it was.
+inline std::string damaged_record_message(std::string_view name) {
+  return "Error writing user file: the record of '" + std::string(name) + "' may be damaged\n";
+}
+inline std::string not_logged_in_message(std::string_view name) {
+  return "User '" + std::string(name) + "' is not logged in";
+}
+inline std::string no_user_named_message(std::string_view name) {
+  return "No user named '" + std::string(name) + "'";
+}
+
+// Notices of the menus, shown until a key is pressed.
+inline std::string damaged_record_notice(std::string_view name) {
+  return "The record of '" + std::string(name) + "' may be damaged: check it before anyone logs in with it";
+}
+inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
+inline std::string no_spec_directory_notice(std::string_view directory) {
+  return "The spec directory " + std::string(directory) + " cannot be entered: no library to offer";
+}
+
+}  // namespace bk

@@ -1,0 +1,160 @@
+// What every save of a table file promises, for the styles file and for a
+// spec library alike: a failed save keeps the file, the working copy and
+// the unsaved mark, and can be tried again; a save cut short by a full disk
+// or a killed process leaves the old file or the new one, never a mix.
+#include <gtest/gtest.h>
+
+#include "specs/spec_library_visit.h"
+#include "styles/styles_visit.h"
+#include "support/data_file_bytes.h"
+#include "support/faulty_platform.h"
+#include "support/temp_dir.h"
+
+namespace bk::test {
+namespace {
+
+// Four styles laid out unlike the writer would, with a header that claims a
+// larger block than any; the save deletes the second.
+struct StylesKind {
+  using Visit = StylesVisit;
+  static constexpr int kWriteError = 8;  // "Error while modifying styles"
+  static constexpr std::size_t kHeader = 8, kKeptBlocks = 5 + 300 + 2, kRecords = 3 * 56;
+  static constexpr int kWrites = 7;  // the writes of the save, and the rename
+  static std::string file(const TempDir& dir) { return dir.file("styles.twx"); }
+  static std::vector<std::uint8_t> original() {
+    return styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 0xFF01, .min_length = 3,
+                               .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+                              {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
+                              {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002,
+                               .block = pattern(300, 20), .extra = 0xC3},
+                              {.name = "Delta", .type = 77, .category = 5, .flags = 1, .min_length = 1,
+                               .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
+                             1000, BlockLayout::kScattered);
+  }
+  static std::vector<std::uint8_t> saved() {
+    return styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 1, .min_length = 3,
+                               .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+                              {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20),
+                               .extra = 0xC3},
+                              {.name = "Delta", .type = 77, .category = 5, .flags = 1, .min_length = 1,
+                               .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
+                             1000);
+  }
+  static std::optional<Visit> open(Platform& platform, const TempDir& dir, ErrorReporter report) {
+    return StylesVisit::open(platform, dir.path(), std::move(report));
+  }
+  static void edit(Visit& visit) { visit.entries[1].deleted = true; }
+};
+
+// Three specifications, scattered; the save deletes the second.
+struct LibraryKind {
+  using Visit = SpecLibraryVisit;
+  static constexpr int kWriteError = 6;  // "Error writing a specification"
+  static constexpr std::size_t kHeader = 8, kKeptBlocks = 100 + 250, kRecords = 2 * 36;
+  static constexpr int kWrites = 6;
+  static std::string file(const TempDir& dir) { return dir.file("conv.lib"); }
+  static std::vector<std::uint8_t> original() {
+    return spec_library_bytes({{"ALPHA", 0xFFF9, pattern(100, 1)},
+                               {"BETA", 0x0002, pattern(7, 2)},
+                               {"GAMMA", 0x0004, pattern(250, 3)}},
+                              4000, BlockLayout::kScattered);
+  }
+  static std::vector<std::uint8_t> saved() {
+    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}}, 4000);
+  }
+  static std::optional<Visit> open(Platform& platform, const TempDir& dir, ErrorReporter report) {
+    return SpecLibraryVisit::open(platform, file(dir), std::move(report));
+  }
+  static void edit(Visit& visit) { visit.entries[1].flags |= kSpecDeleted; }
+};
+
+template <class Kind>
+class TableSaveTest : public ::testing::Test {
+ protected:
+  void write_original() { write_bytes(Kind::file(dir_), Kind::original()); }
+  std::vector<std::uint8_t> now() const { return read_bytes(Kind::file(dir_)); }
+  ErrorReporter reporter() {
+    return [this](int error) { errors_.push_back(error); };
+  }
+
+  TempDir dir_;
+  FaultyPlatform platform_;
+  std::vector<int> errors_;
+};
+
+using Kinds = ::testing::Types<StylesKind, LibraryKind>;
+class KindNames {
+ public:
+  template <class T>
+  static std::string GetName(int) {
+    return std::is_same_v<T, StylesKind> ? "Styles" : "Library";
+  }
+};
+TYPED_TEST_SUITE(TableSaveTest, Kinds, KindNames);
+
+TYPED_TEST(TableSaveTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
+  using K = TypeParam;
+  // A disk that fills up inside each part of the new file: the placeholder
+  // header, the kept blocks, the records, the real header.
+  const Fault faults[] = {
+      {"create", failing_create, 5},
+      {"placeholder", disk_full_after(4), K::kWriteError},
+      {"block", disk_full_after(K::kHeader + K::kKeptBlocks / 3), K::kWriteError},
+      {"records", disk_full_after(K::kHeader + K::kKeptBlocks + K::kRecords / 2), K::kWriteError},
+      {"header", disk_full_after(K::kHeader + K::kKeptBlocks + K::kRecords + 4), K::kWriteError},
+      {"sync", failing_sync, K::kWriteError},
+      {"rename", failing_rename, K::kWriteError},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    this->write_original();
+    this->errors_.clear();
+    std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+    ASSERT_TRUE(visit);
+    K::edit(*visit);
+    visit->unsaved = true;
+    fault.arm(this->platform_);
+    EXPECT_FALSE(visit->save());
+    EXPECT_TRUE(visit->unsaved);
+    this->platform_ = FaultyPlatform();
+    EXPECT_EQ(this->now(), K::original());
+    EXPECT_EQ(this->dir_.temporary_files(), std::vector<std::string>{}) << "no scratch file is left";
+    EXPECT_TRUE(visit->save()) << "tried again";
+    EXPECT_EQ(this->errors_, std::vector<int>{fault.error});
+    EXPECT_EQ(this->now(), K::saved());
+  }
+}
+
+TYPED_TEST(TableSaveTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
+  using K = TypeParam;
+  const auto save = [](Platform& platform, const TempDir& dir) {
+    if (std::optional<typename K::Visit> visit = K::open(platform, dir, [](int) {})) {
+      K::edit(*visit);
+      (void)visit->save();
+    }
+  };
+  // A disk that fills up after every possible number of bytes.
+  for (std::int64_t budget = 0; budget <= static_cast<std::int64_t>(K::saved().size()); ++budget) {
+    this->write_original();
+    FaultyPlatform platform;
+    std::optional<typename K::Visit> visit = K::open(platform, this->dir_, [](int) {});
+    ASSERT_TRUE(visit);
+    K::edit(*visit);
+    platform.write_budget = budget;
+    (void)visit->save();
+    const auto now = this->now();
+    ASSERT_TRUE(now == K::original() || now == K::saved()) << "budget " << budget;
+  }
+  // A process killed after each of its writes, and (the last) just before
+  // the rename.
+  for (int writes = 1; writes <= K::kWrites; ++writes) {
+    this->write_original();
+    EXPECT_TRUE(killed_during(writes, [&](FaultyPlatform& platform) { save(platform, this->dir_); }))
+        << "the save made fewer writes than " << writes;
+    const auto now = this->now();
+    ASSERT_TRUE(now == K::original() || now == K::saved()) << "killed after write " << writes;
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
