@@ -12,12 +12,10 @@
 namespace bk::test {
 namespace {
 
-class SpecEditorTest : public ::testing::Test {
+class SpecEditorTest : public EditorTest {
  protected:
+  SpecEditorTest() { context_.tooltech = true; }
   void SetUp() override { write_three(); }
-  void TearDown() override {
-    EXPECT_EQ(terminal_.unused_steps(), 0u) << "the menu ended before the scripted keys and checks were used up";
-  }
   void write_three() {
     write_bytes(library_, spec_library_bytes({{"ALPHA", 0x0004, pattern(100, 1)},
                                               {"BETA", 0x0000, pattern(7, 2)},
@@ -25,8 +23,6 @@ class SpecEditorTest : public ::testing::Test {
                                              4000, BlockLayout::kScattered));
   }
   void run() { edit_spec_library(context_, library_); }
-  std::string row(int r) const { return screen_row(terminal_, r); }
-  void retype(const std::string& text) { test::retype(terminal_, text); }
   // MODIFY, WHICH SPEC `name`: the edit form opens on its NAME field.
   void modify(const std::string& name) {
     terminal_.press(KeyCode::kHome);
@@ -40,16 +36,7 @@ class SpecEditorTest : public ::testing::Test {
   }
   void leave() { terminal_.press(KeyCode::kEscape); }
 
-  TempDir dir_;
   std::string library_ = dir_.file("conv.lib");
-  FaultyPlatform platform_;
-  HeadlessSession session_{platform_};
-  MemoryTerminal& terminal_ = session_.terminal;
-  std::vector<int> errors_;
-  MenuContext context_{platform_, session_.screen, session_.menus, true, [this](int error) {
-                         errors_.push_back(error);
-                         session_.screen.show_message(error);
-                       }};
 };
 
 TEST_F(SpecEditorTest, EveryFieldOfTheEditFormReachesTheSavedLibrary) {

@@ -19,13 +19,7 @@ TEST(FindCategory, NamesIgnoreLetterCaseAndAnythingElseIsUserDefined) {
 
 class StylesEditorTest : public StylesTest {
  protected:
-  StylesEditorTest() { place_menus(menus_, 25); }
-  void TearDown() override {
-    EXPECT_EQ(terminal_.unused_steps(), 0u) << "the menu ended before the scripted keys and checks were used up";
-  }
   void run() { run_styles(context_, dir_.path()); }
-  std::string row(int r) const { return screen_row(terminal_, r); }
-  void retype(const std::string& text) { test::retype(terminal_, text); }
   // MODIFY, WHICH STYLE `name`: the edit form opens on its AUTOSTYLE field.
   void modify(const std::string& name) {
     terminal_.press(KeyCode::kHome);
@@ -63,14 +57,6 @@ class StylesEditorTest : public StylesTest {
                   {.name = "S", .type = 4, .block = pattern(6, 4)}},
                  6);
   }
-
-  MemoryTerminal terminal_{25, 80};
-  Screen screen_{terminal_, platform_};
-  MenuSet menus_ = make_menus();
-  MenuContext context_{platform_, screen_, menus_, false, [this](int error) {
-                         errors_.push_back(error);
-                         screen_.show_message(error);
-                       }};
 };
 
 TEST_F(StylesEditorTest, EveryFieldOfTheEditFormUnderTooltech) {

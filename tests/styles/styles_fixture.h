@@ -10,11 +10,12 @@
 #include "styles/styles_visit.h"
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
+#include "support/headless_session.h"
 #include "support/temp_dir.h"
 
 namespace bk::test {
 
-class StylesTest : public ::testing::Test {
+class StylesTest : public EditorTest {
  protected:
   std::string styles_path() const { return dir_.file("styles.twx"); }
   std::string backup_path() const { return dir_.file("styles.bak"); }
@@ -39,9 +40,6 @@ class StylesTest : public ::testing::Test {
     return [this](int error) { errors_.push_back(error); };
   }
 
-  TempDir dir_;
-  FaultyPlatform platform_;
-  std::vector<int> errors_;
 };
 
 }  // namespace bk::test
