@@ -91,6 +91,20 @@ class TmuxTest : public ProgramTest {
     return wait_for([&] { return joined_screen().find(text) != std::string::npos; });
   }
   void keys(const std::string& keys) { tmux("send-keys -t main " + keys); }
+  // Sends `keys`, then waits for `text` to show; false when it never did.
+  [[nodiscard]] bool step(const std::string& keys_sent, const std::string& text) {
+    keys(keys_sent);
+    return wait_for_text(text);
+  }
+  // Ends the session and its server, for the next start of the same test:
+  // a server of its own for it, as a new session could reach one that is
+  // still going down.
+  void end_session() {
+    tmux("kill-server");
+    socket_ += "x";
+    std::filesystem::remove(dir_.file("exit.txt"));
+    std::filesystem::remove(dir_.file("stty.txt"));
+  }
   // The program's exit status once the shell has recorded it (and, before
   // it, the terminal settings).
   std::string exit_status() {
@@ -108,18 +122,15 @@ class TmuxTest : public ProgramTest {
 TEST_F(TmuxTest, LogInShowTheAdminMenuAndQuit) {
   start("-tooltech");
   ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
-  keys("p w");
-  ASSERT_TRUE(wait_for_text("**"));
+  ASSERT_TRUE(step("p w", "**"));
   EXPECT_EQ(screen().find("pw"), std::string::npos) << "the password must not show";
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC")) << screen();
+  ASSERT_TRUE(step("Enter", "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC")) << screen();
   EXPECT_EQ(screen_row(21), "ADMIN  STYLES  USER NAMES  QUIT  LOG OUTS  CONVERSION SPEC");
   EXPECT_EQ(screen_row(22), "Provides autostyling additions and modifications");
   const std::string status = std::string(53, ' ') + "Ins   ALT-H for more help";
   EXPECT_TRUE(wait_for([&] { return screen_row(24) == status; })) << screen();
 
-  keys("F1");
-  ASSERT_TRUE(wait_for_text("STYLES  (page 1 of 1)")) << screen();
+  ASSERT_TRUE(step("F1", "STYLES  (page 1 of 1)")) << screen();
   keys("Escape");
   ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
   keys("Right M-h");  // Alt-H arrives as Esc and the letter
@@ -138,8 +149,7 @@ TEST_F(TmuxTest, LogInShowTheAdminMenuAndQuit) {
 TEST_F(TmuxTest, WrongPasswordEndsOnTheRestoredConsole) {
   start("");
   ASSERT_TRUE(wait_for_text("Please enter the password for 'super':"));
-  keys("n o p e Enter");
-  ASSERT_TRUE(wait_for_text("Invalid password")) << screen();
+  ASSERT_TRUE(step("n o p e Enter", "Invalid password")) << screen();
   EXPECT_NE(joined_screen().find(": Invalid password"), std::string::npos);
   EXPECT_NE(joined_screen().find("  Press <RETURN> to continue."), std::string::npos);
   keys("Enter");
@@ -168,12 +178,7 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
     EXPECT_EQ(line.find("\x1b[7m") != std::string::npos, !c.coloured) << line;
     keys("q Enter");
     EXPECT_EQ(exit_status(), "0\n");
-    std::filesystem::remove(dir_.file("exit.txt"));
-    std::filesystem::remove(dir_.file("stty.txt"));
-    // A server of its own for the next case: a new session could reach
-    // this one while it is still going down.
-    tmux("kill-server");
-    socket_ += "x";
+    end_session();
   }
 }
 
@@ -197,14 +202,11 @@ TEST_F(TmuxTest, UserAddedInTheMenusCanChangeHisPasswordOnTheCommandLine) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}, {"guest", ""}}));
   start("");
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
-  keys("Right Enter");
-  ASSERT_TRUE(wait_for_text("USERNAMES  ADD  DELETE")) << screen();
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("ADD  NAME")) << screen();
+  ASSERT_TRUE(step("Right Enter", "USERNAMES  ADD  DELETE")) << screen();
+  ASSERT_TRUE(step("Enter", "ADD  NAME")) << screen();
   keys("-l carol");
   keys("Tab");
-  keys("-l pw9");
-  ASSERT_TRUE(wait_for_text("PASSWORD ***")) << screen();
+  ASSERT_TRUE(step("-l pw9", "PASSWORD ***")) << screen();
   EXPECT_EQ(screen().find("pw9"), std::string::npos);
   keys("Enter");
   ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
@@ -226,10 +228,8 @@ TEST_F(TmuxTest, LogOutsClearsTheRecordAndRemovesTheLogInFile) {
   write_bytes(user_file(), bytes);
   start("");
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
-  keys("l Enter");
-  ASSERT_TRUE(wait_for_text("LOGOUT USER")) << screen();
-  keys("F2");
-  ASSERT_TRUE(wait_for_text("bob - 3/07/95 9:05:02")) << screen();
+  ASSERT_TRUE(step("l Enter", "LOGOUT USER")) << screen();
+  ASSERT_TRUE(step("F2", "bob - 3/07/95 9:05:02")) << screen();
   keys("Enter");
   keys("Enter");
   ASSERT_TRUE(wait_for([&] { return screen().find("LOGOUT USER") == std::string::npos; })) << screen();
@@ -251,22 +251,16 @@ TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
                                 9));
   start("");
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("STYLES  MODIFY  ORDER  SAVE")) << screen();
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("MODIFY WHICH STYLE")) << screen();
+  ASSERT_TRUE(step("Enter", "STYLES  MODIFY  ORDER  SAVE")) << screen();
+  ASSERT_TRUE(step("Enter", "MODIFY WHICH STYLE")) << screen();
   keys("-l Alpha");
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("MINLEN 1")) << screen();
+  ASSERT_TRUE(step("Enter", "MINLEN 1")) << screen();
   keys("Tab Tab BSpace");
   keys("-l 5");
   keys("Tab BSpace");
-  keys("-l 20");
-  ASSERT_TRUE(wait_for_text("MAXLEN 20")) << screen();
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("STYLES  MODIFY  ORDER  SAVE")) << screen();
-  keys("Right Enter");
-  ASSERT_TRUE(wait_for_text("ORDER")) << screen();
+  ASSERT_TRUE(step("-l 20", "MAXLEN 20")) << screen();
+  ASSERT_TRUE(step("Enter", "STYLES  MODIFY  ORDER  SAVE")) << screen();
+  ASSERT_TRUE(step("Right Enter", "ORDER")) << screen();
   keys("Tab a Tab");
   keys("-l Beta");
   keys("Enter");
@@ -275,8 +269,7 @@ TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
       << screen();
   keys("End Enter");
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(dir_.file("specs/styles.bak")); })) << screen();
-  keys("Escape");
-  ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
+  ASSERT_TRUE(step("Escape", "ADMIN  STYLES")) << screen();
   keys("q Enter");
   ASSERT_EQ(exit_status(), "0\n");
 
@@ -299,28 +292,21 @@ TEST_F(TmuxTest, ConversionSpecRenamesAndHidesASpecification) {
                                  BlockLayout::kScattered));
   start("-tooltech");
   ASSERT_TRUE(wait_for_text("CONVERSION SPEC"));
-  keys("End Enter");
-  ASSERT_TRUE(wait_for_text("CONVERSION SPEC LIBRARY NAME")) << screen();
-  keys("F2");
-  ASSERT_TRUE(wait_for_text(" conv.lib")) << screen();
-  keys("Enter Enter");
-  ASSERT_TRUE(wait_for_text("CONVERSION SPEC  MODIFY  SAVE")) << screen();
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("MODIFY WHICH SPEC")) << screen();
+  ASSERT_TRUE(step("End Enter", "CONVERSION SPEC LIBRARY NAME")) << screen();
+  ASSERT_TRUE(step("F2", " conv.lib")) << screen();
+  ASSERT_TRUE(step("Enter Enter", "CONVERSION SPEC  MODIFY  SAVE")) << screen();
+  ASSERT_TRUE(step("Enter", "MODIFY WHICH SPEC")) << screen();
   keys("-l TWO");
-  keys("Enter");
-  ASSERT_TRUE(wait_for_text("HIDDEN NO")) << screen();
+  ASSERT_TRUE(step("Enter", "HIDDEN NO")) << screen();
   keys("BSpace BSpace BSpace");
   keys("-l SECOND");
-  keys("Tab Space Enter");
-  ASSERT_TRUE(wait_for_text("CONVERSION SPEC  MODIFY  SAVE")) << screen();
+  ASSERT_TRUE(step("Tab Space Enter", "CONVERSION SPEC  MODIFY  SAVE")) << screen();
   keys("End Enter");
   ASSERT_TRUE(wait_for([&] {
     return read_bytes(dir_.file("specs/conv.lib")) ==
            spec_library_bytes({{"ONE", 0x0004, pattern(300, 1)}, {"SECOND", 0x0001, pattern(20, 2)}}, 300);
   })) << screen();
-  keys("Escape");
-  ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
+  ASSERT_TRUE(step("Escape", "ADMIN  STYLES")) << screen();
   keys("q Enter");
   ASSERT_EQ(exit_status(), "0\n");
 }
@@ -342,10 +328,7 @@ TEST_F(TmuxTest, InterruptOrTerminationInTheLogInDialogEndsWithoutAQuestion) {
     EXPECT_NE(terminal_settings().find(" echo "), std::string::npos);
     EXPECT_EQ(joined_screen().find("Press <RETURN>"), std::string::npos) << screen();
     EXPECT_EQ(joined_screen().find("Invalid password"), std::string::npos) << screen();
-    tmux("kill-server");
-    socket_ += "x";
-    std::filesystem::remove(dir_.file("exit.txt"));
-    std::filesystem::remove(dir_.file("stty.txt"));
+    end_session();
   }
 }
 
@@ -362,10 +345,7 @@ TEST_F(TmuxTest, FromTheFrontEndTheTerminalModesComeBackAndThePictureStays) {
       EXPECT_NE(stty.find(mode), std::string::npos) << mode << " in " << stty;
     }
     EXPECT_NE(screen().find("ADMIN"), std::string::npos) << "the picture stays";
-    tmux("kill-server");
-    socket_ += "x";
-    std::filesystem::remove(dir_.file("exit.txt"));
-    std::filesystem::remove(dir_.file("stty.txt"));
+    end_session();
   }
 }
 
@@ -380,8 +360,7 @@ TEST_F(TmuxTest, ResizeWhileAnItemRunsRestoresNothingStaleAndKeepsHelp) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
   start("-tooltech");
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
-  keys("End Enter");
-  ASSERT_TRUE(wait_for_text("CONVERSION SPEC LIBRARY NAME")) << screen();
+  ASSERT_TRUE(step("End Enter", "CONVERSION SPEC LIBRARY NAME")) << screen();
   tmux("resize-window -t main -x 100 -y 30");
   ASSERT_TRUE(wait_for([&] { return screen_row(26).find("CONVERSION SPEC LIBRARY NAME") == 0; })) << screen();
   keys("Escape");
@@ -389,8 +368,7 @@ TEST_F(TmuxTest, ResizeWhileAnItemRunsRestoresNothingStaleAndKeepsHelp) {
   const std::string shown = screen();
   EXPECT_EQ(shown.find("ADMIN"), shown.rfind("ADMIN")) << "the ADMIN menu shows once:\n" << shown;
   // Help stays through a resize, drawn for the new size.
-  keys("Home F1");
-  ASSERT_TRUE(wait_for_text("STYLES  (page 1 of 1)")) << screen();
+  ASSERT_TRUE(step("Home F1", "STYLES  (page 1 of 1)")) << screen();
   tmux("resize-window -t main -x 90 -y 28");
   ASSERT_TRUE(wait_for([&] { return screen_row(16).find("STYLES  (page 1 of 1)") != std::string::npos; })) << screen();
   keys("Escape");
