@@ -9,6 +9,8 @@ install_missing_dependencies() {
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
   command -v tmux >/dev/null || need+=(tmux)
+  # The dev build runs clang-tidy on the program's sources.
+  command -v clang-tidy >/dev/null || need+=(clang-tidy)
   # The package test: dpkg-shlibdeps for a dynamic build, groff for the manual page.
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v groff >/dev/null || need+=(groff-base)

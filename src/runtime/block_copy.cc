@@ -6,7 +6,7 @@ namespace bk {
 
 namespace {
 
-constexpr std::size_t kMinimumCopyBuffer = 64 * 1024;
+constexpr std::size_t kMinimumCopyBuffer = std::size_t{64} * 1024;
 
 BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
                    File& target) {
@@ -57,7 +57,7 @@ bool copy_file(Platform& platform, const std::string& from, File& out) {
   const std::int64_t length = in.length();
   if (length < 0 || !in.seek_to(0)) return false;
   if (const std::optional<FileInfo> info = in.info()) (void)out.copy_ownership(*info);
-  std::vector<std::uint8_t> buffer(64 * 1024);
+  std::vector<std::uint8_t> buffer(kMinimumCopyBuffer);
   std::int64_t copied = 0;
   for (;;) {
     const std::size_t n = in.read_fully(buffer);

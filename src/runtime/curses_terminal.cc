@@ -51,7 +51,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_colu
   // would run the menus blind.
   const auto capable = [](const char* name) {
     const char* value = tigetstr(const_cast<char*>(name));
-    return value != nullptr && value != reinterpret_cast<const char*>(-1);
+    // terminfo's mark for a name that is no string capability is (char*)-1.
+    return value != nullptr && value != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
   };
   if (LINES < min_rows || COLS < min_columns || !capable("cup") || !capable("clear")) {
     endwin();

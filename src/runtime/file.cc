@@ -49,7 +49,7 @@ std::optional<std::string> read_whole_file(Platform& platform, const std::string
   File file = File::open(platform, path, OpenMode::kRead);
   if (!file.is_open()) return std::nullopt;
   std::string text;
-  std::array<std::uint8_t, 64 * 1024> buffer;
+  std::array<std::uint8_t, std::size_t{64} * 1024> buffer;
   for (;;) {
     const std::int64_t n = file.read_some(buffer);
     if (n < 0) return std::nullopt;

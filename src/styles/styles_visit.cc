@@ -17,7 +17,7 @@ int error_for(TableResult result) { return table_file_error(result, kErrorModify
 // one stays.
 void replace_with_empty_file(Platform& platform, const StylesPaths& paths, std::optional<FileInfo> found,
                              const ErrorReporter& report) {
-  SaveSource none{.expected = std::move(found)};
+  SaveSource none{.expected = found};
   const TableResult result = replace_table_file(platform, paths.styles, {}, none, [](File& from, File& out) {
     return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {});
   });
