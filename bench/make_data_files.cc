@@ -21,9 +21,7 @@ std::uint32_t next_random(std::uint32_t& state) {
   return state >> 8;
 }
 
-bool write_all(std::FILE* out, const void* data, std::size_t n) {
-  return std::fwrite(data, 1, n, out) == n;
-}
+bool write_all(std::FILE* out, const void* data, std::size_t n) { return std::fwrite(data, 1, n, out) == n; }
 
 }  // namespace
 

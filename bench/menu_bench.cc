@@ -12,8 +12,8 @@
 #include "runtime/file.h"
 #include "runtime/memory_terminal.h"
 #include "styles/styles_editor.h"
-#include "ui/menu_definitions.h"
 #include "ui/field_binding.h"
+#include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_list.h"
 
@@ -151,8 +151,8 @@ void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
       StyleEntry entry;
       entry.name = name_of(i);
       encode_style_record(entry, kStylesHeaderSize,
-                          std::span<std::uint8_t, kStyleRecordSize>(bytes.data() + kStylesHeaderSize + i * kStyleRecordSize,
-                                                                    kStyleRecordSize));
+                          std::span<std::uint8_t, kStyleRecordSize>(
+                              bytes.data() + kStylesHeaderSize + i * kStyleRecordSize, kStyleRecordSize));
     }
     File out = File::create(system_platform(), std::string(directory) + "/styles.twx");
     if (out.write_fully(bytes) != bytes.size() || !out.close()) {
@@ -209,8 +209,8 @@ void BM_FilePickOf20000Libraries(benchmark::State& state) {
   }
   constexpr int kFiles = 20000;
   for (int i = 0; i < kFiles + 100; ++i) {
-    const std::string name = std::string(directory) + "/" + name_of(static_cast<std::size_t>(i)) +
-                             (i < kFiles ? ".lib" : ".txt");
+    const std::string name =
+        std::string(directory) + "/" + name_of(static_cast<std::size_t>(i)) + (i < kFiles ? ".lib" : ".txt");
     File::create(system_platform(), name);
   }
   const std::string back = system_platform().current_directory();

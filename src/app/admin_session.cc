@@ -19,9 +19,12 @@ void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser) {
 
 AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path,
                            const SessionOptions& options, std::string saved_directory)
-    : platform_(platform), screen_(terminal, platform), menus_(make_menus()),
+    : platform_(platform),
+      screen_(terminal, platform),
+      menus_(make_menus()),
       context_{platform, screen_, menus_, options.tooltech, [this](int error) { screen_.show_message(error); }},
-      user_file_(platform, std::move(user_file_path)), saved_directory_(std::move(saved_directory)) {
+      user_file_(platform, std::move(user_file_path)),
+      saved_directory_(std::move(saved_directory)) {
   screen_.help_menu = &menus_.help;
 }
 
@@ -41,13 +44,14 @@ SessionResult AdminSession::run() {
   screen_.help_area_column = 0;
   screen_.help_area_lines = 8;
   screen_.help_area_columns = screen_.columns();
-  Status status = login_user(user_file_, "super",
-                             [this](std::string_view prompt) {
-                               // The header has been read: help works in the dialog.
-                               screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
-                               return screen_.input_dialog(prompt, 25);
-                             },
-                             login_);
+  Status status = login_user(
+      user_file_, "super",
+      [this](std::string_view prompt) {
+        // The header has been read: help works in the dialog.
+        screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
+        return screen_.input_dialog(prompt, 25);
+      },
+      login_);
   // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
   // password: the program ends without a question.
   if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};

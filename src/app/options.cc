@@ -76,8 +76,8 @@ OptionScan scan_options(std::span<const std::string> args) {
     // read as -c.
     const auto word = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
                                    [&](const FlagWord& w) { return keyword_compare(arg, w.word) == 0; });
-    const auto job = std::find_if(kJobs.begin(), kJobs.end(),
-                                  [&](const Job& j) { return keyword_compare(arg, j.word) == 0; });
+    const auto job =
+        std::find_if(kJobs.begin(), kJobs.end(), [&](const Job& j) { return keyword_compare(arg, j.word) == 0; });
     if (word != std::end(kFlagWords)) {
       o.*(word->flag) = true;
     } else if (job != kJobs.end()) {

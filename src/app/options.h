@@ -30,8 +30,8 @@ struct Options {
 struct OptionScan {
   enum class Outcome { kRun, kPrintVersion, kPrintUsage, kUnknownOption };
   Outcome outcome = Outcome::kRun;
-  Options options;              // as far as the scan got
-  std::string unknown_option;   // with kUnknownOption
+  Options options;             // as far as the scan got
+  std::string unknown_option;  // with kUnknownOption
 };
 
 // `args` excludes the program name. The scan stops at -V or -help (nothing

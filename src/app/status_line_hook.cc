@@ -29,8 +29,7 @@ int StatusLineHook::operator()(Screen& screen) {
 
 void StatusLineHook::draw_insert_indicator(Screen& screen) {
   // Three columns either way, so each state overwrites the other.
-  screen.cells().put(status_window_->row, kInsertIndicatorColumn, screen.insert_mode ? "Ins" : "   ",
-                     Attr::kHighlight);
+  screen.cells().put(status_window_->row, kInsertIndicatorColumn, screen.insert_mode ? "Ins" : "   ", Attr::kHighlight);
 }
 
 }  // namespace bk

@@ -8,8 +8,7 @@ void CellBuffer::resize(int rows, int columns) {
   std::vector<Cell> cells(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
   for (int r = 0; r < std::min(rows, rows_); ++r) {
     for (int c = 0; c < std::min(columns, columns_); ++c) {
-      cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] =
-          at(r, c);
+      cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(c)] = at(r, c);
     }
   }
   rows_ = rows;

@@ -13,9 +13,7 @@
 
 namespace bk {
 
-inline void put_u8(std::span<std::uint8_t> out, std::size_t offset, std::uint8_t value) {
-  out[offset] = value;
-}
+inline void put_u8(std::span<std::uint8_t> out, std::size_t offset, std::uint8_t value) { out[offset] = value; }
 
 inline void put_u16(std::span<std::uint8_t> out, std::size_t offset, std::uint16_t value) {
   out[offset] = static_cast<std::uint8_t>(value);
@@ -29,9 +27,7 @@ inline void put_u32(std::span<std::uint8_t> out, std::size_t offset, std::uint32
   out[offset + 3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-inline std::uint8_t get_u8(std::span<const std::uint8_t> in, std::size_t offset) {
-  return in[offset];
-}
+inline std::uint8_t get_u8(std::span<const std::uint8_t> in, std::size_t offset) { return in[offset]; }
 
 inline std::uint16_t get_u16(std::span<const std::uint8_t> in, std::size_t offset) {
   return static_cast<std::uint16_t>(in[offset] | (in[offset + 1] << 8));
@@ -39,8 +35,7 @@ inline std::uint16_t get_u16(std::span<const std::uint8_t> in, std::size_t offse
 
 inline std::uint32_t get_u32(std::span<const std::uint8_t> in, std::size_t offset) {
   return static_cast<std::uint32_t>(in[offset]) | (static_cast<std::uint32_t>(in[offset + 1]) << 8) |
-         (static_cast<std::uint32_t>(in[offset + 2]) << 16) |
-         (static_cast<std::uint32_t>(in[offset + 3]) << 24);
+         (static_cast<std::uint32_t>(in[offset + 2]) << 16) | (static_cast<std::uint32_t>(in[offset + 3]) << 24);
 }
 
 // Slot `index` of a buffer of back-to-back fixed-size records.

@@ -1,8 +1,8 @@
 #include "runtime/console.h"
 
-#include <cstdio>
 #include <termios.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace bk {
 namespace {

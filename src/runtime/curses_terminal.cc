@@ -133,7 +133,8 @@ void CursesTerminal::draw(const CellBuffer& screen, const Cursor& cursor) {
         switch (cell.attr) {
           case Attr::kNormal: break;
           case Attr::kHighlight: attrs = A_BOLD; break;
-          case Attr::kSelected: case Attr::kActiveField: attrs = A_REVERSE; break;
+          case Attr::kSelected:
+          case Attr::kActiveField: attrs = A_REVERSE; break;
           case Attr::kField: attrs = A_UNDERLINE; break;
           case Attr::kBorder: attrs = A_DIM; break;
         }
@@ -168,7 +169,9 @@ Key CursesTerminal::read_key() {
         if (next != ERR) ungetch(next);
         return {KeyCode::kEscape, 0};
       }
-      case '\n': case '\r': case KEY_ENTER: return {KeyCode::kEnter, 0};
+      case '\n':
+      case '\r':
+      case KEY_ENTER: return {KeyCode::kEnter, 0};
       case '\t': return {KeyCode::kTab, 0};
       case KEY_BTAB: return {KeyCode::kBackTab, 0};
       case KEY_UP: return {KeyCode::kUp, 0};
@@ -179,7 +182,9 @@ Key CursesTerminal::read_key() {
       case KEY_END: return {KeyCode::kEnd, 0};
       case KEY_PPAGE: return {KeyCode::kPageUp, 0};
       case KEY_NPAGE: return {KeyCode::kPageDown, 0};
-      case KEY_BACKSPACE: case 127: case 8: return {KeyCode::kBackspace, 0};
+      case KEY_BACKSPACE:
+      case 127:
+      case 8: return {KeyCode::kBackspace, 0};
       case KEY_DC: return {KeyCode::kDelete, 0};
       case KEY_IC: return {KeyCode::kInsert, 0};
       case KEY_F(1): return {KeyCode::kHelp, 0};

@@ -37,8 +37,8 @@ std::size_t File::write_fully(std::span<const std::uint8_t> data) {
 std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {
-    const std::int64_t n = platform_->copy_range(source.fd_, offset + static_cast<std::int64_t>(done), fd_,
-                                                 size - done);
+    const std::int64_t n =
+        platform_->copy_range(source.fd_, offset + static_cast<std::int64_t>(done), fd_, size - done);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }

@@ -39,9 +39,7 @@ Key MemoryTerminal::read_key() {
   return {KeyCode::kClosed, 0};
 }
 
-void MemoryTerminal::add(Step step) {
-  steps_.push_back(std::move(step));
-}
+void MemoryTerminal::add(Step step) { steps_.push_back(std::move(step)); }
 
 void MemoryTerminal::type(const std::string& text) {
   for (char c : text) add({Key::character(c), nullptr});

@@ -1,13 +1,13 @@
 #include "runtime/platform.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
 
 #include <algorithm>
 #include <vector>
@@ -131,13 +131,9 @@ class SystemPlatform final : public Platform {
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override {
     return set_lock(fd, kind == LockKind::kRead ? F_RDLCK : F_WRLCK, offset, length);
   }
-  void unlock(int fd, std::int64_t offset, std::int64_t length) override {
-    set_lock(fd, F_UNLCK, offset, length);
-  }
+  void unlock(int fd, std::int64_t offset, std::int64_t length) override { set_lock(fd, F_UNLCK, offset, length); }
   int remove(const std::string& path) override { return ::unlink(path.c_str()); }
-  int rename(const std::string& from, const std::string& to) override {
-    return ::rename(from.c_str(), to.c_str());
-  }
+  int rename(const std::string& from, const std::string& to) override { return ::rename(from.c_str(), to.c_str()); }
   int link(const std::string& existing, const std::string& new_name) override {
     return ::link(existing.c_str(), new_name.c_str());
   }
@@ -152,8 +148,7 @@ class SystemPlatform final : public Platform {
     return retry_on_eintr([&] { return ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
   }
   int open_directory_at(int at, const std::string& name) override {
-    return retry_on_eintr(
-        [&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); });
+    return retry_on_eintr([&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW); });
   }
   std::optional<FileInfo> info_at(int at, const std::string& name) override {
     struct stat st;
@@ -163,8 +158,7 @@ class SystemPlatform final : public Platform {
   int remove_at(int at, const std::string& name) override { return ::unlinkat(at, name.c_str(), 0); }
   bool can_read_write(const std::string& path) override {
     struct stat info;
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-           ::access(path.c_str(), R_OK | W_OK) == 0;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0;
   }
   bool is_directory(const std::string& path) override {
     struct stat info;
@@ -209,7 +203,7 @@ class SystemPlatform final : public Platform {
     struct tm parts;
     if (::localtime_r(&t, &parts) == nullptr) return std::nullopt;
     return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                        parts.tm_hour, parts.tm_min, parts.tm_sec};
+                        parts.tm_hour,        parts.tm_min,     parts.tm_sec};
   }
 };
 

@@ -26,7 +26,7 @@ struct FileInfo {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
-  std::int64_t modified_ns = 0;  // nanoseconds since 1970
+  std::int64_t modified_ns = 0;   // nanoseconds since 1970
   std::uint32_t permissions = 0;  // the mode's low 12 bits
   std::uint32_t owner = 0;
   std::uint32_t group = 0;
@@ -44,10 +44,10 @@ struct FileInfo {
 
 // A moment as the local clock shows it.
 struct CalendarTime {
-  int year = 0;    // e.g. 1995
-  int month = 0;   // 1 to 12
-  int day = 0;     // 1 to 31
-  int hour = 0;    // 0 to 23
+  int year = 0;   // e.g. 1995
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
+  int hour = 0;   // 0 to 23
   int minute = 0;
   int second = 0;
   bool operator==(const CalendarTime&) const = default;

@@ -69,8 +69,7 @@ SaveLock::~SaveLock() {
   if (state_ == SaveLockState::kHeld) file_.unlock(0, 1);
 }
 
-ScratchName::ScratchName(ScratchName&& other) noexcept
-    : platform_(other.platform_), path_(std::move(other.path_)) {
+ScratchName::ScratchName(ScratchName&& other) noexcept : platform_(other.platform_), path_(std::move(other.path_)) {
   other.path_.clear();
 }
 
@@ -91,8 +90,7 @@ bool ScratchName::remove() {
   return true;
 }
 
-ScratchName ScratchName::create(Platform& platform, const std::string& target, std::uint32_t permissions,
-                                File& out) {
+ScratchName ScratchName::create(Platform& platform, const std::string& target, std::uint32_t permissions, File& out) {
   for (int i = 0; i < kNameTries; ++i) {
     std::string path = scratch_path(target);
     out = File::create(platform, path, Creation::kExclusive, permissions);

@@ -42,8 +42,7 @@ std::vector<std::string> check_table_file(File& file) {
   for (std::size_t i = 0; i < count; ++i) {
     const auto bytes = record_slot<Layout::kRecordSize>(records, i);
     const auto entry = Layout::decode_record(bytes);
-    const std::int64_t block_end =
-        static_cast<std::int64_t>(Layout::block_offset(entry)) + Layout::block_length(entry);
+    const std::int64_t block_end = static_cast<std::int64_t>(Layout::block_offset(entry)) + Layout::block_length(entry);
     if (block_end > length) {
       faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file", i,
                                    static_cast<unsigned long>(Layout::block_offset(entry)),

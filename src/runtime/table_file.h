@@ -73,8 +73,7 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
 // never carries a valid header.
 class TableCopy {
  public:
-  TableCopy(File& source, File& out, std::size_t copy_buffer)
-      : source_(source), out_(out), copy_buffer_(copy_buffer) {}
+  TableCopy(File& source, File& out, std::size_t copy_buffer) : source_(source), out_(out), copy_buffer_(copy_buffer) {}
 
   [[nodiscard]] TableResult begin(std::size_t header_size);
   // The block at `offset` of the source goes to `target_offset` of the copy.

@@ -60,7 +60,8 @@ HandlerResult SpecLibraryEditor::which_spec_handler(MenuDef& menu, MenuEvent eve
   selected_.reset();
   if (!leave) {
     // The first of that name in directory order; none is no error.
-    const auto it = std::find_if(entries.begin(), entries.end(), [&](const SpecEntry& e) { return e.name == name_buffer_; });
+    const auto it =
+        std::find_if(entries.begin(), entries.end(), [&](const SpecEntry& e) { return e.name == name_buffer_; });
     if (it != entries.end()) selected_ = static_cast<std::size_t>(it - entries.begin());
   }
   return HandlerResult::kEnd;

@@ -25,8 +25,7 @@ SpecLibraryHeader decode_spec_header(std::span<const std::uint8_t, kSpecHeaderSi
   return header;
 }
 
-void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset,
-                       std::span<std::uint8_t, kSpecEntrySize> out) {
+void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset, std::span<std::uint8_t, kSpecEntrySize> out) {
   std::fill(out.begin(), out.end(), std::uint8_t{0});
   put_u32(out, e::kDataOffsetOffset, data_offset);
   put_u16(out, e::kFlagsOffset, static_cast<std::uint16_t>(entry.flags & kSpecStoredFlags));

@@ -56,8 +56,7 @@ SpecLibraryHeader decode_spec_header(std::span<const std::uint8_t, kSpecHeaderSi
 
 // The directory entry of `entry` with its data at `data_offset`; only the
 // three stored flag bits are written.
-void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset,
-                       std::span<std::uint8_t, kSpecEntrySize> out);
+void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset, std::span<std::uint8_t, kSpecEntrySize> out);
 SpecEntry decode_spec_entry(std::span<const std::uint8_t, kSpecEntrySize> bytes);
 
 // A spec library as a table file (runtime/table_file.h): the directory

@@ -7,17 +7,18 @@
 namespace bk {
 namespace {
 
-int error_for(TableResult result) { return table_file_error(result, kErrorReadSpecification, kErrorWriteSpecification); }
+int error_for(TableResult result) {
+  return table_file_error(result, kErrorReadSpecification, kErrorWriteSpecification);
+}
 
 }  // namespace
 
-std::string spec_temporary_name(const std::string& library_name) {
-  return set_extension(library_name, "tmp");
-}
+std::string spec_temporary_name(const std::string& library_name) { return set_extension(library_name, "tmp"); }
 
 SpecLibraryVisit::SpecLibraryVisit(Platform& platform, std::string library_name, File source,
                                    const SpecLibraryHeader& header, ErrorReporter report)
-    : TableFile(platform, std::move(source), header), library_name_(std::move(library_name)),
+    : TableFile(platform, std::move(source), header),
+      library_name_(std::move(library_name)),
       report_(std::move(report)) {}
 
 std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::string library_name,

@@ -14,8 +14,7 @@ namespace {
 constexpr std::size_t kChunkRecords = 1024;
 
 // One line, as "%-11s   %4u   %s  %s\n" would print it, formatted by hand.
-void append_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle,
-                 std::string_view name) {
+void append_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle, std::string_view name) {
   std::array<char, 8> digits{};
   if (category < kStyleCategories.size()) {
     text += kStyleCategories[category];

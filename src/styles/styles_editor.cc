@@ -145,7 +145,8 @@ void StylesEditor::store_modify_form(const MenuDef& form) {
   style.min_length = static_cast<std::int8_t>(static_cast<std::uint8_t>(parse_decimal(min_length_)));
   style.max_length = static_cast<std::int8_t>(static_cast<std::uint8_t>(parse_decimal(max_length_)));
   const bool autostyle = form.field(field::kAutostyle).current_choice == choice::kYes;
-  style.style_flags = static_cast<std::uint16_t>((style.style_flags & ~kAutostyleFlag) | (autostyle ? kAutostyleFlag : 0));
+  style.style_flags =
+      static_cast<std::uint16_t>((style.style_flags & ~kAutostyleFlag) | (autostyle ? kAutostyleFlag : 0));
   style.deleted = form.field(field::kStyleDelete).current_choice == choice::kYes;
   // A category without a name keeps its number unless another is typed.
   if (category_ != shown_category_) style.category = find_category(category_);
@@ -158,8 +159,7 @@ HandlerResult StylesEditor::order_styles_handler(MenuDef& menu, MenuEvent event,
     const PickWindow window{.rows = screen.rows() - 6, .columns = screen.columns()};
     second_name_.clear();
     bind_list_pick(menu, field::kOrderMove, context_.menus.value(1), pick_name_, kNameChars, order_list_, window);
-    bind_list_pick(menu, field::kOrderTarget, context_.menus.value(2), second_name_, kNameChars, order_list_,
-                   window);
+    bind_list_pick(menu, field::kOrderTarget, context_.menus.value(2), second_name_, kNameChars, order_list_, window);
     return HandlerResult::kRun;
   }
   if (leave) return HandlerResult::kEnd;

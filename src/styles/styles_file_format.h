@@ -55,22 +55,22 @@ using Extra = std::array<std::uint8_t, style_record_layout::kExtraSize>;
 
 // One style as the table holds it while a visit runs.
 struct StyleEntry {
-  std::string name;           // at most 24 characters
-  std::uint16_t type = 0;     // 0 to 4 095 as stored
-  std::uint16_t category = 0; // index into kStyleCategories
+  std::string name;               // at most 24 characters
+  std::uint16_t type = 0;         // 0 to 4 095 as stored
+  std::uint16_t category = 0;     // index into kStyleCategories
   std::uint16_t style_flags = 0;  // bit 0: autostyle
   std::uint8_t extra_d = 0;
   std::int8_t min_length = 0;
   std::int8_t max_length = 0;
   Extra extra_c{}, extra_a{}, extra_b{};  // carried unchanged
-  std::uint32_t block_offset = 0;  // in the file the visit opened
+  std::uint32_t block_offset = 0;         // in the file the visit opened
   std::uint16_t block_length = 0;
   bool deleted = false;
 };
 
 // The category names, by number.
-inline constexpr std::array<std::string_view, 7> kStyleCategories = {
-    "USERDEFINED", "ADDRESS", "DATE", "NUMBER", "OTHER", "PHONE", "TIME"};
+inline constexpr std::array<std::string_view, 7> kStyleCategories = {"USERDEFINED", "ADDRESS", "DATE", "NUMBER",
+                                                                     "OTHER",       "PHONE",   "TIME"};
 
 using StylesHeaderBytes = std::array<std::uint8_t, kStylesHeaderSize>;
 using StyleRecordBytes = std::array<std::uint8_t, kStyleRecordSize>;
@@ -92,7 +92,8 @@ struct StylesFileLayout {
   static constexpr std::size_t kHeaderSize = kStylesHeaderSize;
   static constexpr std::size_t kRecordSize = kStyleRecordSize;
   // Where a record keeps its name, terminator included.
-  static constexpr std::size_t kNameOffset = style_record_layout::kNameOffset, kNameSize = style_record_layout::kNameSize;
+  static constexpr std::size_t kNameOffset = style_record_layout::kNameOffset,
+                               kNameSize = style_record_layout::kNameSize;
 
   static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
   static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }

@@ -59,8 +59,7 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   [[nodiscard]] bool save();
 
  private:
-  StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header,
-              ErrorReporter report)
+  StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header, ErrorReporter report)
       : TableFile(platform, std::move(source), header), paths_(std::move(paths)), report_(std::move(report)) {}
 
   StylesPaths paths_;

@@ -12,23 +12,22 @@ void place(FieldValue& value, const PickWindow& window) {
 
 }  // namespace
 
-FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                            std::size_t size) {
+FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size) {
   init_field_value(value, buffer, size);
   form.field(id).value = &value;
   return value;
 }
 
-FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window) {
+FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           const std::vector<std::string>& names, const PickWindow& window) {
   bind_text_field(form, id, value, buffer, size);
   value.names = &names;
   place(value, window);
   return value;
 }
 
-FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, std::string pattern, const PickWindow& window) {
+FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           std::string pattern, const PickWindow& window) {
   bind_text_field(form, id, value, buffer, size);
   value.pattern = std::move(pattern);
   place(value, window);

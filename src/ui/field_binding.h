@@ -24,17 +24,16 @@ struct PickWindow {
 // Field `id` of `form` shows and edits `buffer` through `value`; at most
 // `size` characters can be typed, while a longer text put in the buffer
 // stays whole.
-FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                            std::size_t size);
+FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size);
 
 // A list pick: as a text field, with `names` (which must outlive the form)
 // offered in `window`.
-FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, const std::vector<std::string>& names, const PickWindow& window);
+FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           const std::vector<std::string>& names, const PickWindow& window);
 
 // A file pick: the regular files of the current directory that match
 // `pattern` are offered.
-FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer,
-                           std::size_t size, std::string pattern, const PickWindow& window);
+FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           std::string pattern, const PickWindow& window);
 
 }  // namespace bk

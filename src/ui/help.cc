@@ -160,7 +160,8 @@ void show_help(Screen& screen, std::string_view key) {
   std::unique_ptr<Window> under = screen.open_window(screen.help_area_row, screen.help_area_column,
                                                      screen.help_area_lines, screen.help_area_columns);
   if (under) screen.copy_window(*under);
-  std::unique_ptr<Window> menu_rows = screen.open_window(screen.help_menu->row, 0, screen.help_menu->lines, screen.columns());
+  std::unique_ptr<Window> menu_rows =
+      screen.open_window(screen.help_menu->row, 0, screen.help_menu->lines, screen.columns());
   if (menu_rows) screen.copy_window(*menu_rows);
   screen.in_help = true;
   visit.draw();

@@ -47,8 +47,8 @@ MenuDef form(std::uint16_t title, std::vector<FieldItem> fields, MenuKind kind =
   return menu;
 }
 
-FieldItem text_like(std::uint16_t label, FieldType type, std::uint16_t id, std::uint16_t prompt,
-                std::uint16_t position, std::string_view help_key = {}) {
+FieldItem text_like(std::uint16_t label, FieldType type, std::uint16_t id, std::uint16_t prompt, std::uint16_t position,
+                    std::string_view help_key = {}) {
   return {label, type, 0, id, prompt, position, {}, nullptr, help_key};
 }
 
@@ -60,8 +60,8 @@ FieldItem choice_field(std::uint16_t label, std::span<const ChoiceEntry> choices
 }  // namespace
 
 std::array<MenuDef*, 14> MenuSet::table() {
-  return {&which_spec, &spec_edit, &library_name, &conversion_spec, &help, &logout, &admin,
-          &which_style, &style_edit, &order, &styles, &add, &del, &usernames};
+  return {&which_spec,  &spec_edit,  &library_name, &conversion_spec, &help, &logout, &admin,
+          &which_style, &style_edit, &order,        &styles,          &add,  &del,    &usernames};
 }
 
 MenuSet make_menus() {
@@ -73,11 +73,11 @@ MenuSet make_menus() {
                                   choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46)),
                                   choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4)),
                                   choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46))}),
-      .library_name = form(kConversionSpec, {text_like(kLibraryName, F::kFilePick, field::kLibraryName,
-                                                       kLibraryNamePrompt, at(0, 16))}),
-      .conversion_spec = commands(kConversionSpec, MenuKind::kCommands,
-                                  {{kModify, command::kSpecModify, kModifySpecPrompt, {}},
-                                   {kSave, command::kSpecSave, kSaveSpecPrompt, {}}}),
+      .library_name = form(kConversionSpec,
+                           {text_like(kLibraryName, F::kFilePick, field::kLibraryName, kLibraryNamePrompt, at(0, 16))}),
+      .conversion_spec = commands(
+          kConversionSpec, MenuKind::kCommands,
+          {{kModify, command::kSpecModify, kModifySpecPrompt, {}}, {kSave, command::kSpecSave, kSaveSpecPrompt, {}}}),
       .help = commands(kHelp, MenuKind::kHelp,
                        {{kNext, command::kHelpNext, kNextPrompt, {}},
                         {kPrev, command::kHelpPrevious, kPrevPrompt, {}},
@@ -87,16 +87,16 @@ MenuSet make_menus() {
                         {kCommands, 6, kCommandsPrompt, "C"},
                         {kErrors, 7, kErrorsPrompt, "X"},
                         {kKeyboard, 8, kKeyboardPrompt, "AA"}}),
-      .logout = form(kLogoutTitle,
-                     {text_like(kUser, F::kListPick, field::kLogoutUser, kLogOutUserPrompt, at(0, 7), "CAL0")}),
+      .logout =
+          form(kLogoutTitle, {text_like(kUser, F::kListPick, field::kLogoutUser, kLogOutUserPrompt, at(0, 7), "CAL0")}),
       .admin = commands(kAdmin, MenuKind::kCommands,
                         {{kStyles, command::kStyles, kStylesPrompt, "CAS"},
                          {kUserNames, command::kUserNames, kUserNamesPrompt, "CAU"},
                          {kQuit, command::kQuit, kQuitPrompt, "CAQ"},
                          {kLogOuts, command::kLogOuts, kLogOutsPrompt, "CAL"},
                          {kConversionSpec, command::kConversionSpec, kConversionSpecPrompt, {}}}),
-      .which_style = form(kModify, {text_like(kWhichStyle, F::kListPick, field::kWhichStyle, kSelectStylePrompt,
-                                              at(0, 7), "CASM0")}),
+      .which_style = form(
+          kModify, {text_like(kWhichStyle, F::kListPick, field::kWhichStyle, kSelectStylePrompt, at(0, 7), "CASM0")}),
       // Without -tooltech some of these fields are hidden; the styles editor
       // names them (by id, so their place here does not matter).
       .style_edit = form(kModify,
@@ -108,11 +108,10 @@ MenuSet make_menus() {
                           choice_field(kDelete, kYesNoChoices, choice::kNo, field::kStyleDelete, at(2, 10)),
                           text_like(kType, F::kNumber, field::kStyleType, kTypePrompt, at(2, 34))},
                          MenuKind::kWideForm, 3),
-      .order = form(kOrder, {text_like(kStyle, F::kListPick, field::kOrderMove, kSelectStylePrompt, at(0, 15), "????"),
-                             choice_field(kNoLabel, kBeforeAfterChoices, choice::kAfter, field::kOrderPlace, at(1, 0),
-                                          "????"),
-                             text_like(kStyle, F::kListPick, field::kOrderTarget, kSelectStylePrompt, at(1, 15),
-                                       "????")}),
+      .order = form(kOrder,
+                    {text_like(kStyle, F::kListPick, field::kOrderMove, kSelectStylePrompt, at(0, 15), "????"),
+                     choice_field(kNoLabel, kBeforeAfterChoices, choice::kAfter, field::kOrderPlace, at(1, 0), "????"),
+                     text_like(kStyle, F::kListPick, field::kOrderTarget, kSelectStylePrompt, at(1, 15), "????")}),
       .styles = commands(kStyles, MenuKind::kCommands,
                          {{kModify, command::kStyleModify, kModifyStylePrompt, "CASM"},
                           {kOrder, command::kStyleOrder, kOrderPrompt, "CASO"},
@@ -120,9 +119,9 @@ MenuSet make_menus() {
       .add = form(kAdd, {text_like(kName, F::kText, field::kAddName, kAddNamePrompt, at(0, 5), "CAUA0"),
                          text_like(kPassword, F::kText, field::kAddPassword, kAddPasswordPrompt, at(1, 1), "CAUA1")}),
       .del = form(kDelete, {text_like(kUser, F::kListPick, field::kDeleteUser, kDeleteUserPrompt, at(0, 7), "CAUD0")}),
-      .usernames = commands(kUsernamesTitle, MenuKind::kCommands,
-                            {{kAdd, command::kAddUser, kAddPrompt, "CAUA"},
-                             {kDelete, command::kDeleteUser, kDeletePrompt, "CAUD"}}),
+      .usernames = commands(
+          kUsernamesTitle, MenuKind::kCommands,
+          {{kAdd, command::kAddUser, kAddPrompt, "CAUA"}, {kDelete, command::kDeleteUser, kDeletePrompt, "CAUD"}}),
   };
 }
 

@@ -25,11 +25,10 @@ inline constexpr std::uint16_t kStyleModify = 32, kStyleOrder = 33, kStyleSave =
 namespace field {
 inline constexpr std::uint16_t kDeleteUser = 20, kLogoutUser = 21, kAddName = 22, kAddPassword = 23;
 inline constexpr std::uint16_t kLibraryName = 24;
-inline constexpr std::uint16_t kWhichSpec = 27, kSpecName = 28, kSpecHidden = 29, kSpecReadOnly = 30,
-                               kSpecDelete = 31;
+inline constexpr std::uint16_t kWhichSpec = 27, kSpecName = 28, kSpecHidden = 29, kSpecReadOnly = 30, kSpecDelete = 31;
 inline constexpr std::uint16_t kOrderMove = 35, kOrderPlace = 36, kOrderTarget = 37;
-inline constexpr std::uint16_t kWhichStyle = 38, kAutostyle = 39, kCategory = 40, kMinLength = 41,
-                               kMaxLength = 42, kStyleName = 43, kStyleDelete = 44, kStyleType = 45;
+inline constexpr std::uint16_t kWhichStyle = 38, kAutostyle = 39, kCategory = 40, kMinLength = 41, kMaxLength = 42,
+                               kStyleName = 43, kStyleDelete = 44, kStyleType = 45;
 }  // namespace field
 
 extern const std::array<ChoiceEntry, 2> kYesNoChoices;
@@ -39,8 +38,8 @@ extern const std::array<ChoiceEntry, 2> kBeforeAfterChoices;
 // ids, current choices and value pointers while it runs. Choices a form
 // keeps between its runs (the ORDER form's BEFORE/AFTER) stay here.
 struct MenuSet {
-  MenuDef which_spec, spec_edit, library_name, conversion_spec, help, logout, admin, which_style, style_edit,
-      order, styles, add, del, usernames;
+  MenuDef which_spec, spec_edit, library_name, conversion_spec, help, logout, admin, which_style, style_edit, order,
+      styles, add, del, usernames;
   // The FieldValue records 1 to 5 that the forms share, one form at a time.
   std::array<FieldValue, 5> values{};
 

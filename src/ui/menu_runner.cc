@@ -41,8 +41,10 @@ class CommandMenuVisit {
       const Key key = screen_.read_key();
       switch (key.code) {
         case KeyCode::kClosed: return MenuOutcome::kLeft;
-        case KeyCode::kLeft: case KeyCode::kBackTab: current_ = (current_ + count_ - 1) % count_; break;
-        case KeyCode::kRight: case KeyCode::kTab: current_ = (current_ + 1) % count_; break;
+        case KeyCode::kLeft:
+        case KeyCode::kBackTab: current_ = (current_ + count_ - 1) % count_; break;
+        case KeyCode::kRight:
+        case KeyCode::kTab: current_ = (current_ + 1) % count_; break;
         case KeyCode::kHome: current_ = 0; break;
         case KeyCode::kEnd: current_ = count_ - 1; break;
         case KeyCode::kChar: jump_to_letter(key.ch); break;
@@ -119,8 +121,10 @@ class FormVisit {
       FieldItem& field = menu_.fields[active_];
       switch (key.code) {
         case KeyCode::kClosed: return MenuOutcome::kLeft;
-        case KeyCode::kTab: case KeyCode::kDown: activate((at_ + 1) % shown_.size()); break;
-        case KeyCode::kBackTab: case KeyCode::kUp: activate((at_ + shown_.size() - 1) % shown_.size()); break;
+        case KeyCode::kTab:
+        case KeyCode::kDown: activate((at_ + 1) % shown_.size()); break;
+        case KeyCode::kBackTab:
+        case KeyCode::kUp: activate((at_ + shown_.size() - 1) % shown_.size()); break;
         case KeyCode::kEnter:
           if (const auto outcome = report_done(screen_, menu_, handler_, false)) return *outcome;
           break;
@@ -194,8 +198,6 @@ class FormVisit {
     // Edited by hand: the text no longer is the entry picked.
     if (changed) field.value->picked.reset();
   }
-
-
 
   void pick(FieldItem& field) {
     std::vector<std::string> files;
@@ -293,8 +295,8 @@ class FormVisit {
   std::vector<std::size_t> shown_;  // the fields offered, in form order
   std::size_t at_ = 0;              // the active one's place among them
   std::size_t active_ = 0;          // the active field
-  std::size_t cursor_ = 0;  // in the active field's text
-  std::size_t scroll_ = 0;  // the first character shown of the active field
+  std::size_t cursor_ = 0;          // in the active field's text
+  std::size_t scroll_ = 0;          // the first character shown of the active field
 };
 
 // Unbinds a form's fields from their records however its run ends, the

@@ -41,7 +41,7 @@ struct FieldValue {
   // with a longer text, which is shown and kept whole.
   std::size_t size = 0;
   const std::vector<std::string>* names = nullptr;  // a list pick's names
-  std::string pattern;                               // a file pick's pattern, e.g. "*.lib"
+  std::string pattern;                              // a file pick's pattern, e.g. "*.lib"
   int window_row = 0;
   int window_column = 0;
   int window_rows = 0;
@@ -61,10 +61,10 @@ struct FieldItem {
   FieldType type;
   std::uint16_t current_choice;  // a choice field's selected entry id
   std::uint16_t id;
-  std::uint16_t prompt;  // 0: none
-  std::uint16_t position;  // line in the high byte, label column in the low byte
+  std::uint16_t prompt;                  // 0: none
+  std::uint16_t position;                // line in the high byte, label column in the low byte
   std::span<const ChoiceEntry> choices;  // a choice field's list
-  FieldValue* value = nullptr;  // every other field's buffer; set by the form's handler
+  FieldValue* value = nullptr;           // every other field's buffer; set by the form's handler
   std::string_view help_key;
   // Not offered in this run of the form, wherever it stands in it; its
   // value stays as it was filled. Set by the form's handler at its start.

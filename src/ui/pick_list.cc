@@ -59,9 +59,9 @@ void PickList::select(std::size_t index) {
 void PickList::jump_to_prefix(std::size_t from) {
   // Every name that starts with the longer prefix starts with the shorter
   // one too, so a growing prefix never needs to look before its last match.
-  const auto it = std::find_if(names_.begin() + static_cast<std::ptrdiff_t>(std::min(from, names_.size())),
-                               names_.end(),
-                               [&](const std::string& name) { return starts_with_folded(name, prefix_); });
+  const auto it =
+      std::find_if(names_.begin() + static_cast<std::ptrdiff_t>(std::min(from, names_.size())), names_.end(),
+                   [&](const std::string& name) { return starts_with_folded(name, prefix_); });
   if (it == names_.end()) {
     prefix_.pop_back();  // no name goes on like that: the key is ignored
   } else {
@@ -89,7 +89,9 @@ bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
     case KeyCode::kEnter:
       if (!names_.empty()) *picked = selected_;
       return true;
-    case KeyCode::kEscape: case KeyCode::kClosed: case KeyCode::kResize: return true;
+    case KeyCode::kEscape:
+    case KeyCode::kClosed:
+    case KeyCode::kResize: return true;
     default: break;
   }
   if (key.code != KeyCode::kChar && key.code != KeyCode::kBackspace) prefix_.clear();
@@ -106,10 +108,11 @@ void PickList::draw() {
     const bool chosen = index == selected_ && index < names_.size();
     const Attr attr = chosen ? Attr::kSelected : Attr::kNormal;
     cells.fill(r, column_, columns_, ' ', attr);
-    if (index < names_.size()) cells.put(r, column_ + 1, names_[index].substr(0, static_cast<std::size_t>(columns_ - 2)), attr);
+    if (index < names_.size())
+      cells.put(r, column_ + 1, names_[index].substr(0, static_cast<std::size_t>(columns_ - 2)), attr);
   }
-  const std::string where = names_.empty() ? " (empty) "
-                                           : " " + std::to_string(selected_ + 1) + "/" + std::to_string(names_.size()) + " ";
+  const std::string where =
+      names_.empty() ? " (empty) " : " " + std::to_string(selected_ + 1) + "/" + std::to_string(names_.size()) + " ";
   cells.fill(row_ + lines_ - 1, column_, columns_, '-', Attr::kBorder);
   cells.put(row_ + lines_ - 1, column_ + columns_ - static_cast<int>(where.size()) - 2, where, Attr::kBorder);
   screen_.hide_cursor();

@@ -31,9 +31,7 @@ inline std::string damaged_record_message(std::string_view name) {
 inline std::string not_logged_in_message(std::string_view name) {
   return "User '" + std::string(name) + "' is not logged in";
 }
-inline std::string no_user_named_message(std::string_view name) {
-  return "No user named '" + std::string(name) + "'";
-}
+inline std::string no_user_named_message(std::string_view name) { return "No user named '" + std::string(name) + "'"; }
 
 // Notices of the menus, shown until a key is pressed.
 inline std::string damaged_record_notice(std::string_view name) {

@@ -119,7 +119,8 @@ std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length
     bool changed = false;
     switch (key.code) {
       case KeyCode::kEnter: hide_cursor(); return typed;
-      case KeyCode::kEscape: case KeyCode::kClosed: hide_cursor(); return {};
+      case KeyCode::kEscape:
+      case KeyCode::kClosed: hide_cursor(); return {};
       case KeyCode::kInsert: insert_mode = !insert_mode; break;
       case KeyCode::kHelp: show_help(*this, kDialogHelpKey); break;
       default: edit_text({typed, cursor, max_length, insert_mode}, key, &changed); break;

@@ -11,8 +11,12 @@ bool edit_text(const TextEdit& edit, const Key& key, bool* changed) {
   cursor = std::min(cursor, text.size());
   *changed = false;
   switch (key.code) {
-    case KeyCode::kLeft: if (cursor > 0) --cursor; return true;
-    case KeyCode::kRight: if (cursor < text.size()) ++cursor; return true;
+    case KeyCode::kLeft:
+      if (cursor > 0) --cursor;
+      return true;
+    case KeyCode::kRight:
+      if (cursor < text.size()) ++cursor;
+      return true;
     case KeyCode::kHome: cursor = 0; return true;
     case KeyCode::kEnd: cursor = text.size(); return true;
     case KeyCode::kBackspace:

@@ -6,8 +6,8 @@
 
 namespace bk {
 
-Status change_password(Platform& platform, std::string_view program_name,
-                       const std::vector<std::string>& params, const ConsoleIo& console) {
+Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
+                       const ConsoleIo& console) {
   const std::optional<std::string> path = find_user_file(platform, program_name);
   if (!path) return Status::error(std::string(kUserFileNotFound));
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));

@@ -13,7 +13,6 @@
 
 namespace bk {
 
-
 struct ConsoleIo {
   PasswordPrompt read_password;
   std::function<void(std::string_view text)> write_error;  // standard error
@@ -22,7 +21,7 @@ struct ConsoleIo {
 // `params[0]` names the user; later parameters are ignored. Returns ok also
 // when the two new entries differ (the file is then untouched); a failure's
 // status carries the words to end the program with.
-Status change_password(Platform& platform, std::string_view program_name,
-                       const std::vector<std::string>& params, const ConsoleIo& console);
+Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
+                       const ConsoleIo& console);
 
 }  // namespace bk

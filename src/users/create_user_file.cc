@@ -15,15 +15,14 @@ constexpr std::size_t kMaxUserFilePath = 129;
 
 std::uint8_t parse_muser(std::string_view text) { return static_cast<std::uint8_t>(parse_decimal(text)); }
 
-Status create_user_file(Platform& platform, const std::vector<std::string>& params,
-                        std::string& created_path) {
+Status create_user_file(Platform& platform, const std::vector<std::string>& params, std::string& created_path) {
   namespace h = user_header_layout;
   if (params.size() != 4 && params.size() != 5) return Status::error(std::string(kCreateUsage));
   const std::string path =
       params.size() == 5 ? params[4] + "/" + std::string(kUserFileName) : std::string(kUserFileName);
   // Values that do not fit their fields are refused rather than cut.
-  if (params[0].size() >= h::kSnoSize || params[1].size() >= h::kRtoSize ||
-      params[3].size() >= h::kTntdirSize || path.size() > kMaxUserFilePath) {
+  if (params[0].size() >= h::kSnoSize || params[1].size() >= h::kRtoSize || params[3].size() >= h::kTntdirSize ||
+      path.size() > kMaxUserFilePath) {
     return Status::error(std::string(kCreateUsage));
   }
 

@@ -12,12 +12,10 @@
 
 namespace bk {
 
-
 // `params`: sno, rto, muser, tntdir and an optional directory for the file.
 // An existing file at the path is truncated and rewritten in place. On
 // success `created_path` holds the file's path.
-Status create_user_file(Platform& platform, const std::vector<std::string>& params,
-                        std::string& created_path);
+Status create_user_file(Platform& platform, const std::vector<std::string>& params, std::string& created_path);
 
 // Reads a decimal number the way the installation values always have been:
 // leading blanks, one sign, digits up to the first other character (none

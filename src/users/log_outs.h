@@ -36,11 +36,11 @@ enum class LogOut {
   // The record shows no log-in any more: nothing was changed (a deletion
   // has freed the slot all the same).
   kNotLoggedIn,
-  kNotThatUser,   // the slot no longer holds the user: nothing was changed
-  kLockRefused,   // another workstation kept the lock and no more tries were wanted
+  kNotThatUser,  // the slot no longer holds the user: nothing was changed
+  kLockRefused,  // another workstation kept the lock and no more tries were wanted
   kOpenFailed,
-  kWriteFailed,   // the record or the count could not be written
-  kDamaged,       // the record could be neither written nor put back
+  kWriteFailed,  // the record or the count could not be written
+  kDamaged,      // the record could be neither written nor put back
 };
 
 // Tries a lock until it is granted or the caller gives up: true once held.
@@ -62,8 +62,7 @@ enum class LogOutChange { kClearLogIn, kFreeSlot };
 // The -logout job: logs out the first user named `name`; `warn` is told
 // why a log-in file was kept. A failure's status carries the words to end
 // the program with.
-Status log_out_by_name(UserFile& user_file, const std::string& name,
-                       const std::function<void(std::string_view)>& warn);
+Status log_out_by_name(UserFile& user_file, const std::string& name, const std::function<void(std::string_view)>& warn);
 
 // The line offered for a user logged in at `login`: "name - m/dd/yy
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its

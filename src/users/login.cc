@@ -27,8 +27,7 @@ bool scan_for_user(File& file, std::string_view user, Login& login) {
     for (std::size_t i = 0; i < whole; ++i) {
       const auto bytes = record_slot<kUserRecordSize>(buffer, i);
       // Compare the name before decoding the whole record.
-      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset,
-                                                 user_record_layout::kNameSize);
+      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset, user_record_layout::kNameSize);
       // As the writer keeps it: at most 27 characters. An empty name names
       // nobody, not a free slot.
       const auto end = std::find(name.begin(), name.end() - 1, std::uint8_t{0});

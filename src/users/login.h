@@ -21,7 +21,7 @@ using PasswordPrompt = std::function<std::string(std::string_view prompt)>;
 
 struct Login {
   UserFileHeader header;
-  UserRecord record;      // the logged-in user's record as read
+  UserRecord record;       // the logged-in user's record as read
   std::uint32_t slot = 0;  // where it was found; rewrites go there
   std::string help_file_path;
 };

@@ -48,9 +48,7 @@ std::vector<std::string> components(const std::string& path) {
   return parts;
 }
 
-bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) {
-  return a && b && a->same_file(*b);
-}
+bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) { return a && b && a->same_file(*b); }
 
 }  // namespace
 
@@ -78,8 +76,9 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   // A relative name counts from the user file's directory, never from the
   // current one.
   Directory at(platform, platform.open_directory(absolute ? "/" : base_path));
-  const std::optional<FileInfo> base_info = absolute ? directory_info(platform, base_path)
-                                            : at.is_open() ? at.info() : std::nullopt;
+  const std::optional<FileInfo> base_info = absolute       ? directory_info(platform, base_path)
+                                            : at.is_open() ? at.info()
+                                                           : std::nullopt;
   if (!at.is_open() || !base_info) return kept("the directory of the user file cannot be read");
   bool inside = same(at.info(), base_info);
   const std::string name = parts.back();
@@ -87,8 +86,9 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   for (const std::string& part : parts) {
     if (!at.enter(part)) {
       if (errno == ENOENT) return {};  // nothing there to remove
-      return kept(errno == ELOOP || errno == ENOTDIR ? "a part of its path is a symbolic link or no directory"
-                                                     : std::string("its directory cannot be read: ") + std::strerror(errno));
+      return kept(errno == ELOOP || errno == ENOTDIR
+                      ? "a part of its path is a symbolic link or no directory"
+                      : std::string("its directory cannot be read: ") + std::strerror(errno));
     }
     const std::optional<FileInfo> here = at.info();
     if (same(here, installation.spec_directory)) return kept("it lies in the spec directory");

@@ -56,9 +56,11 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
                       {"tntdir", h::kTntdirOffset, h::kTntdirSize},
                       {"sno", h::kSnoOffset, h::kSnoSize}};
   for (const auto& text : header_texts) {
-    if (!terminated(bytes, text.offset, text.size)) faults.push_back(format_text("header: %s has no terminator", text.what));
+    if (!terminated(bytes, text.offset, text.size))
+      faults.push_back(format_text("header: %s has no terminator", text.what));
   }
-  const UserFileHeader& header = check.header.emplace(decode_user_header(std::span(bytes).first<kUserFileHeaderSize>()));
+  const UserFileHeader& header =
+      check.header.emplace(decode_user_header(std::span(bytes).first<kUserFileHeaderSize>()));
 
   const auto count = static_cast<std::size_t>(user_record_count(length));
   if (const std::size_t tail = (bytes.size() - kUserFileHeaderSize) % kUserRecordSize; tail != 0) {

@@ -99,8 +99,7 @@ UserRecord fresh_user_record();
 // Where slot `index` starts, and how many whole records a file of `length`
 // bytes holds (a shorter tail is not a record).
 constexpr std::int64_t user_record_offset(std::uint32_t index) {
-  return static_cast<std::int64_t>(kUserFileHeaderSize) +
-         static_cast<std::int64_t>(kUserRecordSize) * index;
+  return static_cast<std::int64_t>(kUserFileHeaderSize) + static_cast<std::int64_t>(kUserRecordSize) * index;
 }
 constexpr std::int64_t user_record_count(std::int64_t file_length) {
   return file_length < static_cast<std::int64_t>(kUserFileHeaderSize)

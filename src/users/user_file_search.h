@@ -9,7 +9,6 @@
 
 namespace bk {
 
-
 // Looks for the user file beside the program (`program_name`'s directory),
 // then in the current directory, then in each element of PATH from left to
 // right. A candidate counts only when it may be both read and written. The

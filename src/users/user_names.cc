@@ -47,9 +47,7 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
   MenuSet& menus = context_.menus;
   switch (menu.current_id) {
     case command::kAddUser: run_menu(context_.screen, menus.add, *this, &UserNamesVisit::add_form_handler); break;
-    case command::kDeleteUser:
-      run_menu(context_.screen, menus.del, *this, &UserNamesVisit::delete_form_handler);
-      break;
+    case command::kDeleteUser: run_menu(context_.screen, menus.del, *this, &UserNamesVisit::delete_form_handler); break;
     default: break;
   }
   return HandlerResult::kStay;
@@ -143,8 +141,7 @@ HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event
   std::optional<std::size_t> offered;
   if (value.picked && *value.picked < delete_names_.size() && delete_names_[*value.picked] == chosen) {
     offered = value.picked;
-  } else if (const auto it = std::find(delete_names_.begin(), delete_names_.end(), chosen);
-             it != delete_names_.end()) {
+  } else if (const auto it = std::find(delete_names_.begin(), delete_names_.end(), chosen); it != delete_names_.end()) {
     offered = static_cast<std::size_t>(it - delete_names_.begin());
   }
   if (offered) {
@@ -176,7 +173,8 @@ bool UserNamesVisit::save_user_list() {
       continue;
     }
     if (result == RecordWrite::kFailed || result == RecordWrite::kDamaged) {
-      if (result == RecordWrite::kDamaged && damaged.empty()) damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
+      if (result == RecordWrite::kDamaged && damaged.empty())
+        damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
       failed = true;
       continue;
     }
@@ -198,8 +196,8 @@ RecordWrite UserNamesVisit::delete_entry(std::uint32_t slot) {
   const UserEntry& entry = entries_[slot];
   LogoutItem item{.slot = slot, .name = entry.slot_name};
   // One try here: the caller asks whether to try again.
-  switch (log_out(user_file_, item, [](const std::function<bool()>& try_lock) { return try_lock(); },
-                  LogOutChange::kFreeSlot)) {
+  switch (log_out(
+      user_file_, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot)) {
     case LogOut::kLoggedOut:
     case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
     case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;

@@ -59,7 +59,7 @@ class UserNamesVisit {
   UserFile& user_file_;
   File file_;  // open from the start of the menu to its end
   std::vector<UserEntry> entries_;
-  std::vector<std::string> delete_names_;   // the DELETE pick's list
+  std::vector<std::string> delete_names_;    // the DELETE pick's list
   std::vector<std::uint32_t> delete_slots_;  // the entry of each name offered
   std::string password_;                     // the ADD form's PASSWORD
 };

@@ -17,8 +17,7 @@ bool get_slot(File& file, std::int64_t offset, UserRecordBytes& bytes) {
 // Writes `after` where `before` was read; a write that stopped part way
 // would leave a record that is neither, so the old bytes go back. When
 // even that fails, the caller must say that the record may be damaged.
-RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes* before,
-                         const UserRecordBytes& after) {
+RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes* before, const UserRecordBytes& after) {
   if (!file.seek_to(offset)) return RecordWrite::kFailed;
   const std::size_t moved = file.write_fully(after);
   if (moved == after.size() && file.sync()) return RecordWrite::kWritten;

@@ -1,5 +1,5 @@
-#include "support/screen_text.h"
 #include "app/admin_session.h"
+#include "support/screen_text.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -113,7 +113,8 @@ TEST_F(AdminSessionTest, StoredPasswordIsAskedInAMaskedDialog) {
 
 TEST_F(AdminSessionTest, PasswordIsEditedInTheDialogAsInAnyField) {
   install(0, "pw");
-  write_bytes("specs/tarnweln.hlp", std::vector<std::uint8_t>{'[', 'A', 'A', ']', ' ', 'K', '\n', 'k', 'e', 'y', 's', '\n'});
+  write_bytes("specs/tarnweln.hlp",
+              std::vector<std::uint8_t>{'[', 'A', 'A', ']', ' ', 'K', '\n', 'k', 'e', 'y', 's', '\n'});
   terminal_.type("pqx");
   terminal_.press(KeyCode::kLeft);
   terminal_.press(KeyCode::kDelete);  // p q
@@ -152,8 +153,8 @@ TEST_F(AdminSessionTest, AnErrorInAnItemIsShownAndTheAdminMenuComesBack) {
 
 TEST_F(AdminSessionTest, AltEOnAMessageOpensItsHelpAndOnlyErrorsWithHelpOfferIt) {
   install(0);
-  write_bytes("specs/tarnweln.hlp", std::vector<std::uint8_t>{'[', 'X', 'E', '9', '8', '0', '0', ']', ' ', 'S', 'F', '\n',
-                                                              'n', 'o', ' ', 's', 't', 'y', 'l', 'e', 's', '\n'});
+  write_bytes("specs/tarnweln.hlp", std::vector<std::uint8_t>{'[',  'X', 'E', '9', '8', '0', '0', ']', ' ', 'S', 'F',
+                                                              '\n', 'n', 'o', ' ', 's', 't', 'y', 'l', 'e', 's', '\n'});
   terminal_.type("s");
   terminal_.press(KeyCode::kEnter);  // error 1, which has help
   terminal_.press(KeyCode::kErrorHelp);

@@ -206,7 +206,8 @@ TEST_P(ConcurrentSavesTest, ASaveInsideAnotherIsRefusedAndSoIsOneAfterIt) {
 
   // The listing and the check, run now, remove nothing of the save.
   std::string listing;
-  list_styles_file(system_platform(), dir_.path(), [](int) {}, [&](std::string_view text) { listing += text; });
+  list_styles_file(
+      system_platform(), dir_.path(), [](int) {}, [&](std::string_view text) { listing += text; });
   std::string checked;
   (void)check_installation(system_platform(), user_file(), [&](std::string_view text) { checked += text; });
   EXPECT_EQ(dir_.temporary_files(), scratch);

@@ -42,9 +42,8 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
 }
 
 TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
-  const OptionScan scan =
-      scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList",
-                                            "-LOGOUT", "-Verify"});
+  const OptionScan scan = scan_options(
+      std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList", "-LOGOUT", "-Verify"});
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.from_front_end);
@@ -106,8 +105,12 @@ TEST(ScanOptions, ColourSet) {
     std::vector<std::string> args;
     int colour;
   } cases[] = {
-      {{"-c"}, 0},          {{"-cx"}, 0},          {{"-c12x"}, 12},
-      {{"-c3", "-c7"}, 7},  {{"-c7", "-c"}, 0},    {{"-c65537"}, 1},
+      {{"-c"}, 0},
+      {{"-cx"}, 0},
+      {{"-c12x"}, 12},
+      {{"-c3", "-c7"}, 7},
+      {{"-c7", "-c"}, 0},
+      {{"-c65537"}, 1},
       {{"-c40000"}, 40000 - 65536},
   };
   for (const auto& c : cases) {

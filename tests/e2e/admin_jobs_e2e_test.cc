@@ -12,8 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;        // 1995-03-07T09:05:02 UTC
-constexpr std::uint32_t kFuture = 4000000000u;    // 2096-10-02T07:06:40 UTC
+constexpr std::uint32_t k1995 = 794567102;      // 1995-03-07T09:05:02 UTC
+constexpr std::uint32_t kFuture = 4000000000u;  // 2096-10-02T07:06:40 UTC
 const std::string kPrompt = "Please enter the password for 'super':";
 
 void put32(std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
@@ -29,8 +29,8 @@ class AdminJobsTest : public ProgramTest {
     auto bytes = user_file_bytes(specs_, 1, users);
     bytes[173] = logged_in;
     write_bytes(user_file(), bytes);
-    fs::permissions(user_file(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                     fs::perms::group_write);
+    fs::permissions(user_file(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write);
   }
 
   // The spec directory that the user file names: log-in files lie beside
@@ -57,7 +57,9 @@ TEST_F(AdminJobsTest, UserListingColumnsAndRefusals) {
     std::string out;
     std::string err;
   } cases[] = {
-      {{"-ulist"}, "root\n", 0,
+      {{"-ulist"},
+       "root\n",
+       0,
        "super\tsuper\tset\t-\t-\n"
        "guest\tguest\tnone\t-\t-\n"
        "bob\tuser\tset\t1995-03-07T09:05:02\t/home/bob/s\\tx\n"
@@ -160,10 +162,10 @@ class VerifyTest : public AdminJobsTest {
     for (const auto& entry : fs::directory_iterator(dir_.path())) fs::remove_all(entry.path());
     users_ = {{"super", "root"}, {"guest"}, {"bob", "pw"}};
     logged_in_ = 0;
-    styles_ = styles_file_bytes({{.name = "Plain", .block = pattern(10, 1)}, {.name = "Bold", .block = pattern(20, 2)}},
-                                20);
-    library_ = spec_library_bytes({{.name = "first", .data = pattern(30, 3)}, {.name = "second", .data = pattern(5, 4)}},
-                                  30);
+    styles_ =
+        styles_file_bytes({{.name = "Plain", .block = pattern(10, 1)}, {.name = "Bold", .block = pattern(20, 2)}}, 20);
+    library_ =
+        spec_library_bytes({{.name = "first", .data = pattern(30, 3)}, {.name = "second", .data = pattern(5, 4)}}, 30);
   }
   void write_installation() {
     write_users(users_, logged_in_);
@@ -212,23 +214,28 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
     std::function<void()> after;   // on the written files
     std::string out;
   } cases[] = {
-      {"a partial record", {},
+      {"a partial record",
+       {},
        [&] {
          auto b = read_bytes(user_file());
          b.resize(b.size() + 100, 0x55);
          write_bytes(user_file(), b);
        },
        users + "100 bytes of a partial record at its end (slot 3)\n"},
-      {"shorter than the header", {}, [&] { write_bytes(user_file(), std::vector<std::uint8_t>(100, 'x')); },
+      {"shorter than the header",
+       {},
+       [&] { write_bytes(user_file(), std::vector<std::uint8_t>(100, 'x')); },
        users + "shorter than its 176-byte header (100 bytes)\n"},
-      {"header text", {},
+      {"header text",
+       {},
        [&] {
          auto b = read_bytes(user_file());
          std::fill_n(b.begin(), 28, 'r');
          write_bytes(user_file(), b);
        },
        users + "header: rto has no terminator\n"},
-      {"name", {},
+      {"name",
+       {},
        [&] {
          auto b = read_bytes(user_file());
          std::fill_n(b.begin() + record_at(2) + 24, 28, 'b');
@@ -241,9 +248,12 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
          users_[2].login_file = std::string(128, 'f');
          logged_in_ = 1;
        },
-       {}, users + "record 2 (bob): the log-in file has no terminator\n"},
+       {},
+       users + "record 2 (bob): the log-in file has no terminator\n"},
       {"two of a name", [&] { users_.push_back({"bob"}); }, {}, users + "record 3 (bob): the same name as record 2\n"},
-      {"the count", [&] { logged_in_ = 2; }, {},
+      {"the count",
+       [&] { logged_in_ = 2; },
+       {},
        users + "header: counts 2 users logged in, but 0 records show a log-in\n"},
       {"times in the future",
        [&] {
@@ -254,20 +264,31 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
        {},
        users + "record 1 (guest): logged in in the future, 2096-10-02T07:06:40\n" + users +
            "record 2 (bob): stamped in the future, 2096-10-02T07:06:40\n"},
-      {"styles table past the end", [&] { put32(styles_, 0, 100000); }, {},
+      {"styles table past the end",
+       [&] { put32(styles_, 0, 100000); },
+       {},
        styles + "its table of 2 records at offset 100000 ends past the end of the file (150 bytes)\n"},
-      {"style block past the end", [&] { put32(styles_, 38 + 56, 140); }, {},
+      {"style block past the end",
+       [&] { put32(styles_, 38 + 56, 140); },
+       {},
        styles + "record 1: its block at offset 140 (20 bytes) ends past the end of the file\n"},
-      {"style name", [&] { std::fill_n(styles_.begin() + 38 + 25, 25, 'n'); }, {},
+      {"style name",
+       [&] { std::fill_n(styles_.begin() + 38 + 25, 25, 'n'); },
+       {},
        styles + "record 0: its name has no terminator\n"},
-      {"styles file a directory", {}, [&] {
+      {"styles file a directory",
+       {},
+       [&] {
          fs::remove(styles_file());
          fs::create_directory(styles_file());
        },
        styles + "not a regular file\n"},
-      {"library block past the end", [&] { put32(library_, 43 + 36, 112); }, {},
+      {"library block past the end",
+       [&] { put32(library_, 43 + 36, 112); },
+       {},
        lib + "record 1: its block at offset 112 (5 bytes) ends past the end of the file\n"},
-      {"no spec directory", {},
+      {"no spec directory",
+       {},
        [&] {
          auto b = read_bytes(user_file());
          const std::string missing = dir_.file("specs");
@@ -276,20 +297,29 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
          write_bytes(user_file(), b);
        },
        dir_.file("specs") + ": the spec directory that the user file names is missing or not a directory\n"},
-      {"library cut short", {}, [&] { write_bytes(library(), {1, 0, 9}); }, lib + "shorter than its 8-byte header\n"},
-      {"a user file that others may read", {},
+      {"library cut short",
+       {},
+       [&] {
+         write_bytes(library(), {1, 0, 9});
+       },
+       lib + "shorter than its 8-byte header\n"},
+      {"a user file that others may read",
+       {},
        [&] { fs::permissions(user_file(), fs::perms::others_read, fs::perm_options::add); },
        users + "other accounts may read or write it (mode 0664): share it through a group, mode 0660\n"},
-      {"a user file that others may write", {},
+      {"a user file that others may write",
+       {},
        [&] { fs::permissions(user_file(), fs::perms::others_write, fs::perm_options::add); },
        users + "other accounts may read or write it (mode 0662): share it through a group, mode 0660\n"},
-      {"a user file through a link", {},
+      {"a user file through a link",
+       {},
        [&] {
          fs::rename(user_file(), dir_.file("real.ini"));
          fs::create_symlink(dir_.file("real.ini"), user_file());
        },
        users + "is a symbolic link: it is never used through one\n"},
-      {"leftovers of saves", {},
+      {"leftovers of saves",
+       {},
        [&] {
          write_bytes(dir_.file("styles.tmp"), {1});
          write_bytes(dir_.file("styles.bak.new"), {1});

@@ -90,8 +90,7 @@ TEST_F(ChangePasswordE2eTest, LockedRecordIsReportedAndNothingIsLost) {
   ASSERT_TRUE(other.held());
   const ProcessResult r = run({"-chpwd", "far"}, "pw\nnew\nnew\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Please wait a moment ... " + console_error("User file busy")), std::string::npos)
-      << r.err;
+  EXPECT_NE(r.err.find("Please wait a moment ... " + console_error("User file busy")), std::string::npos) << r.err;
   EXPECT_EQ(read_bytes(user_file()), before);
 }
 

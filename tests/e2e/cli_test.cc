@@ -19,8 +19,8 @@ TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
   const std::string no_file = console_error("Unable to find user file");
   // The summary names every job and option.
   const ProcessResult help = run({"-help"});
-  for (const char* word : {"-creat", "-chpwd", "-stlist", "-ulist", "-logout", "-verify", "-tooltech", "-frombk",
-                           "-cN", "-V", "-help"}) {
+  for (const char* word :
+       {"-creat", "-chpwd", "-stlist", "-ulist", "-logout", "-verify", "-tooltech", "-frombk", "-cN", "-V", "-help"}) {
     EXPECT_NE(help.out.find(std::string("  ") + word + " "), std::string::npos) << word;
   }
   const std::string usage = help.out;
@@ -45,8 +45,7 @@ TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
       {{"-stlist"}, 1, "", no_file},
       {{"-chpwd"}, 1, "", no_file},  // the search comes before the parameter check
       {{"-creat", "a", "b", "c"}, 1, "", console_error("Bad parms. Use: sno rto muser tntdir [dir]")},
-      {{"-creat", "a", "b", "c", "d", "e", "f"}, 1, "",
-       console_error("Bad parms. Use: sno rto muser tntdir [dir]")},
+      {{"-creat", "a", "b", "c", "d", "e", "f"}, 1, "", console_error("Bad parms. Use: sno rto muser tntdir [dir]")},
   };
   for (const auto& c : cases) {
     const ProcessResult r = run(c.args);

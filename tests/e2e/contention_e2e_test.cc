@@ -70,8 +70,8 @@ TEST_F(ContentionTest, PasswordChangesAndLogInsLoseNothing) {
     total_changed += changed[i];
     total_busy += busy[i];
   }
-  std::cout << processes << " processes x " << changes << " changes: " << total_changed << " changed, "
-            << total_busy << " refused as busy, " << writes << " log-ins recorded meanwhile, " << seconds << " s\n";
+  std::cout << processes << " processes x " << changes << " changes: " << total_changed << " changed, " << total_busy
+            << " refused as busy, " << writes << " log-ins recorded meanwhile, " << seconds << " s\n";
   EXPECT_GT(total_changed, 0);
   EXPECT_GT(writes, 0);
 
@@ -93,7 +93,8 @@ TEST_F(ContentionTest, PasswordChangesAndLogInsLoseNothing) {
     Login login;
     const std::string expected = current[static_cast<std::size_t>(p)];
     UserFile file(system_platform(), user_file());
-    EXPECT_TRUE(login_user(file, user, [&](std::string_view) { return expected; }, login)
+    EXPECT_TRUE(login_user(
+                    file, user, [&](std::string_view) { return expected; }, login)
                     .is_ok())
         << user << " must log in with " << expected;
   }

@@ -17,10 +17,9 @@ class StyleListingE2eTest : public ProgramTest {
 };
 
 TEST_F(StyleListingE2eTest, ListsTheStylesAfterSupersPassword) {
-  write_bytes(styles(), styles_file_bytes({{"MDY", 12, 2, 1, 0, 0, pattern(30, 1)},
-                                          {"Plain", 0, 0, 0},
-                                          {"Clock", 4095, 6, 1}},
-                                         30, BlockLayout::kScattered));
+  write_bytes(styles(),
+              styles_file_bytes({{"MDY", 12, 2, 1, 0, 0, pattern(30, 1)}, {"Plain", 0, 0, 0}, {"Clock", 4095, 6, 1}},
+                                30, BlockLayout::kScattered));
   const auto before = read_bytes(styles());
   const ProcessResult r = run({"-stlist"}, "pw\n");
   EXPECT_EQ(r.status, 0);

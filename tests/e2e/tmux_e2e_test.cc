@@ -1,8 +1,8 @@
 // The built program in a real terminal: tmux runs it at 80x25, keys are
 // sent to it and the screen is read back.
 #include <sys/stat.h>
-#include <functional>
 #include <unistd.h>
+#include <functional>
 
 #include <chrono>
 #include <cstdio>
@@ -61,8 +61,8 @@ class TmuxTest : public ProgramTest {
   // written under a temporary name and renamed, so a file that exists is
   // complete, and exit.txt exists only once stty.txt does.
   void start(const std::string& options, const std::string& size = "-x 80 -y 25", const std::string& env = "") {
-    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) +
-                               " " + options +
+    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) + " " +
+                               options +
                                "; status=$?; stty -a > stty.new; mv stty.new stty.txt;"
                                " echo $status > exit.new; mv exit.new exit.txt; exec sleep 60";
     tmux("new-session -d " + size + " -s main " + shell_quote(script));
@@ -75,8 +75,7 @@ class TmuxTest : public ProgramTest {
   std::string screen_row(int row) {
     std::stringstream lines(screen());
     std::string line;
-    for (int i = 0; i <= row && std::getline(lines, line); ++i) {
-    }
+    for (int i = 0; i <= row && std::getline(lines, line); ++i) {}
     return line;
   }
   bool wait_for(const std::function<bool()>& done) {
@@ -165,7 +164,7 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
   } cases[] = {{.option = "-c2", .env = "", .coloured = true},
                {.option = "-c1", .env = "", .coloured = false},
                {.option = "", .env = "NO_COLOR=1", .coloured = false},
-               {.option = "", .env = "NO_COLOR=", .coloured = true},  // present but empty: no wish
+               {.option = "", .env = "NO_COLOR=", .coloured = true},       // present but empty: no wish
                {.option = "-c2", .env = "NO_COLOR=1", .coloured = true}};  // the command line wins
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.env) + " " + c.option);
@@ -244,11 +243,15 @@ TEST_F(TmuxTest, LogOutsClearsTheRecordAndRemovesTheLogInFile) {
 
 TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
-  write_bytes(dir_.file("specs/styles.twx"),
-              styles_file_bytes({{.name = "Alpha", .type = 0, .category = 2, .flags = 1, .min_length = 1,
-                                  .max_length = 2, .block = pattern(9, 1)},
-                                 {.name = "Beta", .type = 3, .block = pattern(4, 2)}},
-                                9));
+  write_bytes(dir_.file("specs/styles.twx"), styles_file_bytes({{.name = "Alpha",
+                                                                 .type = 0,
+                                                                 .category = 2,
+                                                                 .flags = 1,
+                                                                 .min_length = 1,
+                                                                 .max_length = 2,
+                                                                 .block = pattern(9, 1)},
+                                                                {.name = "Beta", .type = 3, .block = pattern(4, 2)}},
+                                                               9));
   start("");
   ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
   ASSERT_TRUE(step("Enter", "STYLES  MODIFY  ORDER  SAVE")) << screen();
@@ -264,9 +267,10 @@ TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
   keys("Tab a Tab");
   keys("-l Beta");
   keys("Enter");
-  ASSERT_TRUE(wait_for([&] { return screen().find("Before the selected location") == std::string::npos &&
-                                    screen().find("STYLES  MODIFY  ORDER  SAVE") != std::string::npos; }))
-      << screen();
+  ASSERT_TRUE(wait_for([&] {
+    return screen().find("Before the selected location") == std::string::npos &&
+           screen().find("STYLES  MODIFY  ORDER  SAVE") != std::string::npos;
+  })) << screen();
   keys("End Enter");
   ASSERT_TRUE(wait_for([&] { return std::filesystem::exists(dir_.file("specs/styles.bak")); })) << screen();
   ASSERT_TRUE(step("Escape", "ADMIN  STYLES")) << screen();
@@ -280,16 +284,21 @@ TEST_F(TmuxTest, StylesEditedOrderedAndSavedAreListedAnew) {
             "DATE             0   **  Alpha\n");
   EXPECT_EQ(read_bytes(dir_.file("specs/styles.twx")),
             styles_file_bytes({{.name = "Beta", .type = 3, .block = pattern(4, 2)},
-                               {.name = "Alpha", .type = 0, .category = 2, .flags = 1, .min_length = 5,
-                                .max_length = 20, .block = pattern(9, 1)}},
+                               {.name = "Alpha",
+                                .type = 0,
+                                .category = 2,
+                                .flags = 1,
+                                .min_length = 5,
+                                .max_length = 20,
+                                .block = pattern(9, 1)}},
                               9));
 }
 
 TEST_F(TmuxTest, ConversionSpecRenamesAndHidesASpecification) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 0, {{"super", ""}}));
-  write_bytes(dir_.file("specs/conv.lib"),
-              spec_library_bytes({{"ONE", 0x0004, pattern(300, 1)}, {"TWO", 0, pattern(20, 2)}}, 300,
-                                 BlockLayout::kScattered));
+  write_bytes(
+      dir_.file("specs/conv.lib"),
+      spec_library_bytes({{"ONE", 0x0004, pattern(300, 1)}, {"TWO", 0, pattern(20, 2)}}, 300, BlockLayout::kScattered));
   start("-tooltech");
   ASSERT_TRUE(wait_for_text("CONVERSION SPEC"));
   ASSERT_TRUE(step("End Enter", "CONVERSION SPEC LIBRARY NAME")) << screen();

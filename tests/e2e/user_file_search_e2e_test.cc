@@ -56,8 +56,8 @@ TEST_F(UserFileSearchE2eTest, ReadOnlyCandidatesArePassedOver) {
 TEST_F(UserFileSearchE2eTest, NothingUsableAnywhere) {
   place("path1", 0444);
   // The message starts with the program's name as it was started.
-  EXPECT_EQ(changed_copy(), "failed: " + dir_.file("prog/bkadmin") +
-                                ": Unable to find user file  Press <RETURN> to continue.\n");
+  EXPECT_EQ(changed_copy(),
+            "failed: " + dir_.file("prog/bkadmin") + ": Unable to find user file  Press <RETURN> to continue.\n");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::string subdirectory(const char* name) {
 // does not open.
 template <class Visit, class Open, class Mark>
 std::optional<bool> save_once(test::FaultyPlatform& platform, fuzz::FuzzInput* faults, Open open, std::uint8_t marks,
-                             Mark mark) {
+                              Mark mark) {
   std::optional<Visit> visit = open(platform);
   if (!visit) return std::nullopt;
   for (std::size_t i = 0; i < visit->entries.size(); ++i) {

@@ -26,13 +26,15 @@ void check_saved(Visit& visit, const std::vector<std::uint8_t>& old_bytes, const
     return;
   }
   fuzz::require(now.size() >= Layout::kHeaderSize);
-  const auto header = Layout::decode_header(std::span<const std::uint8_t, Layout::kHeaderSize>(now.data(), Layout::kHeaderSize));
+  const auto header =
+      Layout::decode_header(std::span<const std::uint8_t, Layout::kHeaderSize>(now.data(), Layout::kHeaderSize));
   std::size_t kept = 0;
   for (const auto& e : visit.entries) {
     if (Layout::deleted(e)) continue;
     const std::size_t at = static_cast<std::size_t>(Layout::table_offset(header)) + kept * Layout::kRecordSize;
     fuzz::require(at + Layout::kRecordSize <= now.size());
-    const auto stored = Layout::decode_record(std::span<const std::uint8_t, Layout::kRecordSize>(now.data() + at, Layout::kRecordSize));
+    const auto stored =
+        Layout::decode_record(std::span<const std::uint8_t, Layout::kRecordSize>(now.data() + at, Layout::kRecordSize));
     fuzz::require(Layout::block_length(stored) == Layout::block_length(e));
     fuzz::require(slice(now, Layout::block_offset(stored), Layout::block_length(stored)) ==
                   slice(old_bytes, Layout::block_offset(e), Layout::block_length(e)));

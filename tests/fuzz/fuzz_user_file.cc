@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::uint8_t> bytes = input.rest();
   // Decoding keeps texts as they are written back: a second pass is a fixed point.
   if (bytes.size() >= kUserFileHeaderSize + kUserRecordSize) {
-    const UserRecord r = decode_user_record(std::span<const std::uint8_t, kUserRecordSize>(
-        bytes.data() + kUserFileHeaderSize, kUserRecordSize));
+    const UserRecord r = decode_user_record(
+        std::span<const std::uint8_t, kUserRecordSize>(bytes.data() + kUserFileHeaderSize, kUserRecordSize));
     const UserRecord again = decode_user_record(encode_user_record(r));
     fuzz::require(again.name == r.name && again.login_file == r.login_file && again.stamp == r.stamp &&
                   again.flags == r.flags && clear_password(again) == clear_password(r));
@@ -57,14 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The person at the keyboard knows the password (the record is read by then).
   Login login;
-  const Status status =
-      login_user(user_file, user, [&](std::string_view) { return clear_password(login.record); }, login);
+  const Status status = login_user(
+      user_file, user, [&](std::string_view) { return clear_password(login.record); }, login);
   if (!status.is_ok()) return 0;
   fuzz::require(!user.empty() && login.record.name == user);
   File file = File::open(platform, path, OpenMode::kReadWrite);
-  const RecordWrite written = update_user_record(file, login.slot, user, [](UserRecord& record) {
-    set_user_password(record, record.name, "new", true, 1234);
-  });
+  const RecordWrite written = update_user_record(
+      file, login.slot, user, [](UserRecord& record) { set_user_password(record, record.name, "new", true, 1234); });
   fuzz::require(written == RecordWrite::kWritten);
   // Only that slot changed, and it still holds the user, with the new password.
   const std::vector<std::uint8_t> after = test::read_bytes(path);
@@ -74,7 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(std::equal(after.begin() + static_cast<std::ptrdiff_t>(start + kUserRecordSize), after.end(),
                            bytes.begin() + static_cast<std::ptrdiff_t>(start + kUserRecordSize)));
   Login again;
-  fuzz::require(login_user(user_file, user, [](std::string_view) { return std::string("new"); }, again).is_ok());
+  fuzz::require(login_user(
+                    user_file, user, [](std::string_view) { return std::string("new"); }, again)
+                    .is_ok());
   fuzz::require(again.slot == login.slot);
   return 0;
 }

@@ -41,13 +41,15 @@ int main(int argc, char** argv) {
   }
   const std::string out = argv[1];
   mkdir(out.c_str(), 0755);
-  const Bytes users = user_file_bytes("/srv/specs", 3, {{"super", ""}, {"guest", "pw"}, {""}, {"bob", "", 7, 5, 99, "F"}});
-  const Bytes styles = styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 1, .block = pattern(9, 1)},
-                                          {.name = "Beta", .block = pattern(3, 2)},
-                                          {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(20, 3)}},
-                                         20, BlockLayout::kScattered);
-  const Bytes library = spec_library_bytes({{"ONE", 0x0005, pattern(30, 1)}, {"TWO", 0, pattern(5, 2)}}, 30,
-                                           BlockLayout::kScattered);
+  const Bytes users =
+      user_file_bytes("/srv/specs", 3, {{"super", ""}, {"guest", "pw"}, {""}, {"bob", "", 7, 5, 99, "F"}});
+  const Bytes styles =
+      styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 1, .block = pattern(9, 1)},
+                         {.name = "Beta", .block = pattern(3, 2)},
+                         {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(20, 3)}},
+                        20, BlockLayout::kScattered);
+  const Bytes library =
+      spec_library_bytes({{"ONE", 0x0005, pattern(30, 1)}, {"TWO", 0, pattern(5, 2)}}, 30, BlockLayout::kScattered);
   seed(out, "fuzz_user_file", {with({0}, users), with({129}, users), with({131}, users)});
   seed(out, "fuzz_styles", {with({0}, styles), with({0x05}, styles)});
   seed(out, "fuzz_spec_library", {with({0}, library), with({0x02}, library)});
@@ -55,10 +57,14 @@ int main(int argc, char** argv) {
   std::stringstream help_text;
   help_text << help.rdbuf();
   seed(out, "fuzz_help", {text(help_text.str()), text("[A] T\nline\n---\nnext\n")});
-  seed(out, "fuzz_options", {text(std::string("-creat\0SN\0R\0" "4\0/t", 17)), text(std::string("-c12x\0-tooltech", 15)),
-                             text("-V")});
+  seed(out, "fuzz_options",
+       {text(std::string("-creat\0SN\0R\0"
+                         "4\0/t",
+                         17)),
+        text(std::string("-c12x\0-tooltech", 15)), text("-V")});
   seed(out, "fuzz_decimal", {text("  -128x"), text("+4095"), text("99999999999")});
-  seed(out, "fuzz_saves", {with({0, 0x02, 0x01, 0x40, 0, 0}, styles), with({1, 0x01, 0x22, 3, 0, 0}, library),
-                           with({2, 0, 0x01, 0x80, 0, 0}, users)});
+  seed(out, "fuzz_saves",
+       {with({0, 0x02, 0x01, 0x40, 0, 0}, styles), with({1, 0x01, 0x22, 3, 0, 0}, library),
+        with({2, 0, 0x01, 0x80, 0, 0}, users)});
   return 0;
 }

@@ -34,8 +34,8 @@ class BlockStreamTest : public ::testing::TestWithParam<bool> {
 TEST_P(BlockStreamTest, CopiesBlocksInTheOrderGivenJoiningNeighbours) {
   BlockStream stream(source_, target_, buffer_);
   // Two neighbours, a block from further back, a long one, an empty one.
-  for (auto [offset, length] : std::vector<std::pair<std::int64_t, std::size_t>>{
-           {100, 50}, {150, 25}, {10, 5}, {1000, 200000}, {5, 0}}) {
+  for (auto [offset, length] :
+       std::vector<std::pair<std::int64_t, std::size_t>>{{100, 50}, {150, 25}, {10, 5}, {1000, 200000}, {5, 0}}) {
     ASSERT_EQ(stream.add(offset, length), BlockCopy::kCopied);
   }
   ASSERT_EQ(stream.finish(), BlockCopy::kCopied);

@@ -12,7 +12,7 @@ TEST(JoinPath, PutsOneSeparatorBetween) {
     const char* directory;
     const char* expected;
   } cases[] = {
-      {"", "f.ini"},          // the current directory
+      {"", "f.ini"},  // the current directory
       {"/usr/bin", "/usr/bin/f.ini"},
       {"/usr/bin/", "/usr/bin/f.ini"},
       {"/", "/f.ini"},

@@ -65,9 +65,15 @@ TEST(ScratchNames, BelongToOneTargetOnly) {
     const char* name;
     bool ours;
   } cases[] = {
-      {"x.lib.a1b2c3.tmp", true},   {"x.lib.zzzzzz.tmp", true},  {"x.lib.a1b2c.tmp", false},
-      {"x.lib.a1b2c3d.tmp", false}, {"x.lib.A1B2C3.tmp", false}, {"x.lib.a1-2c3.tmp", false},
-      {"x.tmp", false},             {"x.lib.a1b2c3.tmq", false}, {"y.lib.a1b2c3.tmp", false},
+      {"x.lib.a1b2c3.tmp", true},
+      {"x.lib.zzzzzz.tmp", true},
+      {"x.lib.a1b2c.tmp", false},
+      {"x.lib.a1b2c3d.tmp", false},
+      {"x.lib.A1B2C3.tmp", false},
+      {"x.lib.a1-2c3.tmp", false},
+      {"x.tmp", false},
+      {"x.lib.a1b2c3.tmq", false},
+      {"y.lib.a1b2c3.tmp", false},
       {"x.lib.a1b2c3.a1b2c3.tmp", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_scratch_name_of("x.lib", c.name), c.ours) << c.name;
@@ -91,11 +97,15 @@ TEST_F(SharedSaveTest, ASaveThatFindsItsLockHeldOrItsFileChangedWritesNothing) {
     std::function<void()> meanwhile;
   } cases[] = {
       {"another save holds the lock", {}},
-      {"replaced by another save", [&] {
+      {"replaced by another save",
+       [&] {
          write_bytes(dir_.file("other"), {'n', 'e', 'w'});
          fs::rename(dir_.file("other"), target_);
        }},
-      {"written in place", [&] { write_bytes(target_, {'o', 'l', 'd', 1, 2, 3, 4}); }},
+      {"written in place",
+       [&] {
+         write_bytes(target_, {'o', 'l', 'd', 1, 2, 3, 4});
+       }},
       {"removed", [&] { fs::remove(target_); }},
   };
   for (const auto& c : cases) {

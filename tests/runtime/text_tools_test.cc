@@ -22,7 +22,7 @@ TEST(ParseDecimal, BlanksSignThenDigitsUpToTheFirstOtherCharacter) {
       {.text = "-56", .value = 0u - 56},
       {.text = "- 5", .value = 0},  // no digit right after the sign
       {.text = "1 2", .value = 1},
-      {.text = "4294967296", .value = 0},  // 2^32: only the low bits are kept
+      {.text = "4294967296", .value = 0},                     // 2^32: only the low bits are kept
       {.text = "99999999999999999999", .value = 1661992959},  // the number modulo 2^32
   };
   for (const Case& c : cases) EXPECT_EQ(parse_decimal(c.text), c.value) << '"' << c.text << '"';

@@ -1,5 +1,5 @@
-#include "support/screen_text.h"
 #include "specs/spec_library_editor.h"
+#include "support/screen_text.h"
 
 #include <gtest/gtest.h>
 
@@ -97,9 +97,8 @@ TEST_F(SpecEditorTest, DeletedIsLeftOutBySaveAndCanBeUnmarked) {
   terminal_.press(KeyCode::kEnter);
   save();
   terminal_.then([&] {
-    EXPECT_EQ(read_bytes(library_), spec_library_bytes({{"ALPHA", 0x0004, pattern(100, 1)},
-                                                        {"GAMMA", 0x0001, pattern(250, 3)}},
-                                                       4000));
+    EXPECT_EQ(read_bytes(library_),
+              spec_library_bytes({{"ALPHA", 0x0004, pattern(100, 1)}, {"GAMMA", 0x0001, pattern(250, 3)}}, 4000));
   });
   modify("BETA");  // still offered
   terminal_.then([&] { EXPECT_NE(row(22).find("DELETE YES"), std::string::npos) << row(22); });

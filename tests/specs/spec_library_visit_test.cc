@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "support/data_file_bytes.h"
-#include "ui/error_help.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
+#include "ui/error_help.h"
 
 namespace bk::test {
 namespace {
@@ -23,8 +23,7 @@ class SpecLibraryTest : public ::testing::Test {
   }
   // What a save of write_three() with BETA deleted must produce.
   std::vector<std::uint8_t> saved_without_beta() {
-    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}},
-                              4000);
+    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}}, 4000);
   }
   // Opens the library; `action` gets the open visit. False when it could
   // not be opened.
@@ -74,11 +73,10 @@ TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) 
     e.entries[1].name = "RENAMED";
     ASSERT_TRUE(e.save());
   });
-  EXPECT_EQ(read_bytes(library_),
-            spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)},
-                                {"RENAMED", 0x0002, pattern(7, 2)},
-                                {"GAMMA", 0x0004, pattern(250, 3)}},
-                               4000));
+  EXPECT_EQ(read_bytes(library_), spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)},
+                                                      {"RENAMED", 0x0002, pattern(7, 2)},
+                                                      {"GAMMA", 0x0004, pattern(250, 3)}},
+                                                     4000));
 }
 
 TEST_F(SpecLibraryTest, AllDeletedSavesAHeaderOnly) {
@@ -134,7 +132,7 @@ TEST_F(SpecLibraryTest, HostileLibrariesFailCleanly) {
     });
     EXPECT_EQ(opened, c.opens);
     // A table that ends before its count is reported as damaged.
-    const std::vector<int> expected = !c.opens ? std::vector<int>{kErrorDamagedFile}
+    const std::vector<int> expected = !c.opens            ? std::vector<int>{kErrorDamagedFile}
                                       : c.save_error == 0 ? std::vector<int>{}
                                                           : std::vector<int>{c.save_error};
     EXPECT_EQ(errors_, expected);

@@ -1,5 +1,5 @@
-#include "support/screen_text.h"
 #include "styles/styles_editor.h"
+#include "support/screen_text.h"
 
 #include "runtime/memory_terminal.h"
 #include "styles/styles_fixture.h"
@@ -61,9 +61,10 @@ class StylesEditorTest : public StylesTest {
 
 TEST_F(StylesEditorTest, EveryFieldOfTheEditFormUnderTooltech) {
   context_.tooltech = true;
-  write_styles({{.name = "Alpha", .category = 2, .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
-                {.name = "Beta", .type = 7, .block = pattern(2, 20), .extra = 0xB2}},
-               5);
+  write_styles(
+      {{.name = "Alpha", .category = 2, .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+       {.name = "Beta", .type = 7, .block = pattern(2, 20), .extra = 0xB2}},
+      5);
   const auto original = read_bytes(styles_path());
   modify("Alpha");
   terminal_.then([&] {
@@ -97,8 +98,14 @@ TEST_F(StylesEditorTest, EveryFieldOfTheEditFormUnderTooltech) {
   run();
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(styles_path()),
-            styles_file_bytes({{.name = "Renamed", .type = 12, .category = 5, .flags = 1, .min_length = -56,
-                                .max_length = -1, .block = pattern(5, 10), .extra = 0xA1},
+            styles_file_bytes({{.name = "Renamed",
+                                .type = 12,
+                                .category = 5,
+                                .flags = 1,
+                                .min_length = -56,
+                                .max_length = -1,
+                                .block = pattern(5, 10),
+                                .extra = 0xA1},
                                {.name = "Beta", .type = 7, .block = pattern(2, 20), .extra = 0xB2}},
                               5));
   EXPECT_EQ(read_bytes(backup_path()), original);
@@ -108,11 +115,12 @@ TEST_F(StylesEditorTest, WithoutTooltechHiddenFieldsKeepTheirValues) {
   struct Case {
     std::uint16_t type;
     std::string line_2;  // what the edit form shows on its second line
-  } cases[] = {{.type = 0, .line_2 = "          MINLEN 3" + std::string(14, ' ') + "MAXLEN 9"}, {.type = 7, .line_2 = ""}};
+  } cases[] = {{.type = 0, .line_2 = "          MINLEN 3" + std::string(14, ' ') + "MAXLEN 9"},
+               {.type = 7, .line_2 = ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    const TestStyle style{.name = "Alpha", .type = c.type, .category = 2, .min_length = 3, .max_length = 9,
-                          .block = pattern(5, 10)};
+    const TestStyle style{
+        .name = "Alpha", .type = c.type, .category = 2, .min_length = 3, .max_length = 9, .block = pattern(5, 10)};
     write_styles({style}, 5);
     modify("Alpha");
     terminal_.then([&] {

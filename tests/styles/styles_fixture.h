@@ -39,7 +39,6 @@ class StylesTest : public EditorTest {
   ErrorReporter reporter() {
     return [this](int error) { errors_.push_back(error); };
   }
-
 };
 
 }  // namespace bk::test

@@ -11,22 +11,45 @@ class StylesVisitTest : public StylesTest {
   // Four styles laid out unlike the writer would, with a header that
   // claims a larger block than any.
   void write_four() {
-    write_styles({{.name = "Alpha", .type = 12, .category = 2, .flags = 0xFF01,
-                   .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
-                  {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
-                  {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002,
-                   .block = pattern(300, 20), .extra = 0xC3},
-                  {.name = "Delta", .type = 77, .category = 5, .flags = 1,
-                   .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
-                 1000, BlockLayout::kScattered);
+    write_styles(
+        {{.name = "Alpha",
+          .type = 12,
+          .category = 2,
+          .flags = 0xFF01,
+          .min_length = 3,
+          .max_length = 9,
+          .block = pattern(5, 10),
+          .extra = 0xA1},
+         {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
+         {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002, .block = pattern(300, 20), .extra = 0xC3},
+         {.name = "Delta",
+          .type = 77,
+          .category = 5,
+          .flags = 1,
+          .min_length = 1,
+          .max_length = 2,
+          .block = pattern(2, 30),
+          .extra = 0xD4}},
+        1000, BlockLayout::kScattered);
   }
   std::vector<std::uint8_t> saved_four_with_beta_deleted() {
-    return styles_file_bytes({{.name = "Alpha", .type = 12, .category = 2, .flags = 1,
-                               .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
-                              {.name = "Gamma", .type = 4095, .category = 6,
-                               .block = pattern(300, 20), .extra = 0xC3},
-                              {.name = "Delta", .type = 77, .category = 5, .flags = 1,
-                               .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
+    return styles_file_bytes({{.name = "Alpha",
+                               .type = 12,
+                               .category = 2,
+                               .flags = 1,
+                               .min_length = 3,
+                               .max_length = 9,
+                               .block = pattern(5, 10),
+                               .extra = 0xA1},
+                              {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20), .extra = 0xC3},
+                              {.name = "Delta",
+                               .type = 77,
+                               .category = 5,
+                               .flags = 1,
+                               .min_length = 1,
+                               .max_length = 2,
+                               .block = pattern(2, 30),
+                               .extra = 0xD4}},
                              1000);
   }
 };
@@ -87,13 +110,24 @@ TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
   });
   EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
   EXPECT_EQ(read_bytes(styles_path()),
-            styles_file_bytes({{.name = "First", .type = 12, .category = 2, .flags = 1,
-                                .min_length = 3, .max_length = 9, .block = pattern(5, 10), .extra = 0xA1},
+            styles_file_bytes({{.name = "First",
+                                .type = 12,
+                                .category = 2,
+                                .flags = 1,
+                                .min_length = 3,
+                                .max_length = 9,
+                                .block = pattern(5, 10),
+                                .extra = 0xA1},
                                {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
-                               {.name = "Gamma", .type = 4095, .category = 6,
-                                .block = pattern(300, 20), .extra = 0xC3},
-                               {.name = "Delta", .type = 77, .category = 5, .flags = 1,
-                                .min_length = 1, .max_length = 2, .block = pattern(2, 30), .extra = 0xD4}},
+                               {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20), .extra = 0xC3},
+                               {.name = "Delta",
+                                .type = 77,
+                                .category = 5,
+                                .flags = 1,
+                                .min_length = 1,
+                                .max_length = 2,
+                                .block = pattern(2, 30),
+                                .extra = 0xD4}},
                               1000));
 }
 
@@ -116,9 +150,11 @@ TEST_F(StylesVisitTest, BackupThatCannotBeMadeLeavesTheOldOneAndTheSaveGoesOn) {
   const Fault faults[] = {
       {"copy cannot be created", second_scratch_file_fails, 0},
       {"disk full in the copy", disk_full_after(static_cast<std::int64_t>(saved.size()) + 100), 0},
-      {"rename to the backup's name", [&](FaultyPlatform& p) {
+      {"rename to the backup's name",
+       [&](FaultyPlatform& p) {
          p.fail_rename = [&](const std::string&, const std::string& to) { return to == backup_path(); };
-       }, 0},
+       },
+       0},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -179,8 +215,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
       {"records past the end", [](auto& b) { b[3] = 0x7F; }, false, 0},
       {"block past the end", [](auto& b) { b[b.size() - 56 * 2 + 3] = 0x40; }, true, 8},
       {"block longer than the largest", [](auto& b) { b[6] = 1, b[7] = 0; }, true, 0},
-      {"name without a terminator",
-       [](auto& b) { std::fill_n(b.end() - 56 + 25, 25, 'N'); }, true, 0},
+      {"name without a terminator", [](auto& b) { std::fill_n(b.end() - 56 + 25, 25, 'N'); }, true, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,7 +231,7 @@ TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {
     });
     EXPECT_EQ(loaded, c.loads);
     // A table that ends before its count is reported as damaged.
-    const std::vector<int> expected = !c.loads ? std::vector<int>{kErrorDamagedFile}
+    const std::vector<int> expected = !c.loads            ? std::vector<int>{kErrorDamagedFile}
                                       : c.save_error == 0 ? std::vector<int>{}
                                                           : std::vector<int>{c.save_error};
     EXPECT_EQ(errors_, expected);

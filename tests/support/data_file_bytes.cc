@@ -19,9 +19,8 @@ void put_name(std::vector<std::uint8_t>& b, std::size_t o, const std::string& s)
 // Places the blocks and returns each one's offset; `table_size` bytes are
 // left for the table, after the blocks or before them.
 template <typename Item, typename Data>
-std::vector<std::uint32_t> place_blocks(std::vector<std::uint8_t>& file, const std::vector<Item>& items,
-                                        Data data, std::size_t table_size, BlockLayout layout,
-                                        std::uint32_t& table_offset) {
+std::vector<std::uint32_t> place_blocks(std::vector<std::uint8_t>& file, const std::vector<Item>& items, Data data,
+                                        std::size_t table_size, BlockLayout layout, std::uint32_t& table_offset) {
   std::vector<std::uint32_t> offsets(items.size());
   if (layout == BlockLayout::kPacked) {
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -44,13 +43,13 @@ std::vector<std::uint32_t> place_blocks(std::vector<std::uint8_t>& file, const s
 
 }  // namespace
 
-std::vector<std::uint8_t> styles_file_bytes(const std::vector<TestStyle>& styles,
-                                            std::uint16_t max_block_length, BlockLayout layout) {
+std::vector<std::uint8_t> styles_file_bytes(const std::vector<TestStyle>& styles, std::uint16_t max_block_length,
+                                            BlockLayout layout) {
   std::vector<std::uint8_t> file(8, 0);
   std::uint32_t records = 0;
   const auto offsets = place_blocks(
-      file, styles, [](const TestStyle& s) -> const std::vector<std::uint8_t>& { return s.block; },
-      56 * styles.size(), layout, records);
+      file, styles, [](const TestStyle& s) -> const std::vector<std::uint8_t>& { return s.block; }, 56 * styles.size(),
+      layout, records);
   put32(file, 0, records);
   put16(file, 4, static_cast<std::uint16_t>(styles.size()));
   put16(file, 6, max_block_length);
@@ -70,13 +69,13 @@ std::vector<std::uint8_t> styles_file_bytes(const std::vector<TestStyle>& styles
   return file;
 }
 
-std::vector<std::uint8_t> spec_library_bytes(const std::vector<TestSpec>& specs,
-                                             std::uint16_t largest_length, BlockLayout layout) {
+std::vector<std::uint8_t> spec_library_bytes(const std::vector<TestSpec>& specs, std::uint16_t largest_length,
+                                             BlockLayout layout) {
   std::vector<std::uint8_t> file(8, 0);
   std::uint32_t directory = 0;
   const auto offsets = place_blocks(
-      file, specs, [](const TestSpec& s) -> const std::vector<std::uint8_t>& { return s.data; },
-      36 * specs.size(), layout, directory);
+      file, specs, [](const TestSpec& s) -> const std::vector<std::uint8_t>& { return s.data; }, 36 * specs.size(),
+      layout, directory);
   put16(file, 0, static_cast<std::uint16_t>(specs.size()));
   put16(file, 2, largest_length);
   put32(file, 4, directory);

@@ -24,8 +24,7 @@ struct TestStyle {
   std::uint8_t extra = 0;  // fills the uninterpreted bytes, so they can be followed
 };
 
-std::vector<std::uint8_t> styles_file_bytes(const std::vector<TestStyle>& styles,
-                                            std::uint16_t max_block_length,
+std::vector<std::uint8_t> styles_file_bytes(const std::vector<TestStyle>& styles, std::uint16_t max_block_length,
                                             BlockLayout layout = BlockLayout::kPacked);
 
 struct TestSpec {
@@ -34,8 +33,7 @@ struct TestSpec {
   std::vector<std::uint8_t> data;
 };
 
-std::vector<std::uint8_t> spec_library_bytes(const std::vector<TestSpec>& specs,
-                                             std::uint16_t largest_length,
+std::vector<std::uint8_t> spec_library_bytes(const std::vector<TestSpec>& specs, std::uint16_t largest_length,
                                              BlockLayout layout = BlockLayout::kPacked);
 
 // `n` bytes that differ from block to block: `seed`, seed + 1, ...

@@ -8,8 +8,8 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "runtime/platform.h"
 
@@ -59,9 +59,7 @@ class FaultyPlatform : public Platform {
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   // Counts and fails like a write.
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
-  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
-    return base_->seek(fd, offset, whence);
-  }
+  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
   int sync(int fd) override;
   std::optional<FileInfo> info(int fd) override { return base_->info(fd); }
   std::optional<FileInfo> info_of(const std::string& path) override { return base_->info_of(path); }

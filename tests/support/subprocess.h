@@ -11,10 +11,10 @@ struct ProcessOptions {
   std::string program = BKADMIN_PATH;
   std::string argv0 = "bkadmin";
   std::vector<std::string> args;
-  std::string cwd;                        // empty: the test's own
-  std::vector<std::string> environment;   // NAME=value; nothing else is passed
-  bool as_nobody = false;                 // drop root first, so permissions count
-  bool terminal = false;                  // standard streams on a pseudo-terminal
+  std::string cwd;                       // empty: the test's own
+  std::vector<std::string> environment;  // NAME=value; nothing else is passed
+  bool as_nobody = false;                // drop root first, so permissions count
+  bool terminal = false;                 // standard streams on a pseudo-terminal
 };
 
 struct ProcessResult {

@@ -27,9 +27,7 @@ TEST_F(DialogsTest, QuitQuestionStaysOnlyOnN) {
 
 TEST_F(DialogsTest, LockQuestionRetriesUntilTheLockIsHeldOrTheUserGivesUp) {
   int attempts = 0;
-  auto granted_on = [&](int attempt) {
-    return [&attempts, attempt] { return ++attempts >= attempt; };
-  };
+  auto granted_on = [&](int attempt) { return [&attempts, attempt] { return ++attempts >= attempt; }; };
   EXPECT_TRUE(lock_with_retry(screen_, granted_on(1)));
   EXPECT_EQ(attempts, 1) << "a lock granted at once asks nothing";
 

@@ -76,7 +76,7 @@ TEST_F(HelpTest, TopicPagesTurnAndTheScreenComesBack) {
   });
   terminal_.press(KeyCode::kEnter);  // NEXT
   terminal_.then([&] { EXPECT_EQ(row(14), " second page"); });
-  terminal_.press(KeyCode::kEnter);  // NEXT again: stays on the last page
+  terminal_.press(KeyCode::kEnter);    // NEXT again: stays on the last page
   terminal_.press(KeyCode::kLeft, 7);  // round to PREV
   terminal_.press(KeyCode::kEnter);
   terminal_.then([&] { EXPECT_EQ(row(14), " first page"); });

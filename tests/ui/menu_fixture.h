@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "support/screen_text.h"
 #include "runtime/memory_terminal.h"
+#include "support/screen_text.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/screen.h"

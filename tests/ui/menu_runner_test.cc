@@ -21,12 +21,12 @@ TEST_F(MenuTest, CommandMenuCallsBackWithTheChosenId) {
   terminal_.type("q");
   terminal_.press(KeyCode::kEnter);
   const MenuOutcome result = run_menu(screen_, menus_.admin, recorder([](MenuDef& m, MenuEvent event, bool leave) {
-    if (event == kDone && !leave && m.current_id == command::kQuit) return kEnd;
-    return event == kStart ? kRun : kStay;
-  }));
+                                        if (event == kDone && !leave && m.current_id == command::kQuit) return kEnd;
+                                        return event == kStart ? kRun : kStay;
+                                      }));
   EXPECT_EQ(result, MenuOutcome::kAccepted);
-  EXPECT_EQ(calls_, (std::vector<HandlerCall>{{kStart, false, 13}, {kDone, false, 14}, {kDone, true, 14},
-                                              {kDone, false, 15}}));
+  EXPECT_EQ(calls_,
+            (std::vector<HandlerCall>{{kStart, false, 13}, {kDone, false, 14}, {kDone, true, 14}, {kDone, false, 15}}));
 }
 
 TEST_F(MenuTest, RefusedStartRunsNothing) {
@@ -47,8 +47,8 @@ TEST_F(MenuTest, OnlyTheFirstCountCommandsAreOffered) {
   terminal_.type("l");  // LOG OUTS is hidden: nothing moves
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.admin, recorder([&](MenuDef&, MenuEvent event, bool) {
-    return event == kDone && calls_.size() == 3 ? kEnd : (event == kStart ? kRun : kStay);
-  }));
+             return event == kDone && calls_.size() == 3 ? kEnd : (event == kStart ? kRun : kStay);
+           }));
   ASSERT_EQ(calls_.size(), 3u);
   EXPECT_EQ(calls_[1].current_id, 15);
   EXPECT_EQ(calls_[2].current_id, 15);
@@ -75,12 +75,12 @@ TEST_F(MenuTest, TextFieldsEditTheirBuffersWithinTheirSize) {
   });
   terminal_.press(KeyCode::kEnter);
   const MenuOutcome result = run_menu(screen_, menus_.add, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) {
-      bind_text_field(m, field::kAddName, menus_.value(1), name, 24);
-      bind_text_field(m, field::kAddPassword, menus_.value(2), password, 24);
-    }
-    return event == kStart ? kRun : kEnd;
-  }));
+                                        if (event == kStart) {
+                                          bind_text_field(m, field::kAddName, menus_.value(1), name, 24);
+                                          bind_text_field(m, field::kAddPassword, menus_.value(2), password, 24);
+                                        }
+                                        return event == kStart ? kRun : kEnd;
+                                      }));
   EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(name, "RTb");
   EXPECT_EQ(password, std::string(24, 'p'));
@@ -94,13 +94,14 @@ TEST_F(MenuTest, CancelledFormAndAFormThatStaysOpen) {
   terminal_.press(KeyCode::kEnter);   // refused by the handler: stays
   terminal_.press(KeyCode::kEscape);  // cancelled
   std::string text;
-  const MenuOutcome result = run_menu(screen_, menus_.which_style, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
-    if (event == kStart) {
-      bind_text_field(m, field::kWhichStyle, menus_.value(1), text, 24);
-      return kRun;
-    }
-    return leave ? kEnd : kStay;
-  }));
+  const MenuOutcome result =
+      run_menu(screen_, menus_.which_style, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
+                 if (event == kStart) {
+                   bind_text_field(m, field::kWhichStyle, menus_.value(1), text, 24);
+                   return kRun;
+                 }
+                 return leave ? kEnd : kStay;
+               }));
   EXPECT_EQ(result, MenuOutcome::kLeft);
   EXPECT_EQ(calls_, (std::vector<HandlerCall>{{kStart, false, 38}, {kDone, false, 38}, {kDone, true, 38}}));
 }
@@ -111,7 +112,7 @@ TEST_F(MenuTest, ChoiceAndNumberFields) {
   terminal_.type(" ");  // AUTOSTYLE: NO -> YES
   terminal_.press(KeyCode::kTab);
   terminal_.press(KeyCode::kTab);
-  terminal_.type("1x2-");  // MINLEN takes digits and a sign, 3 at the most
+  terminal_.type("1x2-");                 // MINLEN takes digits and a sign, 3 at the most
   terminal_.press(KeyCode::kBackTab, 3);  // round to MAXLEN: the hidden fields are not offered
   terminal_.then([&] { EXPECT_EQ(row(20), "MODIFY AUTOSTYLE YES" + std::string(10, ' ') + "CATEGORY DATE"); });
   terminal_.press(KeyCode::kRight);
@@ -119,13 +120,13 @@ TEST_F(MenuTest, ChoiceAndNumberFields) {
   MenuDef& form = menus_.style_edit;
   form.count = 4;
   run_menu(screen_, form, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) {
-      bind_text_field(m, field::kCategory, menus_.value(2), category, 24);
-      bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
-      bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
-    }
-    return event == kStart ? kRun : kEnd;
-  }));
+             if (event == kStart) {
+               bind_text_field(m, field::kCategory, menus_.value(2), category, 24);
+               bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
+               bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
+             }
+             return event == kStart ? kRun : kEnd;
+           }));
   EXPECT_EQ(form.field(field::kAutostyle).current_choice, choice::kYes);
   EXPECT_EQ(minimum, "12-");
   // BackTab three times from MINLEN: CATEGORY, AUTOSTYLE, MAXLEN; Right there does nothing.
@@ -144,13 +145,13 @@ TEST_F(MenuTest, FilledTextsLongerThanWhatCanBeTypedStayWhole) {
   });
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.style_edit, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) {
-      bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
-      bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
-      bind_text_field(m, field::kStyleType, menus_.value(5), type, 3);
-    }
-    return event == kStart ? kRun : kEnd;
-  }));
+             if (event == kStart) {
+               bind_text_field(m, field::kMinLength, menus_.value(3), minimum, 3);
+               bind_text_field(m, field::kMaxLength, menus_.value(4), maximum, 3);
+               bind_text_field(m, field::kStyleType, menus_.value(5), type, 3);
+             }
+             return event == kStart ? kRun : kEnd;
+           }));
   EXPECT_EQ(minimum, "-128");
   EXPECT_EQ(type, "4095");
 }
@@ -176,15 +177,15 @@ TEST_F(MenuTest, PickReportsThePositionOfTheEntryAndItsWholeText) {
   terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEscape);
   run_menu(screen_, menus_.logout, recorder([&](MenuDef& m, MenuEvent event, bool leave) {
-    if (event == kStart) {
-      bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {});
-      return kRun;
-    }
-    if (leave) return kEnd;
-    picks.push_back(menus_.value(1).picked);
-    if (picks.size() == 2) EXPECT_EQ(chosen, long_line);
-    return kStay;
-  }));
+             if (event == kStart) {
+               bind_list_pick(m, field::kLogoutUser, menus_.value(1), chosen, 24, names, {});
+               return kRun;
+             }
+             if (leave) return kEnd;
+             picks.push_back(menus_.value(1).picked);
+             if (picks.size() == 2) EXPECT_EQ(chosen, long_line);
+             return kStay;
+           }));
   EXPECT_EQ(picks, (std::vector<std::optional<std::size_t>>{1u, 2u, std::nullopt}));
 }
 
@@ -201,20 +202,20 @@ TEST_F(MenuTest, ListPickChoosesFromItsNames) {
   terminal_.press(KeyCode::kEnter);  // bob
   terminal_.then([&] { EXPECT_EQ(row(1), "") << "the screen under the pick window is back"; });
   terminal_.press(KeyCode::kPick);
-  terminal_.type("ce");  // a typed prefix jumps, whatever the case
+  terminal_.type("ce");               // a typed prefix jumps, whatever the case
   terminal_.press(KeyCode::kEscape);  // closes without a change
   terminal_.press(KeyCode::kPick);
   terminal_.type("c");
   terminal_.press(KeyCode::kEnter);  // carol
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) {
-      bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {.rows = 16, .columns = 80});
-    } else {
-      EXPECT_EQ(menus_.value(3).picked, 2u);
-    }
-    return event == kStart ? kRun : kEnd;
-  }));
+             if (event == kStart) {
+               bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {.rows = 16, .columns = 80});
+             } else {
+               EXPECT_EQ(menus_.value(3).picked, 2u);
+             }
+             return event == kStart ? kRun : kEnd;
+           }));
   EXPECT_EQ(chosen, "carol");
 }
 
@@ -227,9 +228,9 @@ TEST_F(MenuTest, PickOpensAtTheFirstEntryThatTheTypedTextBegins) {
   terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEnter);
   run_menu(screen_, menus_.del, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {});
-    return event == kStart ? kRun : kEnd;
-  }));
+             if (event == kStart) bind_list_pick(m, field::kDeleteUser, menus_.value(3), chosen, 24, names, {});
+             return event == kStart ? kRun : kEnd;
+           }));
   EXPECT_EQ(chosen, "bravo");
 }
 
@@ -249,10 +250,11 @@ TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   terminal_.press(KeyCode::kEnd);
   terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEnter);
-  const MenuOutcome result = run_menu(screen_, menus_.library_name, recorder([&](MenuDef& m, MenuEvent event, bool) {
-    if (event == kStart) bind_file_pick(m, field::kLibraryName, menus_.value(1), chosen, 64, "*.lib", {});
-    return event == kStart ? kRun : kEnd;
-  }));
+  const MenuOutcome result =
+      run_menu(screen_, menus_.library_name, recorder([&](MenuDef& m, MenuEvent event, bool) {
+                 if (event == kStart) bind_file_pick(m, field::kLibraryName, menus_.value(1), chosen, 64, "*.lib", {});
+                 return event == kStart ? kRun : kEnd;
+               }));
   ASSERT_EQ(chdir(back.c_str()), 0);
   EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(chosen, "b.lib");
@@ -285,8 +287,8 @@ TEST_F(MenuTest, SubMenusRunInsideHandlersAndTheMenuComesBack) {
 }
 
 TEST_F(MenuTest, ClosedInputEndsEveryMenuWithoutAskingTheHandler) {
-  const MenuOutcome result =
-      run_menu(screen_, menus_.admin, recorder([](MenuDef&, MenuEvent event, bool) { return event == kStart ? kRun : kStay; }));
+  const MenuOutcome result = run_menu(
+      screen_, menus_.admin, recorder([](MenuDef&, MenuEvent event, bool) { return event == kStart ? kRun : kStay; }));
   EXPECT_EQ(result, MenuOutcome::kLeft);
   EXPECT_EQ(calls_.size(), 1u);
   EXPECT_TRUE(screen_.closed());

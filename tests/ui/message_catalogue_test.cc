@@ -46,18 +46,12 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     int message;
     const char* key;
   } cases[] = {
-      {.error = 1, .message = 5, .key = "XE9800"},
-      {.error = 2, .message = 6, .key = ""},
-      {.error = 3, .message = 7, .key = ""},
-      {.error = 4, .message = 8, .key = "XE9801"},
-      {.error = 5, .message = 9, .key = "XE9914"},
-      {.error = 6, .message = 10, .key = ""},
-      {.error = 7, .message = 11, .key = ""},
-      {.error = 8, .message = 12, .key = "XE9802"},
-      {.error = 9, .message = 13, .key = "XE9805"},
-      {.error = 10, .message = 14, .key = "XE9919"},
-      {.error = 11, .message = 91, .key = "XE9806"},
-      {.error = 12, .message = 92, .key = "XE9807"},
+      {.error = 1, .message = 5, .key = "XE9800"},   {.error = 2, .message = 6, .key = ""},
+      {.error = 3, .message = 7, .key = ""},         {.error = 4, .message = 8, .key = "XE9801"},
+      {.error = 5, .message = 9, .key = "XE9914"},   {.error = 6, .message = 10, .key = ""},
+      {.error = 7, .message = 11, .key = ""},        {.error = 8, .message = 12, .key = "XE9802"},
+      {.error = 9, .message = 13, .key = "XE9805"},  {.error = 10, .message = 14, .key = "XE9919"},
+      {.error = 11, .message = 91, .key = "XE9806"}, {.error = 12, .message = 92, .key = "XE9807"},
       {.error = 13, .message = 93, .key = "XE9808"},
   };
   for (const auto& c : cases) {

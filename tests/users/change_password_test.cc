@@ -37,7 +37,9 @@ class ChangePasswordTest : public ::testing::Test {
   bool can_log_in(const std::string& user, const std::string& password) {
     Login login;
     UserFile user_file(platform_, path_);
-    return login_user(user_file, user, [&](std::string_view) { return password; }, login).is_ok();
+    return login_user(
+               user_file, user, [&](std::string_view) { return password; }, login)
+        .is_ok();
   }
 
   test::TempDir dir_;
@@ -50,9 +52,8 @@ class ChangePasswordTest : public ::testing::Test {
 TEST_F(ChangePasswordTest, ChangesThePasswordAndAddsFlagTwo) {
   platform_.clock = 1800000000;
   EXPECT_EQ(change("bob", {"old", "n3w", "n3w"}), "ok");
-  EXPECT_EQ(prompts_, (std::vector<std::string>{"Please enter the password for 'super':",
-                                                 "Please enter new password:",
-                                                 "Enter new password again for verification:"}));
+  EXPECT_EQ(prompts_, (std::vector<std::string>{"Please enter the password for 'super':", "Please enter new password:",
+                                                "Enter new password again for verification:"}));
   EXPECT_EQ(console_out_, "Please wait a moment ... Password changed\n");
   EXPECT_FALSE(can_log_in("bob", "old"));
   EXPECT_TRUE(can_log_in("bob", "n3w"));
@@ -162,7 +163,9 @@ TEST_F(ChangePasswordTest, KilledChangeLeavesTheRecordOldOrNew) {
   const auto before = test::read_bytes(path_);
   auto job = [&](test::FaultyPlatform& platform) {
     platform.environment_override["PATH"] = dir_.path();
-    ConsoleIo io{[](std::string_view prompt) { return std::string(prompt.find("super") != std::string_view::npos ? "old" : "new"); },
+    ConsoleIo io{[](std::string_view prompt) {
+                   return std::string(prompt.find("super") != std::string_view::npos ? "old" : "new");
+                 },
                  [](std::string_view) {}};
     (void)change_password(platform, "bkadmin", {"bob"}, io);
   };

@@ -18,9 +18,7 @@ using test::text_at;
 
 class CreateUserFileTest : public ::testing::Test {
  protected:
-  Status create(std::vector<std::string> params) {
-    return create_user_file(platform_, params, created_);
-  }
+  Status create(std::vector<std::string> params) { return create_user_file(platform_, params, created_); }
 
   test::TempDir dir_;
   std::string path_ = dir_.file("tarnwel3.ini");
@@ -89,8 +87,7 @@ TEST(ParseMuser, LowEightBitsOfTheNumber) {
   struct Case {
     const char* text;
     int value;
-  } cases[] = {{"abc", 0}, {"300", 44}, {"-1", 255}, {"  +7x", 7}, {"", 0},
-               {"99999999999999999999", 255}};
+  } cases[] = {{"abc", 0}, {"300", 44}, {"-1", 255}, {"  +7x", 7}, {"", 0}, {"99999999999999999999", 255}};
   for (const auto& c : cases) EXPECT_EQ(parse_muser(c.text), c.value) << c.text;
 }
 
@@ -110,8 +107,7 @@ TEST_F(CreateUserFileTest, BadParametersTouchNothing) {
   }
   EXPECT_EQ(test::read_bytes(path_), (std::vector<std::uint8_t>{1, 2, 3}));
   // The longest values that fit are taken.
-  EXPECT_TRUE(create({std::string(15, 's'), std::string(27, 'r'), "1", std::string(127, 't'),
-                      dir_.path()}).is_ok());
+  EXPECT_TRUE(create({std::string(15, 's'), std::string(27, 'r'), "1", std::string(127, 't'), dir_.path()}).is_ok());
 }
 
 TEST_F(CreateUserFileTest, ReplacesALargerFileWhole) {
@@ -136,15 +132,13 @@ TEST_F(CreateUserFileTest, FailuresEndWithTheirMessages) {
   platform_.write_budget.reset();
 
   platform_.refuse_lock = [](LockKind, std::int64_t offset, std::int64_t) { return offset == 384; };
-  EXPECT_EQ(create(params).message(),
-            "Initialization file " + path_ + " is locked by another user\n");
+  EXPECT_EQ(create(params).message(), "Initialization file " + path_ + " is locked by another user\n");
 }
 
 TEST_F(CreateUserFileTest, CreateThatCannotBeDoneFailsInARealDirectory) {
   std::string created;
   Status s = create_user_file(system_platform(), {"s", "r", "1", "t", dir_.file("missing")}, created);
-  EXPECT_EQ(s.message(),
-            "Error creating initialization file " + dir_.file("missing") + "/tarnwel3.ini, fd = -1\n");
+  EXPECT_EQ(s.message(), "Error creating initialization file " + dir_.file("missing") + "/tarnwel3.ini, fd = -1\n");
 }
 
 TEST_F(CreateUserFileTest, SymbolicLinkAtTheUserFilesPlaceIsRefused) {

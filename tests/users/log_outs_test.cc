@@ -26,19 +26,26 @@ TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
     std::string line;
   } cases[] = {
       {.name = "alice", .at = t(1995, 3, 7, 9, 5, 2), .line = "alice - 3/07/95 9:05:02"},
-      {.name = "bob", .file = "F:\\WORK\\BOB.TMP", .at = t(2001, 12, 31, 23, 59, 59),
+      {.name = "bob",
+       .file = "F:\\WORK\\BOB.TMP",
+       .at = t(2001, 12, 31, 23, 59, 59),
        .line = "bob - 12/31/01 23:59:59 - F:\\WORK\\BOB.TMP"},
       {.name = "y2k", .at = t(2000, 1, 5, 7, 8, 9), .line = "y2k - 1/05/00 7:08:09"},
       // 38 characters fit whole, however long the line; 39 are cut at the
       // front so that the line is 76 long.
-      {.name = "u", .file = std::string(38, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
+      {.name = "u",
+       .file = std::string(38, 'f'),
+       .at = t(1995, 3, 7, 9, 5, 2),
        .line = "u - 3/07/95 9:05:02 - " + std::string(38, 'f')},
-      {.name = std::string(27, 'n'), .file = "0123456789" + std::string(29, 'f'), .at = t(1995, 3, 7, 9, 5, 2),
+      {.name = std::string(27, 'n'),
+       .file = "0123456789" + std::string(29, 'f'),
+       .at = t(1995, 3, 7, 9, 5, 2),
        .line = std::string(27, 'n') + " - 3/07/95 9:05:02 - " + std::string(28, 'f')},
       {.name = "lost", .at = std::nullopt, .line = "lost - (time unknown)"},
   };
   for (const Case& c : cases) EXPECT_EQ(logout_line(c.name, c.file, c.at, 80), c.line) << c.line;
-  EXPECT_EQ(logout_line(std::string(27, 'n'), "0123456789" + std::string(29, 'f'), t(1995, 3, 7, 9, 5, 2), 80).size(), 76u);
+  EXPECT_EQ(logout_line(std::string(27, 'n'), "0123456789" + std::string(29, 'f'), t(1995, 3, 7, 9, 5, 2), 80).size(),
+            76u);
 }
 
 class LogOutsTest : public UserEditorTest {
@@ -60,7 +67,10 @@ class LogOutsTest : public UserEditorTest {
 };
 
 TEST_F(LogOutsTest, OnlyLoggedInUsersInFileOrder) {
-  write_users({{"super"}, {"alice", "", 1, 1, k1995}, {"guest"}, {"bob", "", 1, 1, k2001, "F:\\WORK\\BOB.TMP"},
+  write_users({{"super"},
+               {"alice", "", 1, 1, k1995},
+               {"guest"},
+               {"bob", "", 1, 1, k2001, "F:\\WORK\\BOB.TMP"},
                {"carol", "", 1, 1, k2000}});
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
@@ -114,7 +124,7 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
   ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0644), 0);
   const struct Case {
     std::string login_file;
-    std::string path;  // what it names, as this test sees it
+    std::string path;          // what it names, as this test sees it
     std::string kept_because;  // empty: removed
   } cases[] = {
       {"ws1.log", dir_.file("ws1.log"), ""},  // from the user file's directory, not the current one
@@ -135,9 +145,9 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
   for (const bool form : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE((form ? "LOGOUT form: " : "-logout: ") + c.login_file);
-      for (const auto& path : {outside.file("x.log"), outside.file("d/y.log"), specs + "/a.lib",
-                               specs + "/tarnweln.hlp", dir_.file("ws1.log"), dir_.file("logins/ws2.log"),
-                               dir_.file("logins/ws3.log")}) {
+      for (const auto& path :
+           {outside.file("x.log"), outside.file("d/y.log"), specs + "/a.lib", specs + "/tarnweln.hlp",
+            dir_.file("ws1.log"), dir_.file("logins/ws2.log"), dir_.file("logins/ws3.log")}) {
         write_bytes(path, {7});
       }
       write_bytes(path_, user_file_bytes(specs, 1, {{"super"}, {"bob", "", 1, 1, k1995, c.login_file}}));
@@ -288,7 +298,8 @@ TEST_F(LogOutsTest, InterruptedLogOutLeavesEachPartOldOrNewAndTheNextOneMendsThe
     const auto slice = [](const std::vector<std::uint8_t>& b, std::size_t from, std::size_t to) {
       return std::vector<std::uint8_t>(b.begin() + from, b.begin() + to);
     };
-    for (const auto& [from, to] : {std::pair{std::size_t{0}, std::size_t{176}}, std::pair{record_at(1), record_at(2)}}) {
+    for (const auto& [from, to] :
+         {std::pair{std::size_t{0}, std::size_t{176}}, std::pair{record_at(1), record_at(2)}}) {
       EXPECT_TRUE(slice(now, from, to) == slice(original, from, to) || slice(now, from, to) == slice(done, from, to))
           << "bytes " << from << " after write " << writes;
     }

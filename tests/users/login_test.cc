@@ -24,13 +24,14 @@ class LoginTest : public ::testing::Test {
   std::string login(const std::string& user, const std::string& typed = "") {
     prompts_ = 0;
     UserFile user_file(platform_, path_);
-    Status s = login_user(user_file, user,
-                          [&](std::string_view prompt) {
-                            ++prompts_;
-                            last_prompt_ = std::string(prompt);
-                            return typed;
-                          },
-                          login_);
+    Status s = login_user(
+        user_file, user,
+        [&](std::string_view prompt) {
+          ++prompts_;
+          last_prompt_ = std::string(prompt);
+          return typed;
+        },
+        login_);
     return s.is_ok() ? "ok" : s.message();
   }
 
@@ -116,12 +117,13 @@ TEST_F(LoginTest, NoLockIsHeldWhileThePasswordIsAsked) {
   write_users({{"super", "pw"}});
   bool free_while_asked = false;
   UserFile user_file(platform_, path_);
-  Status s = login_user(user_file, "super",
-                        [&](std::string_view) {
-                          free_while_asked = test::LockHolder(path_, true, 0, 10000).held();
-                          return std::string("pw");
-                        },
-                        login_);
+  Status s = login_user(
+      user_file, "super",
+      [&](std::string_view) {
+        free_while_asked = test::LockHolder(path_, true, 0, 10000).held();
+        return std::string("pw");
+      },
+      login_);
   EXPECT_TRUE(s.is_ok());
   EXPECT_TRUE(free_while_asked);
 }

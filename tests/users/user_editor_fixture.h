@@ -6,11 +6,11 @@
 
 #include <memory>
 
-#include "support/screen_text.h"
 #include "runtime/memory_terminal.h"
 #include "support/faulty_platform.h"
 #include "support/headless_session.h"
 #include "support/lock_holder.h"
+#include "support/screen_text.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
 #include "support/user_file_bytes.h"
@@ -20,7 +20,6 @@ namespace bk::test {
 
 class UserEditorTest : public EditorTest {
  protected:
-
   void write_users(const std::vector<TestUser>& users, std::uint8_t logged_in = 0) {
     auto bytes = user_file_bytes("/specs", 1, users);
     bytes[173] = logged_in;

@@ -16,15 +16,13 @@ struct SearchCase {
 
 TEST(FindUserFile, TriesProgramDirectoryCurrentDirectoryThenPath) {
   const SearchCase cases[] = {
-      {"no directory in the program name", "bkadmin", "/a:/b",
-       {"tarnwel3.ini", "/a/tarnwel3.ini", "/b/tarnwel3.ini"}},
-      {"program directory first", "/opt/tw/bkadmin", "/a",
-       {"/opt/tw/tarnwel3.ini", "tarnwel3.ini", "/a/tarnwel3.ini"}},
-      {"relative program directory", "./bin/bkadmin", std::nullopt,
-       {"./bin/tarnwel3.ini", "tarnwel3.ini"}},
-      {"a separator at the end adds nothing", "bkadmin", "/a:",
-       {"tarnwel3.ini", "/a/tarnwel3.ini"}},
-      {"empty elements mean the current directory", "bkadmin", ":/a::/b/",
+      {"no directory in the program name", "bkadmin", "/a:/b", {"tarnwel3.ini", "/a/tarnwel3.ini", "/b/tarnwel3.ini"}},
+      {"program directory first", "/opt/tw/bkadmin", "/a", {"/opt/tw/tarnwel3.ini", "tarnwel3.ini", "/a/tarnwel3.ini"}},
+      {"relative program directory", "./bin/bkadmin", std::nullopt, {"./bin/tarnwel3.ini", "tarnwel3.ini"}},
+      {"a separator at the end adds nothing", "bkadmin", "/a:", {"tarnwel3.ini", "/a/tarnwel3.ini"}},
+      {"empty elements mean the current directory",
+       "bkadmin",
+       ":/a::/b/",
        {"tarnwel3.ini", "tarnwel3.ini", "/a/tarnwel3.ini", "tarnwel3.ini", "/b/tarnwel3.ini"}},
       {"empty PATH", "bkadmin", "", {"tarnwel3.ini"}},
       {"no PATH", "bkadmin", std::nullopt, {"tarnwel3.ini"}},

@@ -23,7 +23,9 @@ TEST_F(UserFileTest, ALinkInItsPlaceIsRefusedFromTheFirstOpen) {
   fs::create_symlink(dir_.file("real.ini"), path_);
   UserFile user_file(platform_, path_);
   Login login;
-  EXPECT_EQ(login_user(user_file, "super", [](std::string_view) { return std::string(); }, login).message(),
+  EXPECT_EQ(login_user(
+                user_file, "super", [](std::string_view) { return std::string(); }, login)
+                .message(),
             "Error opening user file");
   EXPECT_TRUE(user_file.last_open_refused());
 }
@@ -40,7 +42,9 @@ TEST_F(UserFileTest, AFileSwappedInAfterTheLogInIsNeverWritten) {
     write_bytes(dir_.file("victim"), victim);
     UserFile user_file(platform_, path_);
     Login login;
-    ASSERT_TRUE(login_user(user_file, "super", [](std::string_view) { return std::string(); }, login).is_ok());
+    ASSERT_TRUE(login_user(
+                    user_file, "super", [](std::string_view) { return std::string(); }, login)
+                    .is_ok());
     const auto original = file();
     fs::rename(path_, dir_.file("real.ini"));
     if (link) {

@@ -37,7 +37,9 @@ class UserNamesTest : public UserEditorTest {
   bool logs_in(const std::string& user, const std::string& password) {
     Login login;
     UserFile user_file(platform_, path_);
-    return login_user(user_file, user, [&](std::string_view) { return password; }, login).is_ok();
+    return login_user(
+               user_file, user, [&](std::string_view) { return password; }, login)
+        .is_ok();
   }
 };
 
@@ -101,9 +103,8 @@ TEST_F(UserNamesTest, PasswordShowsAsStarsAndAPartialTailIsWrittenOver) {
 TEST_F(UserNamesTest, DeletingALoggedInUserLogsThemOutFirst) {
   write_bytes(dir_.file("bob.log"), {1});
   write_bytes(dir_.file("carol.log"), {1});
-  write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 794567102, "bob.log"},
-               {"carol", "", 1, 1, 794567102, "carol.log"}},
-              7);
+  write_users(
+      {{"super"}, {"guest"}, {"bob", "b", 9, 5, 794567102, "bob.log"}, {"carol", "", 1, 1, 794567102, "carol.log"}}, 7);
   remove("bob");
   leave();
   run();
@@ -131,7 +132,7 @@ TEST_F(UserNamesTest, DeleteOffersOnlyOtherUsersAndFreesTheSlot) {
   });
   terminal_.press(KeyCode::kEnter);  // bob
   terminal_.press(KeyCode::kEnter);
-  remove("super");   // typed: never deleted
+  remove("super");  // typed: never deleted
   remove("guest");
   remove("nobody");  // not in the list: nothing happens
   leave();
@@ -251,7 +252,8 @@ TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
     });
     terminal_.press(KeyCode::kEnter);
     if (damaged) {
-      terminal_.then([&] { EXPECT_EQ(row(23), "The record of 'bob' may be damaged: check it before anyone logs in with it"); });
+      terminal_.then(
+          [&] { EXPECT_EQ(row(23), "The record of 'bob' may be damaged: check it before anyone logs in with it"); });
       terminal_.press(KeyCode::kEnter);
     }
     terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 9), "USERNAMES") << "the menu stays"; });

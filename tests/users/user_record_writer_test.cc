@@ -63,8 +63,8 @@ TEST_F(RecordWriterTest, RewriteChangesOnlyNamePasswordStampAndFlags) {
   test::write_bytes(path_, now);
 
   UserRecord written;
-  ASSERT_EQ(update_user_record(f, 1, "bob", [](UserRecord& rec) { set_user_password(rec, "bob", "new", true, 2000); },
-                               &written),
+  ASSERT_EQ(update_user_record(
+                f, 1, "bob", [](UserRecord& rec) { set_user_password(rec, "bob", "new", true, 2000); }, &written),
             RecordWrite::kWritten);
   const auto after = test::read_bytes(path_);
   EXPECT_EQ(after[r + 0], 0x44);
@@ -91,8 +91,7 @@ TEST_F(RecordWriterTest, RefusedLockWritesNothing) {
   EXPECT_EQ(update_user_record(f, 1, "bob", change), RecordWrite::kLockRefused);
   EXPECT_EQ(update_user_record(f, 0, "super", change), RecordWrite::kWritten);
   const auto after = test::read_bytes(path_);
-  EXPECT_TRUE(std::equal(after.begin() + test::record_at(1), after.end(),
-                         before.begin() + test::record_at(1)));
+  EXPECT_TRUE(std::equal(after.begin() + test::record_at(1), after.end(), before.begin() + test::record_at(1)));
 }
 
 TEST_F(RecordWriterTest, ShortWriteOfARewritePutsTheOldRecordBack) {
@@ -136,7 +135,8 @@ TEST_F(RecordWriterTest, NewUserTakesItsSlotOnlyWhileItIsFree) {
     const char* name;
     std::uint32_t wanted;
     std::uint32_t lands;
-  } cases[] = {{.name = "carol", .wanted = 1, .lands = 2}, {.name = "dan", .wanted = 1, .lands = 4},
+  } cases[] = {{.name = "carol", .wanted = 1, .lands = 2},
+               {.name = "dan", .wanted = 1, .lands = 4},
                {.name = "fay", .wanted = 9, .lands = 9}};
   for (const Case& c : cases) {
     std::uint32_t slot = 0;
