@@ -14,8 +14,10 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_user_file" "$work/tarnwel3.ini" 32767
 cd "$work"
 printf '\n\n' >passwords.txt
-read -r chpwd cat ratio < <("$build/bench/paired_runner" "$runs" passwords.txt \
+# Not through a process substitution, whose failure would pass unseen.
+measured=$("$build/bench/paired_runner" "$runs" passwords.txt \
   -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini)
+read -r chpwd cat ratio <<<"$measured"
 echo "user file: $(stat -c %s tarnwel3.ini) bytes, $runs pairs"
 echo "bkadmin -chpwd (last user): ${chpwd} us (median)"
 echo "cat:                        ${cat} us (median)"

@@ -28,7 +28,10 @@ verdict() {
 pair() {
   local name=$1 goal=$2 input=$3
   shift 3
-  read -r a b ratio < <("$bin/paired_runner" "$runs" "$input" "$@")
+  local measured
+  # Not through a process substitution, whose failure would pass unseen.
+  measured=$("$bin/paired_runner" "$runs" "$input" "$@")
+  read -r a b ratio <<<"$measured"
   verdict "$name (${a} us / ${b} us)" "$ratio" "$goal"
 }
 

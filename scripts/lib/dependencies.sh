@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Debian packages the build and the tests need; installed when missing.
 install_missing_dependencies() {
   local need=()
@@ -14,6 +15,10 @@ install_missing_dependencies() {
   # The package test: dpkg-shlibdeps for a dynamic build, groff for the manual page.
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v groff >/dev/null || need+=(groff-base)
+  # lintian for the package, mandoc for the manual page, shellcheck for the scripts.
+  command -v lintian >/dev/null || need+=(lintian)
+  command -v mandoc >/dev/null || need+=(mandoc)
+  command -v shellcheck >/dev/null || need+=(shellcheck)
   apt_install "${need[@]}"
 }
 

@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
-# Makes the Debian package of a build, unpacks it into a temporary root and
-# runs what it installed: the program's version, a new installation on the
-# shipped sample, its check and its user list; the installed manual page
-# must format without a warning.
-#   package_test.sh BUILD_DIR static|dynamic
+# Builds the Debian package (the package preset: the dynamic program with
+# Debian's hardening flags), checks it with lintian (no error, no warning)
+# and the manual page with mandoc, unpacks it into a temporary root and runs
+# what it installed: the program's version, a new installation on the
+# shipped sample, its check and its user list.
+#   package_test.sh SOURCE_DIR
 set -euo pipefail
-build=$1
-linking=$2
+source=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/bkadmin-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+(cd "$source" && cmake --preset package && cmake --build --preset package) >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log" >&2; fail "the package build"; }
+build=$source/build/package
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log" >&2; fail "cpack"; }
 debs=("$work"/out/bkadmin_*.deb)
@@ -20,24 +23,28 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = bkadmin ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = admin ] || fail "section"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "description"
-if [ "$linking" = static ]; then
-  [ -z "$(dpkg-deb -f "$deb" Depends)" ] || fail "a static program depends on nothing"
-else
-  dpkg-deb -f "$deb" Depends | grep -q libncurses || dpkg-deb -f "$deb" Depends | grep -q libtinfo ||
-    fail "a dynamic program depends on its curses library"
-fi
+dpkg-deb -f "$deb" Depends | grep -q libtinfo || fail "the program depends on its curses library"
+
+# Errors and warnings fail; informational tags are shown. Overrides live in
+# packaging/lintian-overrides, each with its reason.
+lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1 ||
+  { cat "$work/lintian.txt" >&2; fail "lintian"; }
+cat "$work/lintian.txt"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 bkadmin="$root/usr/bin/bkadmin"
 share="$root/usr/share/bkadmin"
 man_page="$root/usr/share/man/man1/bkadmin.1.gz"
+doc="$root/usr/share/doc/bkadmin"
 for f in "$bkadmin" "$man_page" "$share/tarnweln.hlp" \
-         "$share/sample/styles.twx" "$share/sample/sample.lib"; do
+         "$share/sample/styles.twx" "$share/sample/sample.lib" "$doc/copyright" "$doc/changelog.Debian.gz" \
+         "$root/usr/share/bash-completion/completions/bkadmin"; do
   [ -f "$f" ] || fail "not installed: ${f#"$root"}"
 done
 
-[ "$("$bkadmin" -V)" = "bkadmin $(dpkg-deb -f "$deb" Version)" ] || fail "-V"
+version=$(dpkg-deb -f "$deb" Version)
+[ "$("$bkadmin" -V)" = "bkadmin ${version%-*}" ] || fail "-V"
 
 site="$work/site"
 mkdir -p "$site"
@@ -52,4 +59,12 @@ out=$("$bkadmin" -verify) || fail "-verify of the new installation: $out"
 
 warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1)
 [ -z "$warnings" ] || fail "the manual page: $warnings"
+gzip -dc "$man_page" >"$work/bkadmin.1"
+lint=$(mandoc -Tlint "$work/bkadmin.1" 2>&1) || true
+[ -z "$lint" ] || fail "mandoc -Tlint: $lint"
+# The completion file offers the options of -help.
+completion="$root/usr/share/bash-completion/completions/bkadmin"
+for word in -creat -chpwd -stlist -ulist -logout -verify -tooltech -frombk -help; do
+  grep -q -- " $word " "$completion" || fail "completion lacks $word"
+done
 echo "package ok: $(basename "$deb")"
