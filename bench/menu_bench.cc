@@ -117,7 +117,7 @@ void BM_FormTyping(benchmark::State& state) {
     state.ResumeTiming();
     run_menu(screen, menus.style_edit, [&](MenuDef& m, MenuEvent event, bool) {
       if (event == MenuEvent::kStart) {
-        bind_list_pick(m, field::kCategory, menus.value(2), category, 24, categories, {}, 0x80, 0x01);
+        bind_list_pick(m, field::kCategory, menus.value(2), category, 24, categories, {});
         bind_text_field(m, field::kMinLength, menus.value(3), minimum, 3);
         bind_text_field(m, field::kMaxLength, menus.value(4), maximum, 3);
         bind_text_field(m, field::kStyleName, menus.value(1), name, 24);

@@ -17,20 +17,20 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: save_driver library|styles PATH\n");
     return 2;
   }
-  int result = -1;
+  bool saved = false;
   auto report = [](int error) { std::fprintf(stderr, "error %d\n", error); };
   // The save alone, as the SAVE command does it, is timed in the process.
   std::chrono::steady_clock::time_point start, end;
   if (std::strcmp(argv[1], "library") == 0) {
     if (auto visit = bk::SpecLibraryVisit::open(bk::system_platform(), argv[2], report)) {
       start = std::chrono::steady_clock::now();
-      result = visit->save();
+      saved = visit->save();
       end = std::chrono::steady_clock::now();
     }
   } else {
     if (auto visit = bk::StylesVisit::open(bk::system_platform(), argv[2], report)) {
       start = std::chrono::steady_clock::now();
-      result = visit->save();
+      saved = visit->save();
       end = std::chrono::steady_clock::now();
     }
   }
@@ -38,5 +38,5 @@ int main(int argc, char** argv) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak_rss_kib %ld\n", usage.ru_maxrss);
-  return result == 0 ? 0 : 1;
+  return saved ? 0 : 1;
 }
