@@ -18,7 +18,7 @@ void exit_program(int status, std::string_view message) {
     if (!state.from_front_end && state.end_screen) state.end_screen();
     if (state.from_front_end && state.release_screen) state.release_screen();
   }
-  if (status != 0 && !state.from_front_end) {
+  if (status != 0 && !state.from_front_end && !message.empty()) {
     std::string text = state.program_name + ": ";
     text += message;
     text += "  Press <RETURN> to continue.\n";

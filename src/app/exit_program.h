@@ -20,7 +20,8 @@ ProgramState& program_state();
 
 // With status 0 nothing is printed. Otherwise, unless started from the front
 // end, standard error gets "<program>: <message>  Press <RETURN> to
-// continue.\n" and one character is read from standard input first.
+// continue.\n" and one character is read from standard input first; an
+// empty message was said already, and nothing is printed or waited for.
 [[noreturn]] void exit_program(int status, std::string_view message = {});
 
 }  // namespace bk

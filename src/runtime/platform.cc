@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <syslog.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstdlib>
@@ -204,6 +205,20 @@ class SystemPlatform final : public Platform {
     if (::localtime_r(&t, &parts) == nullptr) return std::nullopt;
     return CalendarTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
                         parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  }
+  void log_change(ChangeTrail trail, const std::string& line) override {
+    static const bool opened = [] {
+      ::openlog("bkadmin", LOG_PID, LOG_USER);
+      return true;
+    }();
+    (void)opened;
+    const char* terminal = nullptr;
+    for (const int fd : {0, 1, 2}) {
+      if ((terminal = ::ttyname(fd)) != nullptr) break;
+    }
+    const int facility = trail == ChangeTrail::kUsers ? LOG_AUTHPRIV : LOG_USER;
+    ::syslog(facility | LOG_NOTICE, "%s (uid %u, terminal %s)", line.c_str(), static_cast<unsigned>(::getuid()),
+             terminal != nullptr ? terminal : "none");
   }
 };
 

@@ -19,6 +19,10 @@ enum class Links { kFollow, kRefuse };
 // (EEXIST), or opens it as it is.
 enum class Creation { kTruncate, kExclusive, kKeep };
 enum class LockKind { kRead, kWrite };
+// Which trail of changes a line goes to: the user file's (who may log in,
+// kept where the system keeps its authorization messages) or the data
+// files'.
+enum class ChangeTrail { kUsers, kDataFiles };
 enum class Whence { kStart, kEnd };
 
 // What the file system tells of one file.
@@ -130,6 +134,11 @@ class Platform {
   // `seconds` since 1970 in the local time zone; nothing when the system
   // cannot convert it.
   virtual std::optional<CalendarTime> local_time(std::int64_t seconds) = 0;
+
+  // Writes one line of the trail of changes to the system log, followed by
+  // who made the change (the real user id and the terminal). A system
+  // without a log daemon loses the line and nothing else.
+  virtual void log_change(ChangeTrail trail, const std::string& line) = 0;
 };
 
 // The operating system itself.

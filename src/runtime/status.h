@@ -10,6 +10,9 @@ class [[nodiscard]] Status {
  public:
   static Status ok() { return Status(); }
   static Status error(std::string message) { return Status(std::move(message)); }
+  // A failure whose words have been said already: the program ends with
+  // status 1 and says nothing more.
+  static Status told() { return Status(std::string()); }
 
   bool is_ok() const { return !failed_; }
   // The text to show the user; empty for ok.

@@ -6,6 +6,32 @@
 
 namespace bk {
 
+namespace {
+
+// An answer is refused as soon as it is read: a NUL byte, or more than a
+// password holds (an overlong line is kept bounded, so it is too long).
+Status refused(const std::string& answer) {
+  if (answer.find('\0') != std::string::npos) return Status::error(std::string(kPasswordWithNul));
+  if (answer.size() > kMaxPasswordLength) return Status::error(std::string(kPasswordTooLong));
+  return Status::ok();
+}
+
+}  // namespace
+
+Status read_new_password(const ConsoleIo& console, std::string& password) {
+  const std::string first = console.read_password("Please enter new password:");
+  if (Status s = refused(first); !s.is_ok()) return s;
+  const std::string second = console.read_password("Enter new password again for verification:");
+  if (Status s = refused(second); !s.is_ok()) return s;
+  if (first != second) {
+    // Nothing was changed: a script must be able to tell.
+    console.write_error("Sorry, try again\n");
+    return Status::told();
+  }
+  password = first;
+  return Status::ok();
+}
+
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
                        const ConsoleIo& console) {
   const std::optional<std::string> path = find_user_file(platform, program_name);
@@ -18,18 +44,8 @@ Status change_password(Platform& platform, std::string_view program_name, const 
   Status status = login_user(user_file, uname, console.read_password, login);
   if (!status.is_ok()) return status;
 
-  const std::string first = console.read_password("Please enter new password:");
-  const std::string second = console.read_password("Enter new password again for verification:");
-  if (first != second) {
-    console.write_error("Sorry, try again\n");
-    return Status::ok();
-  }
-  if (first.find('\0') != std::string::npos) {
-    return Status::error(std::string(kPasswordWithNul));
-  }
-  if (first.size() > kMaxPasswordLength) {
-    return Status::error(std::string(kPasswordTooLong));
-  }
+  std::string first;
+  if (Status asked = read_new_password(console, first); !asked.is_ok()) return asked;
 
   console.write_error("Please wait a moment ... ");
   // Read and write: the record is read again under its lock.

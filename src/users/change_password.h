@@ -18,9 +18,14 @@ struct ConsoleIo {
   std::function<void(std::string_view text)> write_error;  // standard error
 };
 
-// `params[0]` names the user; later parameters are ignored. Returns ok also
-// when the two new entries differ (the file is then untouched); a failure's
-// status carries the words to end the program with.
+// Asks for a new password twice, each answer checked as it is read (no NUL
+// byte, at most 24 characters); two answers that differ say "Sorry, try
+// again" and fail with nothing more to say.
+Status read_new_password(const ConsoleIo& console, std::string& password);
+
+// `params[0]` names the user; later parameters are ignored. A failure's
+// status carries the words to end the program with (none when they were
+// said: two new entries that differ).
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
                        const ConsoleIo& console);
 

@@ -53,7 +53,7 @@ TEST_F(ChangePasswordE2eTest, OverlongLinesAreReadBoundedAndRefused) {
 TEST_F(ChangePasswordE2eTest, SorryTryAgainLeavesTheFileByteIdentical) {
   const auto before = read_bytes(user_file());
   const ProcessResult r = run({"-chpwd", "bob", "extra"}, "old\nnew\nnew \n");
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1) << "nothing was changed: a script must be able to tell";
   EXPECT_EQ(r.err.substr(r.err.size() - 17), "Sorry, try again\n");
   EXPECT_EQ(read_bytes(user_file()), before);
 }

@@ -87,6 +87,9 @@ class FaultyPlatform : public Platform {
   // fixed; `no_local_time` makes every conversion fail.
   std::optional<CalendarTime> local_time(std::int64_t seconds) override;
   bool no_local_time = false;
+  // The trail's lines, kept here instead of going to the system log.
+  void log_change(ChangeTrail trail, const std::string& line) override { trail_lines.push_back({trail, line}); }
+  std::vector<std::pair<ChangeTrail, std::string>> trail_lines;
 
  private:
   // How many of `size` bytes the next write may move; 0 with errno set

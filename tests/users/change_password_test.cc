@@ -71,11 +71,37 @@ TEST_F(ChangePasswordTest, UserWithoutPasswordIsNotAskedForTheOldOne) {
   EXPECT_TRUE(can_log_in("guest", "anything"));
 }
 
-TEST_F(ChangePasswordTest, DifferentEntriesLeaveTheFileByteIdentical) {
+// Two entries that differ fail (status 1 for the job) after "Sorry, try
+// again", with nothing more to say, and change nothing.
+TEST_F(ChangePasswordTest, DifferentEntriesFailAndLeaveTheFileByteIdentical) {
   const auto before = test::read_bytes(path_);
   for (const auto& second : {"New", "new ", "neW"}) {
-    EXPECT_EQ(change("bob", {"old", "new", second}), "ok");
+    EXPECT_EQ(change("bob", {"old", "new", second}), "");
     EXPECT_EQ(console_out_, "Sorry, try again\n");
+  }
+  EXPECT_EQ(test::read_bytes(path_), before);
+}
+
+// Each answer is checked as it is read: a refused first entry is never
+// followed by the second question, and never ends as a plain mismatch.
+TEST_F(ChangePasswordTest, ARefusedEntryEndsBeforeTheNextQuestion) {
+  const std::string with_nul("ab\0cd", 5);
+  const std::string overlong(25, 'p');
+  const struct {
+    std::deque<std::string> answers;
+    std::string message;
+    std::size_t prompts;
+  } cases[] = {
+      {{"old", with_nul, "other"}, "A password cannot hold a NUL byte\n", 2},
+      {{"old", overlong, "other"}, "Password too long: at most 24 characters\n", 2},
+      {{"old", "fine", with_nul}, "A password cannot hold a NUL byte\n", 3},
+      {{"old", "fine", overlong}, "Password too long: at most 24 characters\n", 3},
+  };
+  const auto before = test::read_bytes(path_);
+  for (const auto& c : cases) {
+    EXPECT_EQ(change("bob", c.answers), c.message);
+    EXPECT_EQ(prompts_.size(), c.prompts) << c.message;
+    EXPECT_EQ(console_out_, "") << "no \"Sorry, try again\"";
   }
   EXPECT_EQ(test::read_bytes(path_), before);
 }
