@@ -1,5 +1,6 @@
 #include "specs/spec_library_visit.h"
 
+#include "runtime/change_trail.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
 #include "ui/error_help.h"
@@ -50,7 +51,10 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
 
 bool SpecLibraryVisit::save() {
   const TableResult result = save_as(library_name_);
-  if (result == TableResult::kDone) return true;
+  if (result == TableResult::kDone) {
+    platform_.log_change(ChangeTrail::kDataFiles, "library saved: " + trail_path(platform_, library_name_));
+    return true;
+  }
   report_(error_for(result));
   return false;
 }

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "runtime/change_trail.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
 #include "ui/error_help.h"
@@ -21,7 +22,11 @@ void replace_with_empty_file(Platform& platform, const StylesPaths& paths, std::
   const TableResult result = replace_table_file(platform, paths.styles, {}, none, [](File& from, File& out) {
     return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {});
   });
-  if (result != TableResult::kDone && result != TableResult::kChanged) report(error_for(result));
+  if (result == TableResult::kDone) {
+    platform.log_change(ChangeTrail::kDataFiles, "styles file made empty: " + trail_path(platform, paths.styles));
+  } else if (result != TableResult::kChanged) {
+    report(error_for(result));
+  }
 }
 
 }  // namespace
@@ -68,7 +73,10 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
 
 bool StylesVisit::save() {
   const TableResult result = save_as(paths_.styles, paths_.backup);
-  if (result == TableResult::kDone) return true;
+  if (result == TableResult::kDone) {
+    platform_.log_change(ChangeTrail::kDataFiles, "styles file saved: " + trail_path(platform_, paths_.styles));
+    return true;
+  }
   report_(error_for(result));
   return false;
 }

@@ -1,5 +1,6 @@
 #include "users/change_password.h"
 
+#include "runtime/change_trail.h"
 #include "runtime/file.h"
 #include "users/user_file_search.h"
 #include "users/user_record_writer.h"
@@ -64,6 +65,8 @@ Status change_password(Platform& platform, std::string_view program_name, const 
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(uname));
   }
   if (!file.close()) return Status::error(std::string(kErrorWritingUserFile));
+  platform.log_change(ChangeTrail::kUsers,
+                      "password changed: " + trail_name(uname) + " in " + trail_path(platform, *path));
   console.write_error("Password changed\n");
   return Status::ok();
 }

@@ -1,5 +1,7 @@
 #include "users/create_user_file.h"
 
+#include "runtime/change_trail.h"
+
 #include "runtime/decimal.h"
 #include "runtime/file.h"
 #include "runtime/text_format.h"
@@ -60,6 +62,7 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
     }
   }
   if (!file.close()) return Status::error(write_failed);
+  platform.log_change(ChangeTrail::kUsers, "user file created: " + trail_path(platform, path));
   created_path = path;
   return Status::ok();
 }

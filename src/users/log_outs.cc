@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "runtime/change_trail.h"
 #include "runtime/file.h"
 #include "runtime/text_format.h"
 #include "ui/dialogs.h"
@@ -179,10 +180,32 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
   // Only once the cleared record is written.
+  std::string line = "user logged out: " + trail_name(item.name) + " in " + trail_path(platform, user_file.path());
   if (!item.login_file.empty()) {
-    item.login_file_kept_because = remove_login_file(platform, installation, item.login_file).kept_because;
+    const LoginFileRemoval removal = remove_login_file(platform, installation, item.login_file);
+    item.login_file_kept_because = removal.kept_because;
+    line += ", log-in file " + trail_name(item.login_file);
+    line += removal.removed                ? " removed"
+            : removal.kept_because.empty() ? " missing"
+                                           : " kept: " + removal.kept_because;
   }
+  platform.log_change(ChangeTrail::kUsers, line);
   return LogOut::kLoggedOut;
+}
+
+RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name) {
+  LogoutItem item{.slot = slot, .name = name};
+  switch (log_out(
+      user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot)) {
+    case LogOut::kLoggedOut:
+    case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
+    case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
+    case LogOut::kLockRefused: return RecordWrite::kLockRefused;
+    case LogOut::kDamaged: return RecordWrite::kDamaged;
+    case LogOut::kOpenFailed:
+    case LogOut::kWriteFailed: return RecordWrite::kFailed;
+  }
+  return RecordWrite::kFailed;
 }
 
 Status log_out_by_name(UserFile& user_file, const std::string& name,

@@ -14,6 +14,7 @@
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
 #include "users/user_file.h"
+#include "users/user_record_writer.h"
 
 namespace bk {
 
@@ -58,6 +59,11 @@ enum class LogOutChange { kClearLogIn, kFreeSlot };
 // left alone (freed, for a deletion), and the count as it is.
 [[nodiscard]] LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts,
                              LogOutChange change = LogOutChange::kClearLogIn);
+
+// Deletes user `name` from slot `slot` (the DELETE form and -userdel): a
+// user who shows a log-in is logged out first, as log_out does, then the
+// slot is freed; one try of each lock.
+[[nodiscard]] RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name);
 
 // The -logout job: logs out the first user named `name`; `warn` is told
 // why a log-in file was kept. A failure's status carries the words to end

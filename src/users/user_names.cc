@@ -4,6 +4,7 @@
 #include <new>
 
 #include "runtime/coding.h"
+#include "runtime/change_trail.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
@@ -178,6 +179,7 @@ bool UserNamesVisit::save_user_list() {
       failed = true;
       continue;
     }
+    if (result == RecordWrite::kWritten) record_in_trail(entry);
     // Written, or the slot no longer holds the user it was read with (the
     // user was deleted or replaced meanwhile): nothing more to do for it.
     entry.changed = false;
@@ -192,26 +194,22 @@ bool UserNamesVisit::save_user_list() {
   return !failed;
 }
 
-RecordWrite UserNamesVisit::delete_entry(std::uint32_t slot) {
-  const UserEntry& entry = entries_[slot];
-  LogoutItem item{.slot = slot, .name = entry.slot_name};
-  // One try here: the caller asks whether to try again.
-  switch (log_out(
-      user_file_, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot)) {
-    case LogOut::kLoggedOut:
-    case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
-    case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
-    case LogOut::kLockRefused: return RecordWrite::kLockRefused;
-    case LogOut::kDamaged: return RecordWrite::kDamaged;
-    case LogOut::kOpenFailed:
-    case LogOut::kWriteFailed: return RecordWrite::kFailed;
+void UserNamesVisit::record_in_trail(const UserEntry& entry) {
+  Platform& platform = context_.platform;
+  const std::string in = " in " + trail_path(platform, user_file_.path());
+  if (entry.name.empty() && entry.slot_name.empty()) return;  // added and deleted again: nobody
+  if (entry.name.empty()) {
+    platform.log_change(ChangeTrail::kUsers, "user deleted: " + trail_name(entry.slot_name) + in);
+  } else {
+    platform.log_change(ChangeTrail::kUsers,
+                        (entry.existing ? "password changed: " : "user added: ") + trail_name(entry.name) + in);
   }
-  return RecordWrite::kFailed;
 }
 
 RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
   const UserEntry& entry = entries_[slot];
-  if (entry.name.empty() && !entry.slot_name.empty()) return delete_entry(slot);
+  // One try here: the caller asks whether to try again.
+  if (entry.name.empty() && !entry.slot_name.empty()) return delete_user(user_file_, slot, entry.slot_name);
   const UserRecord fresh = new_user_record(entry.name, entry.password, false, now);
   if (!entry.slot_name.empty()) {
     const RecordWrite result = update_user_record(file_, slot, entry.slot_name, [&](UserRecord& record) {

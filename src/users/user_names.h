@@ -51,9 +51,8 @@ class UserNamesVisit {
   // not written still marked changed.
   [[nodiscard]] bool save_user_list();
   [[nodiscard]] RecordWrite write_entry(std::uint32_t slot, std::int64_t now);
-  // Frees the slot of a deleted user, logging the user out first where the
-  // record shows a log-in.
-  [[nodiscard]] RecordWrite delete_entry(std::uint32_t slot);
+  // One line of the trail for a change written.
+  void record_in_trail(const UserEntry& entry);
 
   MenuContext& context_;
   UserFile& user_file_;

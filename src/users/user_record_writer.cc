@@ -71,10 +71,11 @@ std::vector<std::uint32_t> free_slots(File& file) {
 }
 
 // Locks the part of the record from `lock_from` on (none when the caller
-// holds all of it), reads it again, checks whose it is and writes the
-// change.
+// holds all of it), reads it again, checks whose it is (user `name`, or no
+// user at all with `free_slot`) and writes the change.
 RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t slot, std::string_view name,
-                               const std::function<void(UserRecord&)>& change, UserRecord* written) {
+                               const std::function<void(UserRecord&)>& change, UserRecord* written,
+                               bool free_slot = false) {
   const std::int64_t offset = user_record_offset(slot);
   const std::int64_t end = offset + static_cast<std::int64_t>(kUserRecordSize);
   std::optional<RangeLock> lock;
@@ -83,13 +84,14 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
     lock.emplace(file, LockKind::kWrite, from, end - from);
     if (!lock->held()) return RecordWrite::kLockRefused;
   }
-  if (name.empty()) return RecordWrite::kNotThatUser;
+  if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};
   if (!get_slot(file, offset, before)) return RecordWrite::kFailed;
   UserRecord record = decode_user_record(before);
   // Compared as the record would be written back: a name that fills its
   // field without a terminator counts as its first 27 characters.
-  if (std::string_view(record.name).substr(0, user_record_layout::kNameSize - 1) != name) {
+  if (free_slot ? !record.name.empty()
+                : std::string_view(record.name).substr(0, user_record_layout::kNameSize - 1) != name) {
     return RecordWrite::kNotThatUser;
   }
   change(record);
@@ -144,6 +146,16 @@ RecordWrite update_user_record_under_lock(File& file, std::int64_t held_bytes, s
                                           std::string_view name, const std::function<void(UserRecord&)>& change,
                                           UserRecord* written) {
   return update_locked_part(file, held_bytes, slot, name, change, written);
+}
+
+RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot) {
+  return update_locked_part(
+      file, held_bytes, slot, {},
+      [](UserRecord& record) {
+        record.login_time = 0;
+        record.login_file.clear();
+      },
+      nullptr, true);
 }
 
 }  // namespace bk

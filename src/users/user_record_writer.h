@@ -57,4 +57,10 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
                                                         const std::function<void(UserRecord&)>& change,
                                                         UserRecord* written = nullptr);
 
+// Clears the log-in fields of slot `slot` while it holds no user (a free
+// slot that shows a log-in, which nobody can log out), for a caller that
+// holds a write lock on bytes 0 to `held_bytes` - 1 of this file;
+// kNotThatUser when a user holds the slot now.
+[[nodiscard]] RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot);
+
 }  // namespace bk
