@@ -6,6 +6,9 @@
 #include "app/exit_program.h"
 #include "app/installation_check.h"
 #include "app/options.h"
+#include "app/repair.h"
+#include "runtime/paths.h"
+#include "specs/library_listing.h"
 #include "runtime/console.h"
 #include "styles/style_listing.h"
 #include "ui/error_help.h"
@@ -16,6 +19,7 @@
 #include "users/log_outs.h"
 #include "users/login.h"
 #include "users/user_file_search.h"
+#include "users/user_jobs.h"
 #include "users/user_listing.h"
 
 namespace bk {
@@ -96,15 +100,70 @@ void verify_job(Platform& platform, const Options&) {
   std::exit(faults == 0 ? 0 : 1);
 }
 
+// The job's one parameter, or the end with its usage words.
+const std::string& the_name(const Options& options, std::string_view word) {
+  if (options.params.empty()) exit_program(1, "Please use: bkadmin " + std::string(word) + " uname");
+  return options.params[0];
+}
+
+// Says on standard output what a job did, unless started by the front end.
+void say_done(const std::string& text) {
+  if (!program_state().from_front_end) write_to(stdout, text + "\n");
+}
+
+void add_user_job(Platform& platform, const Options& options) {
+  UserFile user_file(platform, require_user_file(platform));
+  const std::string& name = the_name(options, "-useradd");
+  (void)login_super(user_file);
+  if (const std::optional<std::string> refused = refused_user_name(name)) exit_program(1, *refused);
+  std::string password;
+  end_on_failure(read_new_password(system_console(), password));
+  end_on_failure(add_user_by_name(user_file, name, password));
+  say_done("User '" + name + "' added");
+}
+
+void delete_user_job(Platform& platform, const Options& options) {
+  UserFile user_file(platform, require_user_file(platform));
+  const std::string& name = the_name(options, "-userdel");
+  (void)login_super(user_file);
+  end_on_failure(delete_user_by_name(user_file, name));
+  say_done("User '" + name + "' deleted");
+}
+
+// Mends and what is left are the answer, on standard output; status 1 while
+// anything is left.
+void repair_job(Platform& platform, const Options&) {
+  UserFile user_file(platform, require_user_file(platform));
+  (void)login_super(user_file);
+  std::size_t left = 0;
+  const Status repaired = repair_installation(user_file, write_out, left);
+  std::fflush(stdout);
+  end_on_failure(repaired);
+  std::exit(left == 0 ? 0 : 1);
+}
+
+void list_library_job(Platform& platform, const Options& options) {
+  UserFile user_file(platform, require_user_file(platform));
+  if (options.params.empty()) exit_program(1, "Please use: bkadmin -liblist library");
+  const Login login = login_super(user_file);
+  const Status listed = list_library(platform, join_path(login.header.tntdir, options.params[0]), write_out);
+  std::fflush(stdout);
+  end_on_failure(listed);
+}
+
 }  // namespace
 
-const std::array<Job, 6> kJobs = {{
+const std::array<Job, 10> kJobs = {{
     {JobId::kCreate, "-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
     {JobId::kChangePassword, "-chpwd", "uname", "change the password of user uname", change_password_job},
     {JobId::kListStyles, "-stlist", "", "list the styles (asks for super's password)", list_styles_job},
     {JobId::kListUsers, "-ulist", "", "list the users (asks for super's password)", list_users_job},
     {JobId::kLogOut, "-logout", "uname", "log out user uname (asks for super's password)", log_out_job},
     {JobId::kVerify, "-verify", "", "check the user file, styles and libraries", verify_job},
+    {JobId::kAddUser, "-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
+    {JobId::kDeleteUser, "-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
+    {JobId::kRepair, "-repair", "", "mend what can be mended, then check as -verify", repair_job},
+    {JobId::kListLibrary, "-liblist", "library", "list a library's specifications", list_library_job},
 }};
 
 std::string require_user_file(Platform& platform) {

@@ -17,7 +17,18 @@ namespace bk {
 struct Options;
 
 // In the order of the table.
-enum class JobId : std::uint8_t { kCreate, kChangePassword, kListStyles, kListUsers, kLogOut, kVerify };
+enum class JobId : std::uint8_t {
+  kCreate,
+  kChangePassword,
+  kListStyles,
+  kListUsers,
+  kLogOut,
+  kVerify,
+  kAddUser,
+  kDeleteUser,
+  kRepair,
+  kListLibrary,
+};
 
 struct Job {
   JobId id;
@@ -27,7 +38,7 @@ struct Job {
   void (*run)(Platform& platform, const Options& options);
 };
 
-extern const std::array<Job, 6> kJobs;
+extern const std::array<Job, 10> kJobs;
 
 // The user file found along the search path; ends the program when there
 // is none.

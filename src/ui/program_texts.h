@@ -32,7 +32,12 @@ inline std::string not_logged_in_message(std::string_view name) {
   return "User '" + std::string(name) + "' is not logged in";
 }
 inline std::string no_user_named_message(std::string_view name) { return "No user named '" + std::string(name) + "'"; }
-
+inline std::string user_exists_message(std::string_view name) { return "User '" + std::string(name) + "' exists"; }
+inline std::string cannot_delete_message(std::string_view name) {
+  return "User '" + std::string(name) + "' cannot be deleted";
+}
+inline constexpr std::string_view kLibraryDamaged = "Library is damaged";
+inline constexpr std::string_view kUnableToOpenLibrary = "Unable to open library";
 // Notices of the menus, shown until a key is pressed.
 inline std::string damaged_record_notice(std::string_view name) {
   return "The record of '" + std::string(name) + "' may be damaged: check it before anyone logs in with it";

@@ -75,7 +75,11 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
     const auto record_bytes = record_slot<kUserRecordSize>(records, slot);
     const UserRecord record = decode_user_record(record_bytes);
     const std::string name = stored_user_name(record);
-    if (name.empty()) continue;  // a free slot
+    if (name.empty()) {
+      // Nobody can log a free slot out: -repair clears it.
+      if (record.login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
+      continue;
+    }
     const std::string who = format_text("record %zu (%s): ", slot, escape_text(name).c_str());
     if (!terminated(record_bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who + "the name has no terminator");
     if (!terminated(record_bytes, r::kLoginFileOffset, r::kLoginFileSize)) {

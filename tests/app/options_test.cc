@@ -43,7 +43,8 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
 
 TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
   const OptionScan scan = scan_options(
-      std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList", "-LOGOUT", "-Verify"});
+      std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList", "-LOGOUT", "-Verify",
+                               "-UserAdd", "-USERDEL", "-Repair", "-LibList"});
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.from_front_end);
@@ -76,6 +77,10 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
             "  -ulist                             list the users (asks for super's password)\n"
             "  -logout uname                      log out user uname (asks for super's password)\n"
             "  -verify                            check the user file, styles and libraries\n"
+            "  -useradd uname                     add user uname (asks for super's password)\n"
+            "  -userdel uname                     delete user uname (asks for super's password)\n"
+            "  -repair                            mend what can be mended, then check as -verify\n"
+            "  -liblist library                   list a library's specifications\n"
             "  (none)                             the full-screen menus\n"
             "\n"
             "Options:\n"

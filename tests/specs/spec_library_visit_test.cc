@@ -62,6 +62,8 @@ TEST_F(SpecLibraryTest, LoadsTheDirectoryAndSavesItCompacted) {
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(read_bytes(library_), saved_without_beta());
   EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{}) << "no scratch file is left";
+  using Line = std::pair<ChangeTrail, std::string>;
+  EXPECT_EQ(platform_.trail_lines, std::vector<Line>{Line(ChangeTrail::kDataFiles, "library saved: " + library_)});
 }
 
 TEST_F(SpecLibraryTest, DeletedThenRestoredSpecificationComesBackFromTheSource) {

@@ -74,6 +74,16 @@ TEST_F(UserNamesTest, AddFillsFreeSlotsInOrderThenGrowsTheFile) {
            {"carol", "c1"}, {"bob", "b2"}, {"Bob", "b3"}, {"super", "s4"}, {"dave", "d5"}}) {
     EXPECT_TRUE(logs_in(user, password)) << user;
   }
+  // One line of the trail for each change written, in slot order; no password.
+  const std::string in = " in " + path_;
+  std::vector<std::string> trail;
+  for (const auto& [kind, line] : platform_.trail_lines) {
+    EXPECT_EQ(kind, ChangeTrail::kUsers);
+    trail.push_back(line);
+  }
+  EXPECT_EQ(trail, (std::vector<std::string>{"password changed: 'super'" + in, "user added: 'carol'" + in,
+                                             "password changed: 'bob'" + in, "user added: 'Bob'" + in,
+                                             "user added: 'dave'" + in}));
 }
 
 TEST_F(UserNamesTest, PasswordShowsAsStarsAndAPartialTailIsWrittenOver) {

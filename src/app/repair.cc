@@ -1,0 +1,114 @@
+#include "app/repair.h"
+
+#include <array>
+#include <vector>
+
+#include "app/installation_check.h"
+#include "runtime/change_trail.h"
+#include "runtime/paths.h"
+#include "runtime/shared_save.h"
+#include "runtime/text_format.h"
+#include "ui/program_texts.h"
+#include "users/user_file_reader.h"
+#include "users/user_record_writer.h"
+
+namespace bk {
+namespace {
+
+// Says one mend, on the output and in the trail.
+class Mends {
+ public:
+  Mends(Platform& platform, const std::function<void(std::string_view)>& out) : platform_(platform), out_(out) {}
+  void add(ChangeTrail trail, const std::string& file, const std::string& what) {
+    out_(file + ": mended: " + what + "\n");
+    platform_.log_change(trail, "repair: " + trail_path(platform_, file) + ": mended: " + escape_text(what));
+  }
+
+ private:
+  Platform& platform_;
+  const std::function<void(std::string_view)>& out_;
+};
+
+// The target of a scratch name `name` of a save (`T.XXXXXX.tmp`), or empty.
+std::string scratch_target(const std::string& name) {
+  constexpr std::size_t kTail = std::string_view(".xxxxxx.tmp").size();
+  if (name.size() <= kTail) return {};
+  std::string target = name.substr(0, name.size() - kTail);
+  return is_scratch_name_of(target, name) ? target : std::string();
+}
+
+Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_directory) {
+  File file = user_file.open(OpenMode::kReadWrite);
+  if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+  const RangeLock lock(file, LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
+  if (!lock.held()) return Status::error(std::string(kUserFileBusy));
+  UserHeaderBytes header_bytes{};
+  if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) {
+    return Status::error(std::string(kErrorOpeningUserFile));
+  }
+  spec_directory = decode_user_header(header_bytes).tntdir;
+  const std::optional<std::vector<UserRecord>> records = read_user_records(file);
+  if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+  const std::string& label = user_file.path();
+  for (std::size_t slot = 0; slot < records->size(); ++slot) {
+    const UserRecord& record = (*records)[slot];
+    if (!record.name.empty() || (record.login_time == 0 && record.login_file.empty())) continue;
+    // Nobody can log a free slot out: its log-in is cleared.
+    const auto at = static_cast<std::uint32_t>(slot);
+    switch (clear_free_slot_log_in_under_lock(file, kUserFileScanLockSize, at)) {
+      case RecordWrite::kWritten:
+        mends.add(ChangeTrail::kUsers, label, format_text("record %zu, a free slot, showed a log-in: cleared", slot));
+        break;
+      case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+      case RecordWrite::kNotThatUser: break;  // a user took the slot meanwhile
+      case RecordWrite::kDamaged: return Status::error(damaged_record_message(""));
+      case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
+    }
+  }
+  const std::optional<int> logged_in = count_logged_in(file);
+  if (!logged_in) return Status::error(std::string(kErrorOpeningUserFile));
+  // The count is one signed byte.
+  const auto count = static_cast<std::uint8_t>(std::min(*logged_in, 127));
+  const auto was = static_cast<std::int8_t>(header_bytes[user_header_layout::kLoggedInCountOffset]);
+  if (header_bytes[user_header_layout::kLoggedInCountOffset] != count) {
+    const std::array<std::uint8_t, 1> bytes{count};
+    if (!file.seek_to(user_header_layout::kLoggedInCountOffset) || file.write_fully(bytes) != bytes.size() ||
+        !file.sync()) {
+      return Status::error(std::string(kErrorWritingUserFile));
+    }
+    mends.add(ChangeTrail::kUsers, label,
+              format_text("the header counted %d users logged in, now %d, the records that show a log-in", was,
+                          static_cast<int>(count)));
+  }
+  return Status::ok();
+}
+
+// Scratch files whose save cannot be running: their file's save lock is
+// free, and every save holds it while its scratch files exist.
+void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends& mends) {
+  for (const std::string& name : platform.list_directory(spec_directory, "*.tmp")) {
+    const std::string target_name = scratch_target(name);
+    if (target_name.empty()) continue;
+    const std::string target = join_path(spec_directory, target_name);
+    const SaveLock lock(platform, target, platform.info_of(target));
+    if (lock.state() != SaveLockState::kHeld) continue;
+    const std::string path = join_path(spec_directory, name);
+    if (platform.remove(path) == 0) {
+      mends.add(ChangeTrail::kDataFiles, path, "removed, left by a save of " + target_name + " that did not finish");
+    }
+  }
+}
+
+}  // namespace
+
+Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out, std::size_t& left) {
+  Platform& platform = user_file.platform();
+  Mends mends(platform, out);
+  std::string spec_directory;
+  if (Status mended = mend_user_file(user_file, mends, spec_directory); !mended.is_ok()) return mended;
+  if (platform.is_directory(spec_directory)) mend_leftovers(platform, spec_directory, mends);
+  left = check_installation(platform, user_file.path(), out);
+  return Status::ok();
+}
+
+}  // namespace bk

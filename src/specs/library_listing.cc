@@ -1,0 +1,67 @@
+#include "specs/library_listing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "runtime/coding.h"
+#include "runtime/file.h"
+#include "runtime/text_format.h"
+#include "specs/spec_library_format.h"
+#include "ui/program_texts.h"
+
+namespace bk {
+namespace {
+
+constexpr std::size_t kChunkEntries = 1024;
+
+void append_marks(std::string& line, std::uint16_t flags) {
+  const std::size_t start = line.size();
+  for (const auto& [bit, word] : {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"},
+                                  std::pair{kSpecDeleted, "deleted"}}) {
+    if ((flags & bit) == 0) continue;
+    if (line.size() > start) line += ',';
+    line += word;
+  }
+  if (line.size() == start) line += '-';
+}
+
+}  // namespace
+
+Status list_library(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out) {
+  File file = File::open(platform, path, OpenMode::kRead);
+  if (!file.is_open()) return Status::error(std::string(kUnableToOpenLibrary));
+  SpecHeaderBytes header_bytes{};
+  if (file.read_fully(header_bytes) != header_bytes.size()) return Status::error(std::string(kLibraryDamaged));
+  const SpecLibraryHeader header = decode_spec_header(header_bytes);
+  // Checked before anything is printed: a damaged library lists nothing.
+  const std::int64_t length = file.length();
+  const std::int64_t end = static_cast<std::int64_t>(header.directory_offset) +
+                           static_cast<std::int64_t>(header.count) * static_cast<std::int64_t>(kSpecEntrySize);
+  if (length < 0 || end > length || !file.seek_to(header.directory_offset)) {
+    return Status::error(std::string(kLibraryDamaged));
+  }
+  namespace e = spec_entry_layout;
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.count, kChunkEntries) * kSpecEntrySize);
+  std::string text;
+  std::size_t position = 0;
+  for (std::size_t left = header.count; left > 0;) {
+    const std::size_t n = std::min(left, kChunkEntries);
+    const std::span<std::uint8_t> entries(chunk.data(), n * kSpecEntrySize);
+    if (file.read_fully(entries) != entries.size()) return Status::error(std::string(kLibraryDamaged));
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::span<const std::uint8_t, kSpecEntrySize> entry = record_slot<kSpecEntrySize>(entries, i);
+      text += std::to_string(++position);
+      text += '\t';
+      text += escape_text(get_text(entry, e::kNameOffset, e::kNameSize));
+      text += '\t';
+      append_marks(text, get_u16(entry, e::kFlagsOffset));
+      text += '\n';
+    }
+    out(text);
+    text.clear();
+    left -= n;
+  }
+  return Status::ok();
+}
+
+}  // namespace bk

@@ -1,0 +1,91 @@
+#include "users/user_jobs.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "runtime/change_trail.h"
+#include "ui/program_texts.h"
+#include "users/log_outs.h"
+#include "users/user_file_reader.h"
+#include "users/user_record_writer.h"
+
+namespace bk {
+namespace {
+
+constexpr std::size_t kMaxUsers = 32767;
+constexpr std::size_t kMaxNewName = 24;
+
+Status write_failure(RecordWrite result, const std::string& name) {
+  switch (result) {
+    case RecordWrite::kWritten: return Status::ok();
+    case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case RecordWrite::kNotThatUser: return Status::error(no_user_named_message(name));
+    case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
+    case RecordWrite::kFailed: break;
+  }
+  return Status::error(std::string(kErrorWritingUserFile));
+}
+
+// The records of the user file, read as the jobs read them.
+std::optional<std::vector<UserRecord>> records_of(File& file) {
+  if (!file.is_open()) return std::nullopt;
+  return read_user_records(file);
+}
+
+}  // namespace
+
+std::optional<std::string> refused_user_name(const std::string& name) {
+  const bool control = std::any_of(name.begin(), name.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+  });
+  if (name.empty() || name.size() > kMaxNewName || control) {
+    return std::string("A user name has 1 to 24 characters, none of them a control character");
+  }
+  return std::nullopt;
+}
+
+Status add_user_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
+  Platform& platform = user_file.platform();
+  File file = user_file.open(OpenMode::kReadWrite);
+  const std::optional<std::vector<UserRecord>> records = records_of(file);
+  if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+  std::optional<std::uint32_t> free_slot;
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    const std::string stored = stored_user_name((*records)[i]);
+    if (stored == name) return Status::error(user_exists_message(name));
+    if (stored.empty() && !free_slot) free_slot = static_cast<std::uint32_t>(i);
+  }
+  if (!free_slot && records->size() >= kMaxUsers) return Status::error(std::string(kUserListFull));
+  // As the ADD form's save writes a new user: the slot if it is still free
+  // under its lock, else the first free then, else the end.
+  const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records->size()));
+  const RecordWrite written = write_new_user_record(file, slot, new_user_record(name, password, false, platform.now()));
+  if (written != RecordWrite::kWritten) return write_failure(written, name);
+  platform.log_change(ChangeTrail::kUsers,
+                      "user added: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  return Status::ok();
+}
+
+Status delete_user_by_name(UserFile& user_file, const std::string& name) {
+  if (name == "super" || name == "guest") return Status::error(cannot_delete_message(name));
+  Platform& platform = user_file.platform();
+  std::optional<std::uint32_t> slot;
+  {
+    File file = user_file.open(OpenMode::kRead);
+    const std::optional<std::vector<UserRecord>> records = records_of(file);
+    if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+    for (std::size_t i = 0; i < records->size() && !slot; ++i) {
+      if (!name.empty() && stored_user_name((*records)[i]) == name) slot = static_cast<std::uint32_t>(i);
+    }
+  }
+  if (!slot) return Status::error(no_user_named_message(name));
+  const RecordWrite deleted = delete_user(user_file, *slot, name);
+  if (deleted != RecordWrite::kWritten) return write_failure(deleted, name);
+  platform.log_change(ChangeTrail::kUsers,
+                      "user deleted: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  return Status::ok();
+}
+
+}  // namespace bk

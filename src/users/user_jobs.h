@@ -1,0 +1,25 @@
+// The jobs that add and delete users from scripts: -useradd and -userdel.
+// Each writes as its form does (ADD, DELETE), through the same writers.
+#pragma once
+
+#include <string>
+
+#include "runtime/status.h"
+#include "users/user_file.h"
+
+namespace bk {
+
+// What a name typed for a new user may be: 1 to 24 characters, none of
+// them a control character. The reason it may not, or nothing.
+std::optional<std::string> refused_user_name(const std::string& name);
+
+// Adds user `name` with `password` as the ADD form's save does: into the
+// first slot free (still free under its lock), else at the end. An existing
+// name (exact case) and a full list are refused; nothing is written then.
+Status add_user_by_name(UserFile& user_file, const std::string& name, const std::string& password);
+
+// Deletes user `name` as the DELETE form does: never super or guest; a user
+// who shows a log-in is logged out first.
+Status delete_user_by_name(UserFile& user_file, const std::string& name);
+
+}  // namespace bk

@@ -1,0 +1,283 @@
+// The jobs that add, delete and mend from scripts: -useradd, -userdel,
+// -repair and -liblist, on real files, with a second process where a
+// workstation would be one.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "e2e/e2e_fixture.h"
+#include "support/data_file_bytes.h"
+#include "support/lock_holder.h"
+#include "users/login.h"
+
+namespace bk::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint32_t k1995 = 794567102;  // 1995-03-07T09:05:02 UTC
+const std::string kPrompt = "Please enter the password for 'super':";
+const std::string kNewPrompts = "Please enter new password:Enter new password again for verification:";
+
+class UserJobsTest : public ProgramTest {
+ protected:
+  UserJobsTest() { fs::create_directory(specs_); }
+  void install(const std::vector<TestUser>& users, std::uint8_t logged_in = 0) {
+    auto bytes = user_file_bytes(specs_, 1, users);
+    bytes[173] = logged_in;
+    write_bytes(user_file(), bytes);
+    ::chmod(user_file().c_str(), 0660);
+  }
+  std::string name_at(const std::vector<std::uint8_t>& bytes, std::size_t slot) const {
+    return text_at(bytes, record_at(slot) + 24, 28);
+  }
+  bool logs_in(const std::string& user, const std::string& password) {
+    UserFile file(system_platform(), user_file());
+    Login login;
+    return login_user(file, user, [&](std::string_view) { return password; }, login).is_ok();
+  }
+  // Every byte but those of `slot` is as in `before`.
+  static bool only_slot_changed(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
+                                std::size_t slot) {
+    std::vector<std::uint8_t> a = before, b = after;
+    a.resize(std::max(a.size(), record_at(slot + 1)));
+    b.resize(std::max(b.size(), record_at(slot + 1)));
+    std::fill(a.begin() + record_at(slot), a.begin() + record_at(slot + 1), 0);
+    std::fill(b.begin() + record_at(slot), b.begin() + record_at(slot + 1), 0);
+    return a == b;
+  }
+
+  std::string specs_ = dir_.file("specs");
+};
+
+// ------------------------------------------------------------ -useradd
+
+TEST_F(UserJobsTest, UserAddFillsTheFirstFreeSlotThenTheEnd) {
+  install({{"super", "root"}, {"guest"}, {""}, {"bob"}});
+  const auto before = read_bytes(user_file());
+  ProcessResult r = run({"-useradd", "carol"}, "root\nc1\nc1\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "User 'carol' added\n");
+  EXPECT_EQ(r.err, kPrompt + kNewPrompts);
+  auto after = read_bytes(user_file());
+  EXPECT_EQ(name_at(after, 2), "carol");
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_TRUE(only_slot_changed(before, after, 2));
+  EXPECT_TRUE(logs_in("carol", "c1"));
+
+  r = run({"-useradd", "dan"}, "root\nd\nd\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto end = read_bytes(user_file());
+  EXPECT_EQ(end.size(), record_at(5)) << "no free slot: at the end";
+  EXPECT_EQ(name_at(end, 4), "dan");
+  EXPECT_TRUE(only_slot_changed(after, end, 4));
+  EXPECT_EQ(le32(end, record_at(4)), 0u) << "not logged in";
+}
+
+// Another workstation takes the free slot while the job asks its questions:
+// the new user goes where there is room then, and nothing is lost.
+TEST_F(UserJobsTest, UserAddAfterTheFreeSlotWasTakenMeanwhile) {
+  install({{"super", "root"}, {""}, {"bob"}});
+  Child child(program({"-useradd", "carol"}));
+  ASSERT_TRUE(child.read_until(kPrompt));
+  auto taken = read_bytes(user_file());
+  const auto eve = user_file_bytes(specs_, 1, {{"super", "root"}, {"eve", "e"}, {"bob"}});
+  std::copy(eve.begin() + record_at(1), eve.begin() + record_at(2), taken.begin() + record_at(1));
+  write_bytes(user_file(), taken);
+  child.write("root\nc\nc\n");
+  const ProcessResult r = child.finish();
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto after = read_bytes(user_file());
+  EXPECT_EQ(name_at(after, 1), "eve") << "the other workstation's user stays";
+  EXPECT_EQ(name_at(after, 3), "carol");
+  EXPECT_TRUE(only_slot_changed(taken, after, 3));
+}
+
+TEST_F(UserJobsTest, UserAddRefusals) {
+  const struct {
+    std::string what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {"an existing name", {"-useradd", "bob"}, "root\nx\nx\n",
+       kPrompt + kNewPrompts + console_error("User 'bob' exists")},
+      {"the case of an existing name counts", {"-useradd", "Bob"}, "root\nx\ny\n",
+       kPrompt + kNewPrompts + "Sorry, try again\n"},
+      {"mismatched passwords", {"-useradd", "carol"}, "root\nx\ny\n", kPrompt + kNewPrompts + "Sorry, try again\n"},
+      {"a password too long", {"-useradd", "carol"}, "root\n" + std::string(25, 'p') + "\n",
+       kPrompt + "Please enter new password:" + console_error("Password too long: at most 24 characters\n")},
+      {"a name too long", {"-useradd", std::string(25, 'n')}, "root\n",
+       kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
+      {"a control character", {"-useradd", "a\tb"}, "root\n",
+       kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
+      {"no name", {"-useradd"}, "", console_error("Please use: bkadmin -useradd uname")},
+      {"a wrong password", {"-useradd", "carol"}, "r00t\n", kPrompt + console_error("Invalid password\n")},
+  };
+  install({{"super", "root"}, {"bob", "b"}});
+  const auto before = read_bytes(user_file());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ProcessResult r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_bytes(user_file()), before);
+  }
+}
+
+TEST_F(UserJobsTest, UserAddToAFullListSaysSo) {
+  std::vector<TestUser> users = {{"super", "root"}};
+  for (int i = 1; i < 32767; ++i) users.push_back({"u" + std::to_string(i)});
+  install(users);
+  const auto before = read_bytes(user_file());
+  const ProcessResult r = run({"-useradd", "one-more"}, "root\nx\nx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            kPrompt + kNewPrompts + console_error("The list holds 32767 users, as many as it can: nothing was added"));
+  EXPECT_EQ(read_bytes(user_file()), before);
+}
+
+// ------------------------------------------------------------ -userdel
+
+TEST_F(UserJobsTest, UserDelOfAPlainUserAndOfALoggedInOne) {
+  write_bytes(dir_.file("carol.log"), {1});
+  install({{"super", "root"}, {"guest"}, {"bob", "b"}, {"carol", "", 1, 1, k1995, "carol.log"}}, 5);
+  const auto before = read_bytes(user_file());
+  ProcessResult r = run({"-userdel", "bob"}, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "User 'bob' deleted\n");
+  auto after = read_bytes(user_file());
+  EXPECT_EQ(name_at(after, 2), "");
+  EXPECT_EQ(after.size(), before.size()) << "the file never shrinks";
+  EXPECT_TRUE(only_slot_changed(before, after, 2)) << "a user who was not logged in leaves the count alone";
+
+  r = run({"-userdel", "carol"}, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto end = read_bytes(user_file());
+  EXPECT_EQ(name_at(end, 3), "");
+  EXPECT_EQ(le32(end, record_at(3)), 0u);
+  EXPECT_EQ(end[173], 0) << "logged out first: the count is set from the records";
+  EXPECT_FALSE(fs::exists(dir_.file("carol.log")));
+}
+
+TEST_F(UserJobsTest, UserDelRefusals) {
+  install({{"super", "root"}, {"guest"}, {"bob"}});
+  const auto before = read_bytes(user_file());
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"-userdel", "super"}, kPrompt + console_error("User 'super' cannot be deleted")},
+      {{"-userdel", "guest"}, kPrompt + console_error("User 'guest' cannot be deleted")},
+      {{"-userdel", "zed"}, kPrompt + console_error("No user named 'zed'")},
+      {{"-userdel", "Bob"}, kPrompt + console_error("No user named 'Bob'")},
+      {{"-userdel", ""}, kPrompt + console_error("No user named ''")},
+      {{"-userdel"}, console_error("Please use: bkadmin -userdel uname")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const ProcessResult r = run(c.args, "root\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_bytes(user_file()), before);
+  }
+}
+
+// ------------------------------------------------------------ -repair
+
+TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
+  const std::string users = "tarnwel3.ini: ";
+  const std::string lib = specs_ + "/a.lib";
+  const std::string legacy = specs_ + "/styles.tmp";
+  const struct {
+    std::string what;
+    std::vector<TestUser> users;
+    std::uint8_t count;
+    std::function<void()> also;
+    std::string mended;
+    std::string left;  // what -verify finds afterwards, and -repair prints after its mends
+  } cases[] = {
+      {"nothing to mend", {{"super", "root"}, {"bob", "", 1, 1, k1995}}, 1, {}, "", ""},
+      {"a wrong count", {{"super", "root"}, {"bob", "", 1, 1, k1995}}, 7, {},
+       users + "mended: the header counted 7 users logged in, now 1, the records that show a log-in\n", ""},
+      {"a free slot that shows a log-in", {{"super", "root"}, {"", "", 0, 0, k1995, "gone.log"}}, 0, {},
+       users + "mended: record 1, a free slot, showed a log-in: cleared\n", ""},
+      {"leftovers of saves",
+       {{"super", "root"}},
+       0,
+       [&] {
+         write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
+         write_bytes(legacy, {1});  // an earlier version's: its save may be running
+       },
+       specs_ + "/a.lib.x1y2z3.tmp: mended: removed, left by a save of a.lib that did not finish\n",
+       legacy + ": a temporary file of a save that did not finish (or is running now)\n"},
+      {"a damage it only reports", {{"super", "root"}}, 0, [&] { write_bytes(lib, {1, 0, 9}); }, "",
+       lib + ": shorter than its 8-byte header\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(specs_)) fs::remove(entry.path());
+    install(c.users, c.count);
+    write_bytes(lib, spec_library_bytes({{.name = "one", .data = pattern(5, 1)}}, 5));
+    if (c.also) c.also();
+    const ProcessResult r = run({"-repair"}, "root\n");
+    EXPECT_EQ(r.status, c.left.empty() ? 0 : 1);
+    EXPECT_EQ(r.out, c.mended + c.left);
+    EXPECT_EQ(r.err, kPrompt);
+    EXPECT_EQ(run({"-verify"}).out, c.left) << "what -repair mended stays mended";
+  }
+}
+
+TEST_F(UserJobsTest, RepairWithTheLockHeldChangesNothing) {
+  install({{"super", "root"}, {"bob", "", 1, 1, k1995}}, 7);
+  const auto before = read_bytes(user_file());
+  Child child(program({"-repair"}));
+  ASSERT_TRUE(child.read_until(kPrompt));
+  LockHolder other(user_file(), false, 0, 10000);
+  ASSERT_TRUE(other.held());
+  child.write("root\n\n");
+  const ProcessResult r = child.finish();
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, kPrompt + console_error("User file busy"));
+  EXPECT_EQ(read_bytes(user_file()), before);
+}
+
+// ------------------------------------------------------------ -liblist
+
+TEST_F(UserJobsTest, LibraryListingAndDamagedLibraries) {
+  install({{"super", "root"}});
+  write_bytes(specs_ + "/sample.lib", spec_library_bytes({{"ALPHA", 0x0000, pattern(10, 1)},
+                                                          {"BE\tTA", 0x0003, pattern(5, 2)},
+                                                          {"GAMMA", 0x000C, pattern(7, 3)}},
+                                                         10, BlockLayout::kScattered));
+  ProcessResult r = run({"-liblist", "sample.lib"}, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "1\tALPHA\t-\n2\tBE\\tTA\thidden,readonly\n3\tGAMMA\tdeleted\n");
+  EXPECT_EQ(r.err, kPrompt);
+
+  auto damaged = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);
+  damaged.resize(damaged.size() - 1);
+  write_bytes(specs_ + "/cut.lib", damaged);
+  write_bytes(specs_ + "/short.lib", {1, 0});
+  const struct {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"cut.lib", console_error("Library is damaged")},
+      {"short.lib", console_error("Library is damaged")},
+      {"none.lib", console_error("Unable to open library")},
+  };
+  for (const auto& c : cases) {
+    r = run({"-liblist", c.name}, "root\n");
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, kPrompt + c.err) << c.name;
+  }
+  EXPECT_EQ(run({"-liblist"}).err, console_error("Please use: bkadmin -liblist library"));
+}
+
+}  // namespace
+}  // namespace bk::test
