@@ -64,7 +64,7 @@ lint=$(mandoc -Tlint "$work/bkadmin.1" 2>&1) || true
 [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
 # The completion file offers the options of -help.
 completion="$root/usr/share/bash-completion/completions/bkadmin"
-for word in -creat -chpwd -stlist -ulist -logout -verify -tooltech -frombk -help; do
+for word in -creat -chpwd -stlist -ulist -logout -verify -useradd -userdel -repair -liblist -tooltech -frombk -help; do
   grep -q -- " $word " "$completion" || fail "completion lacks $word"
 done
 echo "package ok: $(basename "$deb")"
