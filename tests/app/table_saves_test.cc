@@ -22,47 +22,9 @@ struct StylesKind {
   static constexpr int kWrites = 7;  // the writes of the save, and the rename
   static std::string file(const TempDir& dir) { return dir.file("styles.twx"); }
   static std::vector<std::uint8_t> original() {
-    return styles_file_bytes(
-        {{.name = "Alpha",
-          .type = 12,
-          .category = 2,
-          .flags = 0xFF01,
-          .min_length = 3,
-          .max_length = 9,
-          .block = pattern(5, 10),
-          .extra = 0xA1},
-         {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
-         {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002, .block = pattern(300, 20), .extra = 0xC3},
-         {.name = "Delta",
-          .type = 77,
-          .category = 5,
-          .flags = 1,
-          .min_length = 1,
-          .max_length = 2,
-          .block = pattern(2, 30),
-          .extra = 0xD4}},
-        1000, BlockLayout::kScattered);
+    return styles_file_bytes(four_styles(), kFourStylesMaxBlock, BlockLayout::kScattered);
   }
-  static std::vector<std::uint8_t> saved() {
-    return styles_file_bytes({{.name = "Alpha",
-                               .type = 12,
-                               .category = 2,
-                               .flags = 1,
-                               .min_length = 3,
-                               .max_length = 9,
-                               .block = pattern(5, 10),
-                               .extra = 0xA1},
-                              {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20), .extra = 0xC3},
-                              {.name = "Delta",
-                               .type = 77,
-                               .category = 5,
-                               .flags = 1,
-                               .min_length = 1,
-                               .max_length = 2,
-                               .block = pattern(2, 30),
-                               .extra = 0xD4}},
-                             1000);
-  }
+  static std::vector<std::uint8_t> saved() { return saved_styles(without(four_styles(), "Beta"), kFourStylesMaxBlock); }
   static std::optional<Visit> open(Platform& platform, const TempDir& dir, ErrorReporter report) {
     return StylesVisit::open(platform, dir.path(), std::move(report));
   }
@@ -77,13 +39,9 @@ struct LibraryKind {
   static constexpr int kWrites = 6;
   static std::string file(const TempDir& dir) { return dir.file("conv.lib"); }
   static std::vector<std::uint8_t> original() {
-    return spec_library_bytes(
-        {{"ALPHA", 0xFFF9, pattern(100, 1)}, {"BETA", 0x0002, pattern(7, 2)}, {"GAMMA", 0x0004, pattern(250, 3)}}, 4000,
-        BlockLayout::kScattered);
+    return spec_library_bytes(three_specs(), kThreeSpecsLargest, BlockLayout::kScattered);
   }
-  static std::vector<std::uint8_t> saved() {
-    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}}, 4000);
-  }
+  static std::vector<std::uint8_t> saved() { return saved_library(without(three_specs(), "BETA"), kThreeSpecsLargest); }
   static std::optional<Visit> open(Platform& platform, const TempDir& dir, ErrorReporter report) {
     return SpecLibraryVisit::open(platform, file(dir), std::move(report));
   }

@@ -16,14 +16,11 @@ namespace {
 class SpecLibraryTest : public ::testing::Test {
  protected:
   void write_three() {
-    write_bytes(library_, spec_library_bytes({{"ALPHA", 0xFFF9, pattern(100, 1)},
-                                              {"BETA", 0x0002, pattern(7, 2)},
-                                              {"GAMMA", 0x0004, pattern(250, 3)}},
-                                             4000, BlockLayout::kScattered));
+    write_bytes(library_, spec_library_bytes(three_specs(), kThreeSpecsLargest, BlockLayout::kScattered));
   }
   // What a save of write_three() with BETA deleted must produce.
   std::vector<std::uint8_t> saved_without_beta() {
-    return spec_library_bytes({{"ALPHA", 0x0001, pattern(100, 1)}, {"GAMMA", 0x0004, pattern(250, 3)}}, 4000);
+    return saved_library(without(three_specs(), "BETA"), kThreeSpecsLargest);
   }
   // Opens the library; `action` gets the open visit. False when it could
   // not be opened.

@@ -8,49 +8,9 @@ namespace {
 
 class StylesVisitTest : public StylesTest {
  protected:
-  // Four styles laid out unlike the writer would, with a header that
-  // claims a larger block than any.
-  void write_four() {
-    write_styles(
-        {{.name = "Alpha",
-          .type = 12,
-          .category = 2,
-          .flags = 0xFF01,
-          .min_length = 3,
-          .max_length = 9,
-          .block = pattern(5, 10),
-          .extra = 0xA1},
-         {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
-         {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002, .block = pattern(300, 20), .extra = 0xC3},
-         {.name = "Delta",
-          .type = 77,
-          .category = 5,
-          .flags = 1,
-          .min_length = 1,
-          .max_length = 2,
-          .block = pattern(2, 30),
-          .extra = 0xD4}},
-        1000, BlockLayout::kScattered);
-  }
+  void write_four() { write_styles(four_styles(), kFourStylesMaxBlock, BlockLayout::kScattered); }
   std::vector<std::uint8_t> saved_four_with_beta_deleted() {
-    return styles_file_bytes({{.name = "Alpha",
-                               .type = 12,
-                               .category = 2,
-                               .flags = 1,
-                               .min_length = 3,
-                               .max_length = 9,
-                               .block = pattern(5, 10),
-                               .extra = 0xA1},
-                              {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20), .extra = 0xC3},
-                              {.name = "Delta",
-                               .type = 77,
-                               .category = 5,
-                               .flags = 1,
-                               .min_length = 1,
-                               .max_length = 2,
-                               .block = pattern(2, 30),
-                               .extra = 0xD4}},
-                             1000);
+    return saved_styles(without(four_styles(), "Beta"), kFourStylesMaxBlock);
   }
 };
 
@@ -111,26 +71,9 @@ TEST_F(StylesVisitTest, TwoSavesInOneVisitBothCopyFromTheOpenedFile) {
     ASSERT_TRUE(v.save());
   });
   EXPECT_EQ(read_bytes(backup_path()), saved_four_with_beta_deleted());
-  EXPECT_EQ(read_bytes(styles_path()),
-            styles_file_bytes({{.name = "First",
-                                .type = 12,
-                                .category = 2,
-                                .flags = 1,
-                                .min_length = 3,
-                                .max_length = 9,
-                                .block = pattern(5, 10),
-                                .extra = 0xA1},
-                               {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
-                               {.name = "Gamma", .type = 4095, .category = 6, .block = pattern(300, 20), .extra = 0xC3},
-                               {.name = "Delta",
-                                .type = 77,
-                                .category = 5,
-                                .flags = 1,
-                                .min_length = 1,
-                                .max_length = 2,
-                                .block = pattern(2, 30),
-                                .extra = 0xD4}},
-                              1000));
+  std::vector<TestStyle> renamed = four_styles();
+  renamed[0].name = "First";
+  EXPECT_EQ(read_bytes(styles_path()), saved_styles(renamed, kFourStylesMaxBlock));
 }
 
 TEST_F(StylesVisitTest, BackupIsACopyWhereLinksAreRefused) {

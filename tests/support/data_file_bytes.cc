@@ -95,4 +95,39 @@ std::vector<std::uint8_t> pattern(std::size_t n, std::uint8_t seed) {
   return bytes;
 }
 
+std::vector<std::uint8_t> saved_styles(std::vector<TestStyle> styles, std::uint16_t max_block_length) {
+  for (TestStyle& s : styles) s.flags &= 1;
+  return styles_file_bytes(styles, max_block_length);
+}
+
+std::vector<std::uint8_t> saved_library(std::vector<TestSpec> specs, std::uint16_t largest_length) {
+  for (TestSpec& s : specs) s.flags &= 7;
+  return spec_library_bytes(specs, largest_length);
+}
+
+std::vector<TestStyle> four_styles() {
+  return {{.name = "Alpha",
+           .type = 12,
+           .category = 2,
+           .flags = 0xFF01,
+           .min_length = 3,
+           .max_length = 9,
+           .block = pattern(5, 10),
+           .extra = 0xA1},
+          {.name = "Beta", .min_length = -1, .max_length = 127, .extra = 0xB2},
+          {.name = "Gamma", .type = 4095, .category = 6, .flags = 0x0002, .block = pattern(300, 20), .extra = 0xC3},
+          {.name = "Delta",
+           .type = 77,
+           .category = 5,
+           .flags = 1,
+           .min_length = 1,
+           .max_length = 2,
+           .block = pattern(2, 30),
+           .extra = 0xD4}};
+}
+
+std::vector<TestSpec> three_specs() {
+  return {{"ALPHA", 0xFFF9, pattern(100, 1)}, {"BETA", 0x0002, pattern(7, 2)}, {"GAMMA", 0x0004, pattern(250, 3)}};
+}
+
 }  // namespace bk::test
