@@ -4,7 +4,15 @@
 
 namespace bk {
 
-bool leave_without_saving(Screen& screen) { return screen.ask_key(message_text(msg::kQuitWithoutSaving)) != 'N'; }
+bool leave_without_saving(Screen& screen) {
+  // Only Y throws the edits away: Esc means "go back" everywhere, and a key
+  // pressed out of habit must never lose an administrator's work.
+  for (;;) {
+    const char key = screen.ask_key(message_text(msg::kQuitWithoutSaving));
+    if (key == 'Y' || key == Screen::kNoKey) return true;
+    if (key == 'N' || key == Screen::kEscapeKey) return false;
+  }
+}
 
 bool lock_with_retry(Screen& screen, const std::function<bool()>& try_lock) {
   while (!try_lock()) {

@@ -11,7 +11,8 @@
 namespace bk {
 
 // Message 2, when a menu with unsaved edits is left: true to leave and
-// drop them (any key but N, or input that has ended), false to stay.
+// drop them (Y, or input that has ended), false to stay (N or Esc); any
+// other key is ignored and the question stays.
 [[nodiscard]] bool leave_without_saving(Screen& screen);
 
 // Runs `try_lock` until it succeeds, asking message 3 after each refusal:

@@ -98,7 +98,8 @@ char Screen::ask_key(std::string_view text) {
   cells_.clear_rows(message_row(), 1);
   if (key.code == KeyCode::kClosed) return kNoKey;
   if (key.code == KeyCode::kChar) return static_cast<char>(std::toupper(static_cast<unsigned char>(key.ch)));
-  return key.code == KeyCode::kEnter ? '\n' : '\x1b';
+  if (key.code == KeyCode::kEnter) return '\n';
+  return key.code == KeyCode::kEscape ? kEscapeKey : kOtherKey;
 }
 
 std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length) {

@@ -65,6 +65,8 @@ class Screen {
   // Shows `text` and returns the key pressed, letters in upper case;
   // kNoKey at once when the input has ended.
   static constexpr char kNoKey = '\0';
+  static constexpr char kEscapeKey = '\x1b';
+  static constexpr char kOtherKey = '\x01';  // a key that is no letter, Enter or Esc
   char ask_key(std::string_view text);
   // A one-line dialog in the middle of the screen that shows one '*' per
   // character typed; at most `max_length` characters, edited as a field

@@ -126,7 +126,11 @@ TEST_F(SpecEditorTest, QuitQuestionOnlyForUnsavedEdits) {
   terminal_.type("n");
   terminal_.then([&] { EXPECT_EQ(row(21), "CONVERSION SPEC  MODIFY  SAVE"); });
   leave();
-  terminal_.type("x");  // any key but N leaves and drops the edits
+  terminal_.press(KeyCode::kEscape);  // Esc goes back to the menu, the edits kept
+  terminal_.then([&] { EXPECT_EQ(row(21), "CONVERSION SPEC  MODIFY  SAVE"); });
+  leave();
+  terminal_.type("x");  // ignored: the question stays
+  terminal_.type("y");  // only Y leaves and drops the edits
   run();
   EXPECT_EQ(read_bytes(library_), original);
   modify("BETA");

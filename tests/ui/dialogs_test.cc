@@ -7,16 +7,22 @@ namespace {
 
 class DialogsTest : public MenuTest {};
 
-TEST_F(DialogsTest, QuitQuestionStaysOnlyOnN) {
+// Only Y throws the edits away; N and Esc stay; any other key is ignored
+// and the question stays until one of them.
+TEST_F(DialogsTest, QuitQuestionLeavesOnlyOnY) {
   struct Case {
     Key key;
     bool leaves;
   } cases[] = {{.key = Key::character('n'), .leaves = false},
                {.key = Key::character('N'), .leaves = false},
+               {.key = {KeyCode::kEscape, 0}, .leaves = false},
                {.key = Key::character('y'), .leaves = true},
-               {.key = {KeyCode::kEscape, 0}, .leaves = true},
-               {.key = {KeyCode::kEnter, 0}, .leaves = true}};
+               {.key = Key::character('Y'), .leaves = true}};
   for (const Case& c : cases) {
+    for (const Key ignored : {Key{KeyCode::kEnter, 0}, Key::character('x'), Key{KeyCode::kDown, 0}}) {
+      terminal_.then([&] { EXPECT_EQ(row(23), "Really want to quit without saving changes? (Y/N)"); });
+      terminal_.press(ignored);
+    }
     terminal_.then([&] { EXPECT_EQ(row(23), "Really want to quit without saving changes? (Y/N)"); });
     terminal_.press(c.key);
     EXPECT_EQ(leave_without_saving(screen_), c.leaves);
