@@ -212,7 +212,10 @@ class FormVisit {
     if (std::optional<std::size_t> chosen = list.run()) {
       *field.value->buffer = offered[*chosen];
       field.value->picked = chosen;
-      cursor_ = field.value->buffer->size();
+      // An entry longer than the field shows from its start, where what
+      // tells entries apart stands (the LOGOUT line's user name).
+      const std::size_t length = field.value->buffer->size();
+      cursor_ = length > static_cast<std::size_t>(field_width(active_)) ? 0 : length;
     }
   }
 

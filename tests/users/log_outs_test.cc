@@ -194,6 +194,17 @@ TEST_F(LogOutsTest, RefusedLockAsksAndNChangesNothing) {
   EXPECT_TRUE(std::filesystem::exists(login_file())) << "nothing is deleted before the record is written";
 }
 
+// A line longer than the USER field shows from its start after the pick:
+// the name of whom Enter will log out is what the administrator sees.
+TEST_F(LogOutsTest, ThePickedLineShowsItsUserName) {
+  write_users({{"super"}, {"bob", "", 1, 1, k2001, "F:\\" + std::string(60, 'W')}});
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(21).substr(0, 25), "LOGOUT USER bob - 12/31/0"); });
+  terminal_.press(KeyCode::kEscape);
+  run();
+}
+
 TEST_F(LogOutsTest, TheLinePickedChoosesItsUserByPosition) {
   // Two lines alike, and one longer than the selection: each picks its own user.
   const std::string long_name(27, 'z');
