@@ -324,14 +324,20 @@ class FieldUnbinder {
 
 MenuOutcome run_menu(Screen& screen, MenuDef& menu, const MenuHandler& handler) {
   if (screen.closed()) return MenuOutcome::kLeft;
+  MenuOutcome outcome = MenuOutcome::kLeft;
   if (!menu.is_command_menu()) {
     const FieldUnbinder unbinder(menu);
     if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kRun) return MenuOutcome::kRefused;
-    return FormVisit(screen, menu, handler).run();
+    outcome = FormVisit(screen, menu, handler).run();
+  } else {
+    if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kRun) return MenuOutcome::kRefused;
+    if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return MenuOutcome::kLeft;
+    outcome = CommandMenuVisit(screen, menu, handler).run();
   }
-  if (handler(menu, MenuEvent::kStart, false) != HandlerResult::kRun) return MenuOutcome::kRefused;
-  if (std::min<std::size_t>(menu.count, menu.commands.size()) == 0) return MenuOutcome::kLeft;
-  return CommandMenuVisit(screen, menu, handler).run();
+  // A closed menu leaves nothing behind: a taller one (the three-line style
+  // edit form) would otherwise stand above the next one.
+  screen.cells().clear_rows(menu.row, menu.lines);
+  return outcome;
 }
 
 }  // namespace bk

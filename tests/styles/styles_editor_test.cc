@@ -93,6 +93,11 @@ TEST_F(StylesEditorTest, EveryFieldOfTheEditFormUnderTooltech) {
     EXPECT_NE(row(22).find("TYPE 12"), std::string::npos) << row(22);
   });
   terminal_.press(KeyCode::kEscape);
+  // The three-line form leaves nothing above the two-line menu it returns to.
+  terminal_.then([&] {
+    EXPECT_EQ(row(20), "");
+    EXPECT_EQ(row(21).substr(0, 14), "STYLES  MODIFY");
+  });
   save();
   leave();  // saved: nothing is asked
   run();
