@@ -33,12 +33,13 @@ enum ErrorNumber : int {
   kErrorWriteUserFile = 11,  // a record or the header of the user file could not be written
   kErrorDamagedFile = 12,    // a styles file or library holds fewer records than its header counts
   kErrorChangedFile = 13,    // a save found its file replaced since it was opened, or saved by another now
+  kErrorChangedUser = 14,    // the user's slot was freed or given to another user meanwhile: nothing written
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 14> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 15> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {msg::kStylesFileMissing, 2, "XE9800"},
     {msg::kUnableToOpenLibrary, 2, ""},
@@ -53,6 +54,7 @@ inline constexpr std::array<ErrorHelpEntry, 14> kErrorHelpTable = {{
     {msg::kWriteUserFile, 2, "XE9806"},
     {msg::kDamagedFile, 2, "XE9807"},
     {msg::kChangedFile, 2, "XE9808"},
+    {msg::kChangedUser, 2, "XE9809"},
 }};
 
 // The number of error records after record 0.

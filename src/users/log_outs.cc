@@ -89,7 +89,8 @@ bool LogOutsVisit::build_logout_list() {
   lines_.clear();
   for (std::size_t i = 0; i < records->size(); ++i) {
     const UserRecord& record = (*records)[i];
-    if (record.login_time == 0) continue;
+    // A free slot that shows a log-in cannot be logged out (-repair clears it).
+    if (record.login_time == 0 || record.name.empty()) continue;
     const std::string name = stored_user_name(record);
     items_.push_back({static_cast<std::uint32_t>(i), name, record.login_file});
     lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
@@ -103,8 +104,11 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   switch (log_out(user_file_, item,
                   [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); })) {
     case LogOut::kLoggedOut:
-    case LogOut::kNotLoggedIn:
-    case LogOut::kNotThatUser: return HandlerResult::kEnd;  // nobody is left to log out
+    case LogOut::kNotLoggedIn: return HandlerResult::kEnd;  // nobody is left to log out
+    case LogOut::kNotThatUser:
+      // The slot was freed or given to another user meanwhile: nothing was written.
+      context_.report(kErrorChangedUser);
+      return HandlerResult::kEnd;
     case LogOut::kLockRefused: return HandlerResult::kStay;
     case LogOut::kOpenFailed: context_.report(kErrorOpenUserFile); return HandlerResult::kStay;
     case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;

@@ -160,6 +160,7 @@ bool UserNamesVisit::save_user_list() {
   screen.show_status(msg::kModifyingUserFile);
   const std::int64_t now = context_.platform.now();
   bool failed = false;
+  bool changed_meanwhile = false;  // a change not made: the user is gone from the slot
   std::string damaged;  // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
@@ -180,6 +181,7 @@ bool UserNamesVisit::save_user_list() {
       continue;
     }
     if (result == RecordWrite::kWritten) record_in_trail(entry);
+    if (result == RecordWrite::kNotThatUser) changed_meanwhile = true;
     // Written, or the slot no longer holds the user it was read with (the
     // user was deleted or replaced meanwhile): nothing more to do for it.
     entry.changed = false;
@@ -187,6 +189,7 @@ bool UserNamesVisit::save_user_list() {
     entry.existing = !entry.name.empty();
   }
   if (failed) context_.report(kErrorWriteUserFile);
+  if (changed_meanwhile) context_.report(kErrorChangedUser);
   if (!damaged.empty()) {
     screen.notice(damaged_record_notice(damaged));
     screen.read_key();

@@ -17,7 +17,8 @@ TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
   EXPECT_EQ(message_text(91), "Error writing user file");
   EXPECT_EQ(message_text(92), "File is damaged");
   EXPECT_EQ(message_text(93), "File was changed by another workstation");
-  EXPECT_EQ(message_text(94), "");
+  EXPECT_EQ(message_text(94), "User was changed by another workstation");
+  EXPECT_EQ(message_text(95), "");
   EXPECT_EQ(message_text(-1), "");
 }
 
@@ -53,6 +54,7 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
       {.error = 9, .message = 13, .key = "XE9805"},  {.error = 10, .message = 14, .key = "XE9919"},
       {.error = 11, .message = 91, .key = "XE9806"}, {.error = 12, .message = 92, .key = "XE9807"},
       {.error = 13, .message = 93, .key = "XE9808"},
+      {.error = 14, .message = 94, .key = "XE9809"},
   };
   for (const auto& c : cases) {
     const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
@@ -61,15 +63,16 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     EXPECT_EQ(entry.help_key, c.key) << c.error;
     EXPECT_LE(entry.help_key.size(), kHelpKeySize);
   }
-  EXPECT_EQ(kErrorHelpTable[0].message, 94);
+  EXPECT_EQ(kErrorHelpTable[0].message, 95);
   EXPECT_EQ(kErrorHelpTable[0].kind, 0x8000);
-  EXPECT_EQ(kErrorCount, 13);
+  EXPECT_EQ(kErrorCount, 14);
   EXPECT_EQ(error_text(3), "No specifications to modify");
   EXPECT_EQ(error_text(9), "Error opening user file");
   EXPECT_EQ(error_text(11), "Error writing user file");
   EXPECT_EQ(error_text(12), "File is damaged");
   EXPECT_EQ(error_text(13), "File was changed by another workstation");
-  EXPECT_EQ(error_text(14), "");
+  EXPECT_EQ(error_text(14), "User was changed by another workstation");
+  EXPECT_EQ(error_text(15), "");
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ TEST_F(LogOutsTest, OnlyLoggedInUsersInFileOrder) {
                {"alice", "", 1, 1, k1995},
                {"guest"},
                {"bob", "", 1, 1, k2001, "F:\\WORK\\BOB.TMP"},
+               {"", "", 0, 0, k2000, "LEFT"},  // a free slot that shows a log-in: nobody to log out
                {"carol", "", 1, 1, k2000}});
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
@@ -271,6 +272,24 @@ TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {
   EXPECT_EQ(le32(b, record_at(1) + 4), 4242u);
   EXPECT_EQ(le16(b, record_at(1) + 8), 3);
   EXPECT_EQ(password_of(b, record_at(1)), "new");
+}
+
+// The chosen user's slot was given to another user meanwhile: nothing is
+// written, and the administrator is told.
+TEST_F(LogOutsTest, AUserWhoseSlotChangedMeanwhileIsReported) {
+  write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
+  terminal_.press(KeyCode::kPick);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] {
+    write_from_other_process(record_at(1), user_record_bytes({"eve", "e", 7, 1, k2000, "E"}, 1));
+    before_ = file();
+  });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(23), "User was changed by another workstation"); });
+  terminal_.press(KeyCode::kEnter);
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorChangedUser});
+  EXPECT_EQ(file(), before_) << "eve's record is as her workstation left it";
 }
 
 TEST_F(LogOutsTest, AUserWhoLoggedOutMeanwhileIsNotCountedOutTwice) {

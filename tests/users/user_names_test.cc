@@ -212,6 +212,22 @@ TEST_F(UserNamesTest, ChangesByOtherWorkstationsMeanwhileSurvive) {
   EXPECT_EQ(name_at(5), "carol") << "the new user goes where there is room now";
   EXPECT_TRUE(logs_in("eve", "e"));
   EXPECT_TRUE(logs_in("frank", "f"));
+  EXPECT_EQ(errors_, std::vector<int>{kErrorChangedUser}) << "dan was not deleted: frank has his slot";
+}
+
+// A new password for a user whom another workstation deleted meanwhile is
+// not written anywhere, and the administrator is told.
+TEST_F(UserNamesTest, AChangeForAUserGoneMeanwhileIsReported) {
+  write_users({{"super"}, {"guest"}, {"bob", "old"}});
+  add("bob", "new");
+  terminal_.then([&] { write_from_other_process(record_at(2), user_record_bytes({""}, 2)); });
+  leave();
+  terminal_.then([&] { EXPECT_EQ(row(23), "User was changed by another workstation"); });
+  terminal_.press(KeyCode::kEnter);
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorChangedUser});
+  EXPECT_EQ(name_at(2), "");
+  EXPECT_FALSE(logs_in("bob", "new"));
 }
 
 TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
