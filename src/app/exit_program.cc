@@ -1,7 +1,10 @@
 #include "app/exit_program.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "runtime/console.h"
 
@@ -27,6 +30,12 @@ void exit_program(int status, std::string_view message) {
     wait_for_key();
   }
   std::exit(status);
+}
+
+void finish_output() {
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+  const int error = errno;
+  exit_program(1, std::string("Error writing standard output: ") + std::strerror(error));
 }
 
 }  // namespace bk

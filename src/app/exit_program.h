@@ -24,4 +24,9 @@ ProgramState& program_state();
 // empty message was said already, and nothing is printed or waited for.
 [[noreturn]] void exit_program(int status, std::string_view message = {});
 
+// Flushes standard output; when what was written could not all reach it (a
+// full disk, a closed pipe or file) the program ends with status 1 and the
+// system's words, so a script never takes a cut answer for a whole one.
+void finish_output();
+
 }  // namespace bk

@@ -71,7 +71,7 @@ void list_styles_job(Platform& platform, const Options&) {
   };
   // Written in large pieces as the records are read.
   list_styles_file(platform, login.header.tntdir, report, write_out);
-  std::fflush(stdout);
+  finish_output();
   if (damaged) exit_program(1, kStylesFileDamaged);
 }
 
@@ -79,7 +79,7 @@ void list_users_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
   (void)login_super(user_file);
   end_on_failure(list_users(user_file, write_out));
-  std::fflush(stdout);
+  finish_output();
 }
 
 void log_out_job(Platform& platform, const Options& options) {
@@ -89,6 +89,7 @@ void log_out_job(Platform& platform, const Options& options) {
   const std::string& name = options.params[0];
   end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
   if (!program_state().from_front_end) write_to(stdout, "User '" + name + "' logged out\n");
+  finish_output();
 }
 
 // Damage is reported on standard output, one line each, and ends with
@@ -96,7 +97,7 @@ void log_out_job(Platform& platform, const Options& options) {
 void verify_job(Platform& platform, const Options&) {
   const std::string path = require_user_file(platform);
   const std::size_t faults = check_installation(platform, path, write_out);
-  std::fflush(stdout);
+  finish_output();
   std::exit(faults == 0 ? 0 : 1);
 }
 
@@ -109,6 +110,7 @@ const std::string& the_name(const Options& options, std::string_view word) {
 // Says on standard output what a job did, unless started by the front end.
 void say_done(const std::string& text) {
   if (!program_state().from_front_end) write_to(stdout, text + "\n");
+  finish_output();
 }
 
 void add_user_job(Platform& platform, const Options& options) {
@@ -137,7 +139,7 @@ void repair_job(Platform& platform, const Options&) {
   (void)login_super(user_file);
   std::size_t left = 0;
   const Status repaired = repair_installation(user_file, write_out, left);
-  std::fflush(stdout);
+  finish_output();
   end_on_failure(repaired);
   std::exit(left == 0 ? 0 : 1);
 }
@@ -147,7 +149,7 @@ void list_library_job(Platform& platform, const Options& options) {
   if (options.params.empty()) exit_program(1, "Please use: bkadmin -liblist library");
   const Login login = login_super(user_file);
   const Status listed = list_library(platform, join_path(login.header.tntdir, options.params[0]), write_out);
-  std::fflush(stdout);
+  finish_output();
   end_on_failure(listed);
 }
 

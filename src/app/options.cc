@@ -28,8 +28,9 @@ const std::string& usage_text() {
         "  -tooltech   offer every item of the menus\n"
         "  -frombk     started by the front end: no messages on the way out\n"
         "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
-        "  -V          print the version\n"
-        "  -help       print this summary\n"
+        "  -V          print the version (also --version)\n"
+        "  -help       print this summary (also --help)\n"
+        "  --          end the options: all that follows are parameters\n"
         "\n"
         "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n";
     return usage;
@@ -64,7 +65,11 @@ OptionScan scan_options(std::span<const std::string> args) {
   std::size_t i = 0;
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& arg = args[i];
-    if (arg == "-V") {
+    if (arg == "--") {
+      ++i;  // the end of the options, as in every POSIX utility: all that follows is a parameter
+      break;
+    }
+    if (arg == "-V" || keyword_compare(arg, "--version") == 0) {
       scan.outcome = OptionScan::Outcome::kPrintVersion;
       return scan;
     }

@@ -34,9 +34,10 @@ struct OptionScan {
   std::string unknown_option;  // with kUnknownOption
 };
 
-// `args` excludes the program name. The scan stops at -V or -help (nothing
-// after them is read), at an unknown option, or at the first argument that
-// is not an option.
+// `args` excludes the program name. The scan stops at -V, --version or
+// -help (nothing after them is read), at an unknown option, at the first
+// argument that is not an option, or after "--" (what follows it are the
+// parameters, whatever they begin with).
 OptionScan scan_options(std::span<const std::string> args);
 
 // The summary that -help prints: the job table's lines, then the options.

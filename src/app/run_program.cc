@@ -57,8 +57,14 @@ int run_program(int argc, char** argv) {
   const OptionScan scan = scan_options(args);
   state.from_front_end = scan.options.from_front_end;
   switch (scan.outcome) {
-    case OptionScan::Outcome::kPrintVersion: std::printf("%s\n", version_text(state.program_name).c_str()); return 0;
-    case OptionScan::Outcome::kPrintUsage: std::fwrite(usage_text().data(), 1, usage_text().size(), stdout); return 0;
+    case OptionScan::Outcome::kPrintVersion:
+      std::printf("%s\n", version_text(state.program_name).c_str());
+      finish_output();
+      return 0;
+    case OptionScan::Outcome::kPrintUsage:
+      std::fwrite(usage_text().data(), 1, usage_text().size(), stdout);
+      finish_output();
+      return 0;
     case OptionScan::Outcome::kUnknownOption: exit_program(1, "Unknown option \"" + scan.unknown_option + "\"");
     case OptionScan::Outcome::kRun: break;
   }

@@ -31,6 +31,11 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
       {{"-chpwd", "bob", "-tooltech", "-x"}, Outcome::kRun, "", {"bob", "-tooltech", "-x"}},
       {{"-creat", "1", "2", "3", "4"}, Outcome::kRun, "", {"1", "2", "3", "4"}},
       {{"-creat", ""}, Outcome::kRun, "", {""}},
+      {{"--version", "-x"}, Outcome::kPrintVersion},
+      {{"--VERSION"}, Outcome::kPrintVersion},
+      {{"--", "-V"}, Outcome::kRun, "", {"-V"}},
+      {{"-userdel", "--", "-bob", "x"}, Outcome::kRun, "", {"-bob", "x"}},
+      {{"-x", "--"}, Outcome::kUnknownOption, "-x"},
   };
   for (const auto& c : cases) {
     const OptionScan scan = scan_options(c.args);
@@ -87,8 +92,9 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
             "  -tooltech   offer every item of the menus\n"
             "  -frombk     started by the front end: no messages on the way out\n"
             "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
-            "  -V          print the version\n"
-            "  -help       print this summary\n"
+            "  -V          print the version (also --version)\n"
+            "  -help       print this summary (also --help)\n"
+            "  --          end the options: all that follows are parameters\n"
             "\n"
             "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n");
   std::size_t at = 0;

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "e2e/e2e_fixture.h"
+#include "support/data_file_bytes.h"
 
 namespace bk::test {
 namespace {
@@ -104,6 +105,32 @@ TEST_F(CommandLineTest, FrontEndRunsNeverWaitOrPrint) {
   const ProcessResult r = child.finish();
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "");
+}
+
+}  // namespace
+}  // namespace bk::test
+
+namespace bk::test {
+namespace {
+
+// Output that cannot be written (a full disk) is a failure, not a cut
+// answer passed as whole.
+TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
+  namespace fs = std::filesystem;
+  fs::create_directory(dir_.file("specs"));
+  write_bytes(dir_.file("specs/styles.twx"), styles_file_bytes({{.name = "A"}}, 0));
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  const std::vector<std::vector<std::string>> jobs = {{"-V"}, {"-help"}, {"-stlist"}, {"-ulist"}, {"-verify"}};
+  for (const auto& args : jobs) {
+    SCOPED_TRACE(args.front());
+    ProcessOptions to_full = program({"-c", "exec \"$0\" \"$@\" >/dev/full", BKADMIN_PATH});
+    to_full.program = "/bin/sh";
+    to_full.argv0 = "sh";
+    to_full.args.insert(to_full.args.end(), args.begin(), args.end());
+    const ProcessResult r = run_process(to_full, "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error writing standard output: No space left on device"), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace
