@@ -68,16 +68,18 @@ MenuSet make_menus() {
   using F = FieldType;
   using namespace msg;
   return MenuSet{
-      .which_spec = form(kModify, {text_like(kWhichSpec, F::kListPick, field::kWhichSpec, kWhichSpecPrompt, at(0, 7))}),
-      .spec_edit = form(kModify, {text_like(kName, F::kText, field::kSpecName, kSpecNamePrompt, at(0, 8)),
-                                  choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46)),
-                                  choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4)),
-                                  choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46))}),
-      .library_name = form(kConversionSpec,
-                           {text_like(kLibraryName, F::kFilePick, field::kLibraryName, kLibraryNamePrompt, at(0, 16))}),
-      .conversion_spec = commands(
-          kConversionSpec, MenuKind::kCommands,
-          {{kModify, command::kSpecModify, kModifySpecPrompt, {}}, {kSave, command::kSpecSave, kSaveSpecPrompt, {}}}),
+      .which_spec = form(kModify, {text_like(kWhichSpec, F::kListPick, field::kWhichSpec, kWhichSpecPrompt, at(0, 7), "CACM0")}),
+      .spec_edit =
+          form(kModify,
+               {text_like(kName, F::kText, field::kSpecName, kSpecNamePrompt, at(0, 8), "CACM1"),
+                choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46), "CACM2"),
+                choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4), "CACM3"),
+                choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46), "CACM4")}),
+      .library_name = form(kConversionSpec, {text_like(kLibraryName, F::kFilePick, field::kLibraryName,
+                                                       kLibraryNamePrompt, at(0, 16), "CAC0")}),
+      .conversion_spec = commands(kConversionSpec, MenuKind::kCommands,
+                                  {{kModify, command::kSpecModify, kModifySpecPrompt, "CACM"},
+                                   {kSave, command::kSpecSave, kSaveSpecPrompt, "CACS"}}),
       .help = commands(kHelp, MenuKind::kHelp,
                        {{kNext, command::kHelpNext, kNextPrompt, {}},
                         {kPrev, command::kHelpPrevious, kPrevPrompt, {}},
@@ -94,7 +96,7 @@ MenuSet make_menus() {
                          {kUserNames, command::kUserNames, kUserNamesPrompt, "CAU"},
                          {kQuit, command::kQuit, kQuitPrompt, "CAQ"},
                          {kLogOuts, command::kLogOuts, kLogOutsPrompt, "CAL"},
-                         {kConversionSpec, command::kConversionSpec, kConversionSpecPrompt, {}}}),
+                         {kConversionSpec, command::kConversionSpec, kConversionSpecPrompt, "CAC"}}),
       .which_style = form(
           kModify, {text_like(kWhichStyle, F::kListPick, field::kWhichStyle, kSelectStylePrompt, at(0, 7), "CASM0")}),
       // Without -tooltech some of these fields are hidden; the styles editor
@@ -104,9 +106,9 @@ MenuSet make_menus() {
                           text_like(kCategory, F::kListPick, field::kCategory, kCategoryPrompt, at(0, 30), "CASM2"),
                           text_like(kMinLength, F::kNumber, field::kMinLength, kMinLengthPrompt, at(1, 10), "CASM3"),
                           text_like(kMaxLength, F::kNumber, field::kMaxLength, kMaxLengthPrompt, at(1, 32), "CASM4"),
-                          text_like(kName, F::kText, field::kStyleName, kStyleNamePrompt, at(1, 48)),
-                          choice_field(kDelete, kYesNoChoices, choice::kNo, field::kStyleDelete, at(2, 10)),
-                          text_like(kType, F::kNumber, field::kStyleType, kTypePrompt, at(2, 34))},
+                          text_like(kName, F::kText, field::kStyleName, kStyleNamePrompt, at(1, 48), "CASM5"),
+                          choice_field(kDelete, kYesNoChoices, choice::kNo, field::kStyleDelete, at(2, 10), "CASM6"),
+                          text_like(kType, F::kNumber, field::kStyleType, kTypePrompt, at(2, 34), "CASM7")},
                          MenuKind::kWideForm, 3),
       .order = form(kOrder,
                     {text_like(kStyle, F::kListPick, field::kOrderMove, kSelectStylePrompt, at(0, 15), "????"),
