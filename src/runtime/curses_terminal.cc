@@ -163,6 +163,15 @@ Key CursesTerminal::read_key() {
       case 27: {
         nodelay(stdscr, TRUE);
         const int next = getch();
+        if (next == '[' || next == 'O') {
+          // A key's escape sequence that the terminal description does not
+          // know (Home or End under a mismatched TERM): it is no Esc, and
+          // its bytes are no typing. Read to its final byte and ignore it.
+          int byte = getch();
+          while (next == '[' && byte != ERR && byte >= 0x20 && byte <= 0x3F) byte = getch();
+          nodelay(stdscr, FALSE);
+          return {KeyCode::kOther, 0};
+        }
         nodelay(stdscr, FALSE);
         if (next == 'h' || next == 'H') return {KeyCode::kHelp, 0};
         if (next == 'e' || next == 'E') return {KeyCode::kErrorHelp, 0};
@@ -186,6 +195,8 @@ Key CursesTerminal::read_key() {
       case 127:
       case 8: return {KeyCode::kBackspace, 0};
       case KEY_DC: return {KeyCode::kDelete, 0};
+      case 0x15: return {KeyCode::kClearText, 0};     // Ctrl-U
+      case 0x0B: return {KeyCode::kDeleteToEnd, 0};  // Ctrl-K
       case KEY_IC: return {KeyCode::kInsert, 0};
       case KEY_F(1): return {KeyCode::kHelp, 0};
       case KEY_F(2): return {KeyCode::kPick, 0};

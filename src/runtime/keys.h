@@ -19,6 +19,8 @@ enum class KeyCode {
   kPageDown,
   kBackspace,
   kDelete,
+  kClearText,    // Ctrl-U: the whole text goes
+  kDeleteToEnd,  // Ctrl-K: the text from the cursor on goes
   kInsert,
   kHelp,       // F1 or Alt-H
   kErrorHelp,  // Alt-E

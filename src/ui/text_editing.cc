@@ -25,6 +25,15 @@ bool edit_text(const TextEdit& edit, const Key& key, bool* changed) {
     case KeyCode::kDelete:
       if (cursor < text.size()) text.erase(cursor, 1), *changed = true;
       return true;
+    case KeyCode::kClearText:
+      *changed = !text.empty();
+      text.clear();
+      cursor = 0;
+      return true;
+    case KeyCode::kDeleteToEnd:
+      *changed = cursor < text.size();
+      text.erase(cursor);
+      return true;
     case KeyCode::kChar: {
       const char c = key.ch;
       if (edit.digits_only && !(std::isdigit(static_cast<unsigned char>(c)) || c == '-')) return true;
