@@ -54,7 +54,12 @@ struct PickBench {
   std::vector<std::string> names;
   std::string text;
   FieldValue value;
-  PickList list{screen, names, value, 21, "Select"};
+  MenuDef menu = [] {
+    MenuDef m{};
+    m.row = 21;
+    return m;
+  }();
+  PickList list{screen, names, value, menu, "Select"};
   long keys = 0;
   long rows_drawn = 0;
 };

@@ -23,9 +23,14 @@ void interactive_mode(Platform& platform, const Options& options) {
   const std::string saved_directory = platform.current_directory();
   const std::string path = require_user_file(platform);
   catch_termination_signals();
-  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(24, 80);
-  if (!terminal) exit_program(1, kNoTerminal);
   ProgramState& state = program_state();
+  std::string why;
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(24, 80, why);
+  if (!terminal) {
+    // The reason on a line of its own, before the console text as it stands.
+    if (!state.from_front_end) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), why.c_str());
+    exit_program(1, kNoTerminal);
+  }
   state.end_screen = [&terminal] { terminal->end(); };
   state.release_screen = [&terminal] { terminal->release(); };
   state.screen_started = true;

@@ -40,12 +40,19 @@ void catch_termination_signals() {
 
 bool termination_requested() { return g_termination != 0; }
 
-std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_columns) {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return nullptr;
+std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_columns, std::string& why) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    why = "no terminal: standard input and output must be one";
+    return nullptr;
+  }
   termios modes = {};
-  if (tcgetattr(STDIN_FILENO, &modes) != 0) return nullptr;
-  SCREEN* screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) return nullptr;
+  const char* type = std::getenv("TERM");
+  const std::string term = type != nullptr && *type != '\0' ? type : "(none)";
+  SCREEN* screen = tcgetattr(STDIN_FILENO, &modes) == 0 ? newterm(nullptr, stdout, stdin) : nullptr;
+  if (screen == nullptr) {
+    why = "the terminal of type " + term + " cannot be started";
+    return nullptr;
+  }
   set_term(screen);
   // A terminal that cannot place the cursor or clear the screen (TERM=dumb)
   // would run the menus blind.
@@ -55,6 +62,10 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_colu
     return value != nullptr && value != reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
   };
   if (LINES < min_rows || COLS < min_columns || !capable("cup") || !capable("clear")) {
+    why = !capable("cup") || !capable("clear")
+              ? "the terminal type " + term + " cannot place the cursor or clear the screen"
+              : "the terminal is " + std::to_string(COLS) + "x" + std::to_string(LINES) + ", smaller than " +
+                    std::to_string(min_columns) + "x" + std::to_string(min_rows);
     endwin();
     delscreen(screen);
     return nullptr;

@@ -14,10 +14,11 @@ enum class ColourSet { kStandard = 0, kMonochrome = 1, kBlue = 2 };
 
 class CursesTerminal : public Terminal {
  public:
-  // Starts curses on standard input and output; null when they are no
-  // terminal, the terminal cannot be started, or it is smaller than
-  // `min_rows` x `min_columns`.
-  static std::unique_ptr<CursesTerminal> start(int min_rows, int min_columns);
+  // Starts curses on standard input and output; null, with the reason in
+  // `why`, when they are no terminal, the terminal cannot be started, it is
+  // smaller than `min_rows` x `min_columns`, or its type cannot place the
+  // cursor.
+  static std::unique_ptr<CursesTerminal> start(int min_rows, int min_columns, std::string& why);
   ~CursesTerminal() override;
 
   // `chosen`: the set was given on the command line, which wins over NO_COLOR.

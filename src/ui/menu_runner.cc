@@ -208,7 +208,7 @@ class FormVisit {
     }
     static const std::vector<std::string> kNone;
     const std::vector<std::string>& offered = names == nullptr ? kNone : *names;
-    PickList list(screen_, offered, *field.value, menu_.row, message_text(field.prompt));
+    PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt));
     if (std::optional<std::size_t> chosen = list.run()) {
       *field.value->buffer = offered[*chosen];
       field.value->picked = chosen;

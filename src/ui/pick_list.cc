@@ -23,15 +23,10 @@ std::vector<std::string> matching_files(Screen& screen, const std::string& patte
   return screen.platform().list_directory(".", pattern);
 }
 
-PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
-                   std::string_view title)
-    : screen_(screen), names_(names), title_(title) {
-  row_ = std::clamp(value.window_row, 0, std::max(menu_row - 3, 0));
-  column_ = std::clamp(value.window_column, 0, screen.columns() - 1);
-  const int wanted_lines = value.window_rows > 0 ? value.window_rows : menu_row;
-  lines_ = std::clamp(wanted_lines, 3, std::max(menu_row - row_, 3));
-  const int wanted_columns = value.window_columns > 0 ? value.window_columns : screen.columns();
-  columns_ = std::clamp(wanted_columns, 10, screen.columns() - column_);
+PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value,
+                   const MenuDef& menu, std::string_view title)
+    : screen_(screen), names_(names), value_(value), menu_(menu), title_(title) {
+  place();
   // Start on the entry picked last, or on the name the field holds now.
   if (value.picked && *value.picked < names_.size() && value.buffer != nullptr &&
       names_[*value.picked] == *value.buffer) {
@@ -47,6 +42,18 @@ PickList::PickList(Screen& screen, const std::vector<std::string>& names, const 
       if (begun != names_.end()) select(static_cast<std::size_t>(begun - names_.begin()));
     }
   }
+}
+
+void PickList::place() {
+  const FieldValue& value = value_;
+  const int menu_row = menu_.row;
+  row_ = std::clamp(value.window_row, 0, std::max(menu_row - 3, 0));
+  column_ = std::clamp(value.window_column, 0, screen_.columns() - 1);
+  const int wanted_lines = value.window_rows > 0 ? value.window_rows : menu_row;
+  lines_ = std::clamp(wanted_lines, 3, std::max(menu_row - row_, 3));
+  const int wanted_columns = value.window_columns > 0 ? value.window_columns : screen_.columns();
+  columns_ = std::clamp(wanted_columns, 10, screen_.columns() - column_);
+  select(selected_);  // the entry chosen stays chosen, and in view
 }
 
 void PickList::select(std::size_t index) {
@@ -90,8 +97,8 @@ bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
       if (!names_.empty()) *picked = selected_;
       return true;
     case KeyCode::kEscape:
-    case KeyCode::kClosed:
-    case KeyCode::kResize: return true;
+    case KeyCode::kClosed: return true;
+    case KeyCode::kResize: place(); break;
     default: break;
   }
   if (key.code != KeyCode::kChar && key.code != KeyCode::kBackspace) prefix_.clear();
@@ -126,7 +133,9 @@ std::optional<std::size_t> PickList::run() {
     draw();
     if (handle(screen_.read_key(), &picked)) break;
   }
-  if (under) screen_.show_window(*under);
+  // After a resize the saved picture is of the old layout: the window's
+  // place is cleared instead, and what is under it draws itself again.
+  if (!under || !screen_.show_window(*under)) screen_.clear_area(row_, column_, lines_, columns_);
   return picked;
 }
 

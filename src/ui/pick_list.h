@@ -13,13 +13,14 @@ namespace bk {
 
 class PickList {
  public:
-  // `names` must outlive the pick; the window takes the rows and columns of
-  // `value`, cut to what fits above `menu_row`.
-  PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, int menu_row,
+  // `names`, `value` and `menu` must outlive the pick; the window takes the
+  // rows and columns of `value`, cut to what fits above the menu.
+  PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
            std::string_view title);
 
   // Until Enter (the position of the name picked) or Esc (nothing); the
-  // screen under the window is put back either way.
+  // screen under the window is put back either way. A resize keeps the
+  // window open, placed and drawn for the new size.
   std::optional<std::size_t> run();
 
   // For tests and benchmarks: the state the keys have reached.
@@ -31,12 +32,16 @@ class PickList {
 
  private:
   std::size_t visible() const { return static_cast<std::size_t>(std::max(lines_ - 2, 1)); }
+  // Where the window goes, for the screen's size and the menu's row now.
+  void place();
   void select(std::size_t index);
   // Selects the first name from `from` on that starts with the typed prefix.
   void jump_to_prefix(std::size_t from);
 
   Screen& screen_;
   const std::vector<std::string>& names_;
+  const FieldValue& value_;
+  const MenuDef& menu_;
   std::string title_;
   int row_ = 0, column_ = 0, lines_ = 0, columns_ = 0;
   std::size_t selected_ = 0;

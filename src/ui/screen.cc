@@ -103,12 +103,13 @@ char Screen::ask_key(std::string_view text) {
 }
 
 std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length) {
-  const int width = std::min(columns(), static_cast<int>(prompt.size() + max_length) + 6);
-  const int row = rows() / 2 - 2;
-  const int column = (columns() - width) / 2;
   std::string typed;
   std::size_t cursor = 0;
   for (;;) {
+    // Placed anew each time: a resize centres it on the new screen.
+    const int width = std::min(columns(), static_cast<int>(prompt.size() + max_length) + 6);
+    const int row = rows() / 2 - 2;
+    const int column = (columns() - width) / 2;
     for (int r = 0; r < 4; ++r) cells_.fill(row + r, column, width, ' ', Attr::kBorder);
     cells_.fill(row, column, width, '-', Attr::kBorder);
     cells_.fill(row + 3, column, width, '-', Attr::kBorder);

@@ -83,7 +83,9 @@ TEST_F(CommandLineTest, InteractiveModeNeedsATerminal) {
   write_users({{"super", ""}});
   const ProcessResult r = run({});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, console_error("Error initializing menu system"));
+  // The reason on a line of its own, then the console text as it stands.
+  EXPECT_EQ(r.err, "bkadmin: no terminal: standard input and output must be one\n" +
+                       console_error("Error initializing menu system"));
 }
 
 TEST_F(CommandLineTest, ErrorWaitsForOneKeyUnlessInputHasEnded) {

@@ -184,6 +184,7 @@ TEST_F(TmuxTest, ColourSetsAndNoColor) {
 TEST_F(TmuxTest, TooSmallATerminalCannotStartTheMenus) {
   start("", "-x 70 -y 20");
   ASSERT_TRUE(wait_for_text("Error initializing menu system")) << screen();
+  EXPECT_NE(joined_screen().find("the terminal is 70x20, smaller than 80x24"), std::string::npos) << screen();
   keys("Enter");
   EXPECT_EQ(exit_status(), "1\n");
 }
@@ -361,6 +362,9 @@ TEST_F(TmuxTest, FromTheFrontEndTheTerminalModesComeBackAndThePictureStays) {
 TEST_F(TmuxTest, ATerminalThatCannotPlaceTheCursorIsRefused) {
   start("", "-x 80 -y 25", "TERM=dumb");
   ASSERT_TRUE(wait_for_text("Error initializing menu system")) << screen();
+  EXPECT_NE(joined_screen().find("the terminal type dumb cannot place the cursor or clear the screen"),
+            std::string::npos)
+      << screen();
   keys("Enter");
   EXPECT_EQ(exit_status(), "1\n");
 }
