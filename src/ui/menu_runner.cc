@@ -209,7 +209,16 @@ class FormVisit {
     static const std::vector<std::string> kNone;
     const std::vector<std::string>& offered = names == nullptr ? kNone : *names;
     PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt));
-    if (std::optional<std::size_t> chosen = list.run()) {
+    // A resize while the window is open: the form draws itself at its new
+    // place under it.
+    std::function<void()> outer = std::move(screen_.redraw_after_resize);
+    screen_.redraw_after_resize = [&] {
+      if (outer) outer();
+      draw();
+    };
+    const std::optional<std::size_t> chosen = list.run();
+    screen_.redraw_after_resize = std::move(outer);
+    if (chosen) {
       *field.value->buffer = offered[*chosen];
       field.value->picked = chosen;
       // An entry longer than the field shows from its start, where what

@@ -60,9 +60,11 @@ class TmuxTest : public ProgramTest {
   // the terminal settings it left and then its exit status. Each file is
   // written under a temporary name and renamed, so a file that exists is
   // complete, and exit.txt exists only once stty.txt does.
-  void start(const std::string& options, const std::string& size = "-x 80 -y 25", const std::string& env = "") {
-    const std::string script = "cd " + shell_quote(dir_.path()) + " && " + env + " " + shell_quote(BKADMIN_PATH) + " " +
-                               options +
+  // `shell` runs first in the pane's shell.
+  void start(const std::string& options, const std::string& size = "-x 80 -y 25", const std::string& env = "",
+             const std::string& shell = "") {
+    const std::string script = shell + "cd " + shell_quote(dir_.path()) + " && " + env + " " +
+                               shell_quote(BKADMIN_PATH) + " " + options +
                                "; status=$?; stty -a > stty.new; mv stty.new stty.txt;"
                                " echo $status > exit.new; mv exit.new exit.txt; exec sleep 60";
     tmux("new-session -d " + size + " -s main " + shell_quote(script));
@@ -109,6 +111,16 @@ class TmuxTest : public ProgramTest {
   std::string exit_status() {
     wait_for([&] { return std::filesystem::exists(dir_.file("exit.txt")); });
     return file_text(dir_.file("exit.txt"));
+  }
+  // The settings of the pane's terminal now, as another process sees them.
+  std::string pane_settings() {
+    std::string tty = tmux("display -p -t main '#{pane_tty}'");
+    tty = tty.substr(0, tty.find('\n'));
+    return command_output("stty -a -F " + shell_quote(tty));
+  }
+  std::string pane_shell() {
+    const std::string pid = tmux("display -p -t main '#{pane_pid}'");
+    return pid.substr(0, pid.find('\n'));
   }
   std::string terminal_settings() {
     exit_status();
@@ -388,6 +400,129 @@ TEST_F(TmuxTest, ResizeWhileAnItemRunsRestoresNothingStaleAndKeepsHelp) {
   ASSERT_TRUE(wait_for([&] { return screen().find("page 1 of 1") == std::string::npos; }));
   keys("q Enter");
   EXPECT_EQ(exit_status(), "0\n");
+}
+
+// Esc out of habit at the quit question keeps the edits (only Y drops
+// them), and the three-line edit form leaves nothing above the menu.
+TEST_F(TmuxTest, EscAtTheQuitQuestionKeepsTheEdits) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  const auto styles = styles_file_bytes({{.name = "Alpha", .block = pattern(3, 1)}}, 3);
+  write_bytes(dir_.file("specs/styles.twx"), styles);
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  ASSERT_TRUE(step("Enter", "STYLES  MODIFY  ORDER  SAVE")) << screen();
+  ASSERT_TRUE(step("Enter", "MODIFY WHICH STYLE")) << screen();
+  keys("-l Alpha");
+  ASSERT_TRUE(step("Enter", "AUTOSTYLE NO")) << screen();
+  keys("Space Enter");
+  ASSERT_TRUE(wait_for([&] { return screen_row(21).find("STYLES  MODIFY  ORDER  SAVE") == 0; })) << screen();
+  EXPECT_EQ(screen_row(20), "") << "nothing of the edit form stays above the menu";
+  ASSERT_TRUE(step("Escape", "Really want to quit without saving changes? (Y/N)")) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return joined_screen().find("Really want to quit") == std::string::npos; }));
+  EXPECT_EQ(screen_row(21).find("STYLES  MODIFY  ORDER  SAVE"), 0u) << "Esc goes back to the menu";
+  ASSERT_TRUE(step("Escape", "Really want to quit without saving changes? (Y/N)")) << screen();
+  keys("x");  // ignored: the question stays
+  EXPECT_TRUE(wait_for_text("Really want to quit"));
+  ASSERT_TRUE(step("y", "ADMIN  STYLES")) << screen();
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+  EXPECT_EQ(read_bytes(dir_.file("specs/styles.twx")), styles) << "only Y dropped the edits";
+}
+
+// After the pick, the LOGOUT field shows whom Enter will log out.
+TEST_F(TmuxTest, TheLogOutFieldShowsTheNameOfTheUserPicked) {
+  auto bytes = user_file_bytes(dir_.file("specs"), 1,
+                               {{"super", ""}, {"bob", "", 12345, 1, 794567102, "F:\\" + std::string(70, 'W')}});
+  write_bytes(user_file(), bytes);
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  ASSERT_TRUE(step("l Enter", "LOGOUT USER")) << screen();
+  ASSERT_TRUE(step("F2", "bob - 3/07/95")) << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return screen_row(21).find("LOGOUT USER bob - 3/07/95") == 0; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+}
+
+// A key's escape sequence that the terminal type does not know does not
+// leave the form, nor types its bytes; Ctrl-U empties a field, Ctrl-K cuts
+// it at the cursor.
+TEST_F(TmuxTest, UnknownSequencesAreIgnoredAndCtrlUAndCtrlKEdit) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}, {"guest", ""}}));
+  start("");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  ASSERT_TRUE(step("Right Enter", "USERNAMES  ADD  DELETE")) << screen();
+  ASSERT_TRUE(step("Enter", "ADD  NAME")) << screen();
+  keys("-l abcdef");
+  ASSERT_TRUE(wait_for_text("NAME abcdef"));
+  tmux("send-keys -t main -H 1b 5b 39 39 7e");  // ESC [ 9 9 ~: no key of any terminal type
+  keys("-l g");
+  ASSERT_TRUE(wait_for_text("NAME abcdefg")) << screen();
+  EXPECT_EQ(joined_screen().find("[99~"), std::string::npos) << screen();
+  keys("Left Left Left C-k");
+  ASSERT_TRUE(wait_for([&] { return screen_row(21) == "ADD  NAME abcd"; })) << screen();
+  keys("C-u");
+  ASSERT_TRUE(wait_for([&] { return screen_row(21) == "ADD  NAME"; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen_row(21).find("USERNAMES  ADD  DELETE") == 0; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+}
+
+// A resize keeps an open pick window open, drawn for the new size, and
+// centres the log-in box again.
+TEST_F(TmuxTest, ResizeKeepsThePickWindowAndCentresTheLogIn) {
+  write_bytes(dir_.file("specs/a.lib"), spec_library_bytes({{"ONE", 0, pattern(3, 1)}}, 3));
+  start("-tooltech");
+  ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
+  tmux("resize-window -t main -x 100 -y 30");
+  ASSERT_TRUE(wait_for([&] {
+    // The box is 69 wide (the prompt, 25 characters and the frame), its
+    // prompt on its second row: row 30 / 2 - 1, column (100 - 69) / 2 + 2.
+    return screen_row(14).find("Please enter the password for 'super':") == 17;
+  })) << screen();
+  keys("-l pw");
+  keys("Enter");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  ASSERT_TRUE(step("End Enter", "CONVERSION SPEC LIBRARY NAME")) << screen();
+  ASSERT_TRUE(step("F2", "a.lib")) << screen();
+  tmux("resize-window -t main -x 90 -y 28");
+  ASSERT_TRUE(wait_for([&] { return screen_row(24).find("CONVERSION SPEC LIBRARY NAME") == 0; })) << screen();
+  EXPECT_NE(screen().find(" a.lib"), std::string::npos) << "the pick window is still open:\n" << screen();
+  keys("Enter");
+  ASSERT_TRUE(wait_for([&] { return screen_row(24).find("CONVERSION SPEC LIBRARY NAME a.lib") == 0; })) << screen();
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen_row(24).find("ADMIN  STYLES") == 0; })) << screen();
+  keys("q Enter");
+  EXPECT_EQ(exit_status(), "0\n");
+}
+
+// A password typed at the console never leaves the terminal without echo:
+// Ctrl-C and a termination signal put the modes back before the end.
+TEST_F(TmuxTest, ThePasswordPromptPutsTheTerminalBack) {
+  for (const bool terminate : {false, true}) {
+    SCOPED_TRACE(terminate ? "SIGTERM" : "Ctrl-C");
+    // The pane's shell lives on after Ctrl-C to record what the program left.
+    start("-chpwd super", "-x 80 -y 25", "", "trap '' INT; ");
+    ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
+    ASSERT_TRUE(wait_for([&] { return pane_settings().find(" -echo ") != std::string::npos; }));
+    keys("-l pw");
+    if (terminate) {
+      // The program is the shell's child in the pane; signalled by pid, not by name.
+      ASSERT_EQ(std::system(("pkill -TERM -P " + pane_shell()).c_str()), 0);
+    } else {
+      keys("C-c");
+    }
+    EXPECT_EQ(exit_status(), terminate ? "143\n" : "130\n");
+    EXPECT_NE(terminal_settings().find(" echo "), std::string::npos) << terminal_settings();
+    EXPECT_EQ(screen().find("pw"), std::string::npos) << "the password never shows";
+    end_session();
+  }
 }
 
 }  // namespace
