@@ -525,5 +525,19 @@ TEST_F(TmuxTest, ThePasswordPromptPutsTheTerminalBack) {
   }
 }
 
+// Stopped at the password prompt (Ctrl-Z), the program puts the terminal's
+// modes back before it stops: the shell (with job control, so the stop is
+// a stop) finds echo on.
+TEST_F(TmuxTest, APasswordPromptStoppedByCtrlZLeavesEchoOn) {
+  start("-chpwd super", "-x 80 -y 25", "", "set -m; ");
+  ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
+  ASSERT_TRUE(wait_for([&] { return pane_settings().find(" -echo ") != std::string::npos; }));
+  keys("-l qz7");
+  keys("C-z");
+  EXPECT_EQ(exit_status(), "148\n") << "stopped by SIGTSTP";
+  EXPECT_NE(terminal_settings().find(" echo "), std::string::npos) << terminal_settings();
+  EXPECT_EQ(screen().find("qz7"), std::string::npos) << "what was typed never shows";
+}
+
 }  // namespace
 }  // namespace bk::test
