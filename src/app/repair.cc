@@ -41,7 +41,9 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   const RangeLock lock(file, LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
-  if (!lock.held()) return Status::error(std::string(kUserFileBusy));
+  if (!lock.held()) {
+    return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+  }
   UserHeaderBytes header_bytes{};
   if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) {
     return Status::error(std::string(kErrorOpeningUserFile));
@@ -60,6 +62,7 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
         mends.add(ChangeTrail::kUsers, label, format_text("record %zu, a free slot, showed a log-in: cleared", slot));
         break;
       case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+      case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
       case RecordWrite::kNotThatUser: break;  // a user took the slot meanwhile
       case RecordWrite::kDamaged: return Status::error(damaged_record_message(""));
       case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));

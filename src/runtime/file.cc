@@ -65,4 +65,11 @@ bool File::close() {
   return result == 0;
 }
 
+namespace {
+int g_last_lock_failure = 0;  // the program is single-threaded
+}  // namespace
+
+int last_lock_failure() { return g_last_lock_failure; }
+void note_lock_failure(int error) { g_last_lock_failure = error; }
+
 }  // namespace bk

@@ -1,6 +1,7 @@
 // An open file that closes itself, with whole-transfer reads and writes.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,11 +70,23 @@ class File {
 // The whole content of the file at `path`; nothing when it cannot be read.
 std::optional<std::string> read_whole_file(Platform& platform, const std::string& path);
 
+// A lock refused by another holder (EAGAIN, EACCES): the file is busy. Any
+// other refusal is a lock service that fails (ENOLCK over a network mount):
+// nobody holds anything, and waiting does not help.
+inline bool is_lock_conflict(int error) { return error == EAGAIN || error == EACCES; }
+
+// The system's error of the last lock that a lock service refused; noted by
+// note_lock_failure, for the words of the jobs.
+int last_lock_failure();
+void note_lock_failure(int error);
+
 // Holds a byte-range lock and releases it when it goes out of scope.
 class RangeLock {
  public:
   RangeLock(File& file, LockKind kind, std::int64_t offset, std::int64_t size)
-      : file_(file), offset_(offset), size_(size), held_(file.try_lock(kind, offset, size)) {}
+      : file_(file), offset_(offset), size_(size), held_(file.try_lock(kind, offset, size)), error_(held_ ? 0 : errno) {
+    if (!held_ && !is_lock_conflict(error_)) note_lock_failure(error_);
+  }
   ~RangeLock() {
     if (held_) file_.unlock(offset_, size_);
   }
@@ -81,12 +94,15 @@ class RangeLock {
   RangeLock& operator=(const RangeLock&) = delete;
 
   bool held() const { return held_; }
+  // Refused by another holder, not by a failing lock service.
+  bool busy() const { return !held_ && is_lock_conflict(error_); }
 
  private:
   File& file_;
   std::int64_t offset_;
   std::int64_t size_;
   bool held_;
+  int error_;
 };
 
 }  // namespace bk

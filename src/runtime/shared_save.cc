@@ -62,7 +62,11 @@ SaveLock::SaveLock(Platform& platform, const std::string& target, const std::opt
     file_ = File::create(platform, path, Creation::kKeep);
   }
   if (!file_.is_open()) return;
-  state_ = file_.try_lock(LockKind::kWrite, 0, 1) ? SaveLockState::kHeld : SaveLockState::kBusy;
+  if (file_.try_lock(LockKind::kWrite, 0, 1)) {
+    state_ = SaveLockState::kHeld;
+  } else {
+    state_ = is_lock_conflict(errno) ? SaveLockState::kBusy : SaveLockState::kLockFailed;
+  }
 }
 
 SaveLock::~SaveLock() {

@@ -28,7 +28,7 @@ std::string save_lock_name(const std::string& target);
 // of saves of `target_name` (a name without directory).
 bool is_scratch_name_of(const std::string& target_name, const std::string& name);
 
-enum class SaveLockState { kHeld, kBusy, kUnavailable };
+enum class SaveLockState { kHeld, kBusy, kLockFailed, kUnavailable };
 
 // The save lock of one save. Opening the lock file creates it when it is
 // missing, with the permissions, owner and group of `like` where given, so
@@ -40,8 +40,8 @@ class SaveLock {
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
 
-  // kBusy: another save holds it; kUnavailable: the lock file cannot be
-  // opened or made.
+  // kBusy: another save holds it; kLockFailed: the lock service refused it
+  // (no other holder); kUnavailable: the lock file cannot be opened or made.
   SaveLockState state() const { return state_; }
 
  private:

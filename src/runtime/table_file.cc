@@ -81,6 +81,7 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   switch (lock.state()) {
     case SaveLockState::kHeld: break;
     case SaveLockState::kBusy: return TableResult::kChanged;  // another save is replacing it now
+    case SaveLockState::kLockFailed: return TableResult::kLockFailed;
     case SaveLockState::kUnavailable: return TableResult::kCreateFailed;
   }
   remove_leftovers(platform, target);

@@ -52,6 +52,7 @@ enum class TableResult {
   // The file was replaced or changed since it was opened, or another save
   // of it is running: nothing was written.
   kChanged,
+  kLockFailed,  // the lock service refused the save lock (no other holder): nothing was written
 };
 
 namespace table_file_detail {

@@ -34,12 +34,13 @@ enum ErrorNumber : int {
   kErrorDamagedFile = 12,    // a styles file or library holds fewer records than its header counts
   kErrorChangedFile = 13,    // a save found its file replaced since it was opened, or saved by another now
   kErrorChangedUser = 14,    // the user's slot was freed or given to another user meanwhile: nothing written
+  kErrorLocksFailed = 15,    // the file system's lock service refused a lock (no other holder): nothing written
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 15> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 16> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {msg::kStylesFileMissing, 2, "XE9800"},
     {msg::kUnableToOpenLibrary, 2, ""},
@@ -55,6 +56,7 @@ inline constexpr std::array<ErrorHelpEntry, 15> kErrorHelpTable = {{
     {msg::kDamagedFile, 2, "XE9807"},
     {msg::kChangedFile, 2, "XE9808"},
     {msg::kChangedUser, 2, "XE9809"},
+    {msg::kLocksFailed, 2, "XE9810"},
 }};
 
 // The number of error records after record 0.
@@ -81,6 +83,7 @@ constexpr int table_file_error(TableResult result, int read_error, int write_err
     case TableResult::kCreateFailed: return kErrorCreateTemporary;
     case TableResult::kShortRead: return read_error;
     case TableResult::kChanged: return kErrorChangedFile;
+    case TableResult::kLockFailed: return kErrorLocksFailed;
     default: return write_error;
   }
 }

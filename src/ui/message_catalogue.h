@@ -9,7 +9,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 95;
+inline constexpr std::size_t kMessageCount = 96;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",                                                   // 0
@@ -107,6 +107,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "File is damaged",                                    // 92
     "File was changed by another workstation",            // 93
     "User was changed by another workstation",            // 94
+    "Locks do not work on this drive",                    // 95
 };
 
 // The catalogue's messages by name; each is its number in the catalogue.
@@ -206,6 +207,7 @@ inline constexpr std::uint16_t kWriteUserFile = 91;
 inline constexpr std::uint16_t kDamagedFile = 92;
 inline constexpr std::uint16_t kChangedFile = 93;
 inline constexpr std::uint16_t kChangedUser = 94;
+inline constexpr std::uint16_t kLocksFailed = 95;
 }  // namespace msg
 
 // The text of message `number`; the empty text for a number outside the catalogue.

@@ -3,6 +3,7 @@
 // one place, so that what is said in two places is said the same way.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ inline constexpr std::string_view kLogOutUsage = "Please use: bkadmin -logout un
 inline constexpr std::string_view kCreateUsage = "Bad parms. Use: sno rto muser tntdir [dir]";
 inline constexpr std::string_view kStylesFileDamaged = "Styles file is damaged";
 inline constexpr std::string_view kNoTerminal = "Error initializing menu system";
+
+// The words for a lock that the file system's lock service refused (not
+// another holder), with the system's error.
+inline std::string lock_failure_message(int error) {
+  return std::string("Locks do not work on this drive: ") + std::strerror(error);
+}
 
 // The words for a record of user `name` that could be neither written nor
 // put back as it was.

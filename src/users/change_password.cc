@@ -60,6 +60,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
                              [&](UserRecord& record) { set_user_password(record, uname, first, true, now); })) {
     case RecordWrite::kWritten: break;
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
     case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(uname));

@@ -110,6 +110,7 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
       context_.report(kErrorChangedUser);
       return HandlerResult::kEnd;
     case LogOut::kLockRefused: return HandlerResult::kStay;
+    case LogOut::kLockFailed: context_.report(kErrorLocksFailed); return HandlerResult::kStay;
     case LogOut::kOpenFailed: context_.report(kErrorOpenUserFile); return HandlerResult::kStay;
     case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;
     case LogOut::kDamaged:
@@ -125,9 +126,17 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
   Platform& platform = user_file.platform();
   File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) return LogOut::kOpenFailed;
-  if (!attempts([&] { return file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize); })) {
-    return LogOut::kLockRefused;
-  }
+  // A lock service that fails is not asked again: nobody holds anything.
+  bool locked = false;
+  bool service_failed = false;
+  (void)attempts([&] {
+    locked = file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
+    service_failed = !locked && !is_lock_conflict(errno);
+    if (service_failed) note_lock_failure(errno);
+    return locked || service_failed;
+  });
+  if (service_failed) return LogOut::kLockFailed;
+  if (!locked) return LogOut::kLockRefused;
   InstallationFiles installation{user_file.path(), user_file.identity(), std::nullopt};
   {
     const HeldScanLock held(file);
@@ -160,6 +169,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
         // The slot was freed or given to somebody else meanwhile.
         case RecordWrite::kNotThatUser: return LogOut::kNotThatUser;
         case RecordWrite::kDamaged: return LogOut::kDamaged;
+        case RecordWrite::kLockFailed: return LogOut::kLockFailed;
         default: return LogOut::kWriteFailed;
       }
       // Logged out at the workstation meanwhile: that log out set the count
@@ -205,6 +215,7 @@ RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::stri
     case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
     case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
+    case LogOut::kLockFailed: return RecordWrite::kLockFailed;
     case LogOut::kDamaged: return RecordWrite::kDamaged;
     case LogOut::kOpenFailed:
     case LogOut::kWriteFailed: return RecordWrite::kFailed;
@@ -238,6 +249,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
     case LogOut::kNotLoggedIn:
     case LogOut::kNotThatUser: return Status::error(not_logged_in_message(name));
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case LogOut::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
     case LogOut::kWriteFailed: return Status::error(std::string(kErrorWritingUserFile));
     case LogOut::kDamaged: return Status::error(damaged_record_message(name));

@@ -39,6 +39,7 @@ enum class LogOut {
   kNotLoggedIn,
   kNotThatUser,  // the slot no longer holds the user: nothing was changed
   kLockRefused,  // another workstation kept the lock and no more tries were wanted
+  kLockFailed,   // the lock service refused a lock (no other holder): nothing more was written
   kOpenFailed,
   kWriteFailed,  // the record or the count could not be written
   kDamaged,      // the record could be neither written nor put back

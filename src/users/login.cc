@@ -50,7 +50,9 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
     File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
     RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
-    if (!lock.held()) return Status::error(std::string(kUserFileBusy));
+    if (!lock.held()) {
+      return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+    }
     found = scan_for_user(file, user, login);
   }  // unlocked and closed before anyone is asked for a password
   if (!found || !check_password(login.record, prompt)) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <span>
 
@@ -35,7 +36,11 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   }
   const std::optional<FileInfo> info = file.info();
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
-  if (!lock.held()) return {{"locked by another workstation: not checked"}};
+  if (!lock.held()) {
+    return {{lock.busy() ? std::string("locked by another workstation: not checked")
+                         : "its locks do not work on this drive (" + std::string(std::strerror(last_lock_failure())) +
+                               "): not checked"}};
+  }
   const std::int64_t length = file.length();
   std::vector<std::uint8_t> bytes;
   try {

@@ -20,6 +20,7 @@ Status write_failure(RecordWrite result, const std::string& name) {
   switch (result) {
     case RecordWrite::kWritten: return Status::ok();
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
+    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case RecordWrite::kNotThatUser: return Status::error(no_user_named_message(name));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
     case RecordWrite::kFailed: break;

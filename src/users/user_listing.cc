@@ -41,7 +41,9 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
     // The same lock as a log-in takes: no workstation is half way through
     // recording a log-in while the list is read.
     const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
-    if (!lock.held()) return Status::error(std::string(kUserFileBusy));
+    if (!lock.held()) {
+      return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+    }
     records = read_user_records(file);
   }
   if (!records) return Status::error(std::string(kErrorOpeningUserFile));

@@ -161,6 +161,7 @@ bool UserNamesVisit::save_user_list() {
   const std::int64_t now = context_.platform.now();
   bool failed = false;
   bool changed_meanwhile = false;  // a change not made: the user is gone from the slot
+  bool locks_failed = false;       // the drive's lock service refused a lock
   std::string damaged;  // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
@@ -172,6 +173,10 @@ bool UserNamesVisit::save_user_list() {
     });
     if (!locked) {
       entry.changed = false;  // the user gave this one change up
+      continue;
+    }
+    if (result == RecordWrite::kLockFailed) {
+      locks_failed = true;  // kept, to be tried again on the next leave
       continue;
     }
     if (result == RecordWrite::kFailed || result == RecordWrite::kDamaged) {
@@ -190,11 +195,12 @@ bool UserNamesVisit::save_user_list() {
   }
   if (failed) context_.report(kErrorWriteUserFile);
   if (changed_meanwhile) context_.report(kErrorChangedUser);
+  if (locks_failed) context_.report(kErrorLocksFailed);
   if (!damaged.empty()) {
     screen.notice(damaged_record_notice(damaged));
     screen.read_key();
   }
-  return !failed;
+  return !failed && !locks_failed;
 }
 
 void UserNamesVisit::record_in_trail(const UserEntry& entry) {

@@ -28,13 +28,13 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
   return restored ? RecordWrite::kFailed : RecordWrite::kDamaged;
 }
 
-enum class Claim { kWritten, kTaken, kRefused, kFailed, kDamaged };
+enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kFailed, kDamaged };
 
 // Writes `record` into `slot` if the slot is free under its lock.
 Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
   const std::int64_t offset = user_record_offset(slot);
   RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
-  if (!lock.held()) return Claim::kRefused;
+  if (!lock.held()) return lock.busy() ? Claim::kRefused : Claim::kLockFailed;
   UserRecordBytes before{};
   const bool whole = get_slot(file, offset, before);
   if (whole && !decode_user_record(before).name.empty()) return Claim::kTaken;
@@ -50,6 +50,7 @@ RecordWrite result_of(Claim claim) {
   switch (claim) {
     case Claim::kWritten: return RecordWrite::kWritten;
     case Claim::kRefused: return RecordWrite::kLockRefused;
+    case Claim::kLockFailed: return RecordWrite::kLockFailed;
     case Claim::kDamaged: return RecordWrite::kDamaged;
     default: return RecordWrite::kFailed;
   }
@@ -82,7 +83,7 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
   if (lock_from < end) {
     const std::int64_t from = std::max(offset, lock_from);
     lock.emplace(file, LockKind::kWrite, from, end - from);
-    if (!lock->held()) return RecordWrite::kLockRefused;
+    if (!lock->held()) return lock->busy() ? RecordWrite::kLockRefused : RecordWrite::kLockFailed;
   }
   if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};

@@ -17,6 +17,7 @@ namespace bk {
 enum class RecordWrite {
   kWritten,
   kLockRefused,  // nothing was written
+  kLockFailed,   // the lock service failed (not another holder): nothing was written
   kNotThatUser,  // the slot no longer holds the user named: nothing was written
   kFailed,       // the slot could not be read back or written; it holds what it held before
   kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged

@@ -127,6 +127,18 @@ TEST_F(SharedSaveTest, ASaveThatFindsItsLockHeldOrItsFileChangedWritesNothing) {
   }
 }
 
+// A lock service that fails is no save of another workstation: the save
+// says so (error 15 in the editors) and writes nothing.
+TEST_F(SharedSaveTest, ALockServiceThatFailsRefusesTheSave) {
+  SaveSource source = open_source();
+  platform_.lock_service_fails = true;
+  EXPECT_EQ(save(source, "N"), TableResult::kLockFailed);
+  EXPECT_EQ(read_bytes(target_), kOld);
+  EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{});
+  platform_.lock_service_fails = false;
+  EXPECT_EQ(save(source, "N"), TableResult::kDone) << "the visit can save once the locks work";
+}
+
 TEST_F(SharedSaveTest, ANewFileIsMadeOnlyWhereThereIsStillNone) {
   fs::remove(target_);
   SaveSource none;

@@ -98,7 +98,14 @@ int FaultyPlatform::sync(int fd) {
 }
 
 bool FaultyPlatform::try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) {
-  if (refuse_lock(kind, offset, length)) return false;
+  if (lock_service_fails) {
+    errno = ENOLCK;
+    return false;
+  }
+  if (refuse_lock(kind, offset, length)) {
+    errno = EAGAIN;
+    return false;
+  }
   return base_->try_lock(fd, kind, offset, length);
 }
 

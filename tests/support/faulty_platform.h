@@ -44,6 +44,8 @@ class FaultyPlatform : public Platform {
   bool fail_sync = false;
   std::function<bool(LockKind, std::int64_t offset, std::int64_t length)> refuse_lock =
       [](LockKind, std::int64_t, std::int64_t) { return false; };
+  // Every lock fails as a lock service that does not work fails (ENOLCK).
+  bool lock_service_fails = false;
   // Called after each successful write, e.g. to change the file behind the
   // program's back.
   std::function<void()> after_write = [] {};

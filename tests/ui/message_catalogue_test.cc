@@ -18,7 +18,8 @@ TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
   EXPECT_EQ(message_text(92), "File is damaged");
   EXPECT_EQ(message_text(93), "File was changed by another workstation");
   EXPECT_EQ(message_text(94), "User was changed by another workstation");
-  EXPECT_EQ(message_text(95), "");
+  EXPECT_EQ(message_text(95), "Locks do not work on this drive");
+  EXPECT_EQ(message_text(96), "");
   EXPECT_EQ(message_text(-1), "");
 }
 
@@ -55,6 +56,7 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
       {.error = 11, .message = 91, .key = "XE9806"}, {.error = 12, .message = 92, .key = "XE9807"},
       {.error = 13, .message = 93, .key = "XE9808"},
       {.error = 14, .message = 94, .key = "XE9809"},
+      {.error = 15, .message = 95, .key = "XE9810"},
   };
   for (const auto& c : cases) {
     const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
@@ -63,16 +65,17 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     EXPECT_EQ(entry.help_key, c.key) << c.error;
     EXPECT_LE(entry.help_key.size(), kHelpKeySize);
   }
-  EXPECT_EQ(kErrorHelpTable[0].message, 95);
+  EXPECT_EQ(kErrorHelpTable[0].message, 96);
   EXPECT_EQ(kErrorHelpTable[0].kind, 0x8000);
-  EXPECT_EQ(kErrorCount, 14);
+  EXPECT_EQ(kErrorCount, 15);
   EXPECT_EQ(error_text(3), "No specifications to modify");
   EXPECT_EQ(error_text(9), "Error opening user file");
   EXPECT_EQ(error_text(11), "Error writing user file");
   EXPECT_EQ(error_text(12), "File is damaged");
   EXPECT_EQ(error_text(13), "File was changed by another workstation");
   EXPECT_EQ(error_text(14), "User was changed by another workstation");
-  EXPECT_EQ(error_text(15), "");
+  EXPECT_EQ(error_text(15), "Locks do not work on this drive");
+  EXPECT_EQ(error_text(16), "");
 }
 
 }  // namespace
