@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/file.h"
+#include "runtime/mount_check.h"
 #include "runtime/paths.h"
 #include "runtime/table_check.h"
 #include "specs/spec_library_format.h"
@@ -52,6 +53,9 @@ std::size_t check_installation(Platform& platform, const std::string& user_file_
   FaultReport report(out);
   const UserFileCheck users = check_user_file(platform, user_file_path);
   report.add_all(user_file_path, users.faults);
+  if (const std::optional<std::string> warning = mount_lock_warning(platform, user_file_path)) {
+    report.add(user_file_path, *warning);
+  }
   if (!users.header) return report.count();
 
   const std::string& directory = users.header->tntdir;

@@ -7,6 +7,7 @@
 #include "app/installation_check.h"
 #include "app/options.h"
 #include "app/repair.h"
+#include "runtime/mount_check.h"
 #include "runtime/paths.h"
 #include "specs/library_listing.h"
 #include "runtime/console.h"
@@ -55,6 +56,9 @@ void create_job(Platform& platform, const Options& options) {
 }
 
 void change_password_job(Platform& platform, const Options& options) {
+  if (const std::optional<std::string> path = find_user_file(platform, program_state().program_name)) {
+    warn_of_local_locks(platform, *path);
+  }
   end_on_failure(change_password(platform, program_state().program_name, options.params, system_console()));
 }
 
@@ -84,6 +88,7 @@ void list_users_job(Platform& platform, const Options&) {
 
 void log_out_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
   if (options.params.empty()) exit_program(1, kLogOutUsage);
   (void)login_super(user_file);
   const std::string& name = options.params[0];
@@ -115,6 +120,7 @@ void say_done(const std::string& text) {
 
 void add_user_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
   const std::string& name = the_name(options, "-useradd");
   (void)login_super(user_file);
   if (const std::optional<std::string> refused = refused_user_name(name)) exit_program(1, *refused);
@@ -126,6 +132,7 @@ void add_user_job(Platform& platform, const Options& options) {
 
 void delete_user_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
   const std::string& name = the_name(options, "-userdel");
   (void)login_super(user_file);
   end_on_failure(delete_user_by_name(user_file, name));
@@ -136,6 +143,7 @@ void delete_user_job(Platform& platform, const Options& options) {
 // anything is left.
 void repair_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
   (void)login_super(user_file);
   std::size_t left = 0;
   const Status repaired = repair_installation(user_file, write_out, left);
@@ -167,6 +175,13 @@ const std::array<Job, 10> kJobs = {{
     {JobId::kRepair, "-repair", "", "mend what can be mended, then check as -verify", repair_job},
     {JobId::kListLibrary, "-liblist", "library", "list a library's specifications", list_library_job},
 }};
+
+void warn_of_local_locks(Platform& platform, const std::string& path) {
+  if (program_state().from_front_end) return;
+  if (const std::optional<std::string> warning = mount_lock_warning(platform, path)) {
+    write_to(stderr, program_state().program_name + ": warning: " + *warning + "\n");
+  }
+}
 
 std::string require_user_file(Platform& platform) {
   std::optional<std::string> path = find_user_file(platform, program_state().program_name);

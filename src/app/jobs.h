@@ -44,4 +44,9 @@ extern const std::array<Job, 10> kJobs;
 // is none.
 std::string require_user_file(Platform& platform);
 
+// Says once on standard error (not when started by the front end) that the
+// mount holding `path` keeps its locks local or carries none: a job that
+// writes there is not safe against other workstations.
+void warn_of_local_locks(Platform& platform, const std::string& path);
+
 }  // namespace bk

@@ -22,6 +22,7 @@ namespace {
 void interactive_mode(Platform& platform, const Options& options) {
   const std::string saved_directory = platform.current_directory();
   const std::string path = require_user_file(platform);
+  warn_of_local_locks(platform, path);
   catch_termination_signals();
   ProgramState& state = program_state();
   std::string why;

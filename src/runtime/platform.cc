@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <syslog.h>
 #include <unistd.h>
 #include <cerrno>
@@ -54,6 +55,8 @@ bool set_lock(int fd, short type, std::int64_t offset, std::int64_t length) {
 FileInfo info_from(const struct stat& st) {
   FileInfo info;
   info.device = static_cast<std::uint64_t>(st.st_dev);
+  info.device_major = static_cast<std::uint32_t>(major(st.st_dev));
+  info.device_minor = static_cast<std::uint32_t>(minor(st.st_dev));
   info.inode = static_cast<std::uint64_t>(st.st_ino);
   info.size = static_cast<std::int64_t>(st.st_size);
   info.modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;

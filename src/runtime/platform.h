@@ -28,6 +28,7 @@ enum class Whence { kStart, kEnd };
 // What the file system tells of one file.
 struct FileInfo {
   std::uint64_t device = 0;
+  std::uint32_t device_major = 0, device_minor = 0;  // as the mount table names the device
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   std::int64_t modified_ns = 0;   // nanoseconds since 1970
