@@ -61,9 +61,15 @@ pick_ms=$("$bin/menu_bench" --benchmark_filter=FilePick --benchmark_format=csv 2
 verdict "F2 pick over 20000 *.lib files, ms" "$(printf '%.1f' "$pick_ms")" 15
 
 # In-process time of the save itself, median of RUNS, reversed against in order.
-save_median() {  # LIBRARY
-  for ((i = 0; i < runs / 4 + 1; i++)); do "$bin/save_driver" library "$1" | awk '/save_us/ { print $2 }'; done |
-    sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+save_median() {  # LIBRARY: every run saves the library as it was made
+  local i out times=()
+  cp "$1" "$1.orig"
+  for ((i = 0; i < runs / 4 + 1; i++)); do
+    cp "$1.orig" "$1"  # the same input for every run, outside the timing
+    out=$("$bin/save_driver" library "$1") || { echo "FAIL: the save of $1" >&2; exit 1; }
+    times+=("$(awk '/save_us/ { print $2 }' <<<"$out")")
+  done
+  printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 "$bin/make_data_files" library ordered.lib 8192 4096
 "$bin/make_data_files" library-reversed reversed.lib 8192 4096
