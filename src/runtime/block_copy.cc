@@ -7,6 +7,9 @@ namespace bk {
 namespace {
 
 constexpr std::size_t kMinimumCopyBuffer = std::size_t{64} * 1024;
+// Runs shorter than this are batched; a batch reads at most this much.
+constexpr std::size_t kBatchedRun = std::size_t{64} * 1024;
+constexpr std::size_t kBatchBytes = std::size_t{1024} * 1024;
 
 BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
                    File& target) {
@@ -36,19 +39,56 @@ BlockCopy BlockStream::add(std::int64_t offset, std::size_t length, std::int64_t
     run_length_ += length;
     return BlockCopy::kCopied;
   }
-  const BlockCopy result = finish();
+  const BlockCopy result = run_length_ == 0 ? BlockCopy::kCopied : copy({run_offset_, run_length_, run_target_});
   run_offset_ = offset;
   run_length_ = length;
   run_target_ = target_offset;
   return result;
 }
 
-BlockCopy BlockStream::finish() {
-  if (run_length_ == 0) return BlockCopy::kCopied;
-  if (run_target_ >= 0 && !target_.seek_to(run_target_)) return BlockCopy::kShortWrite;
-  const BlockCopy result = copy_run(source_, run_offset_, run_length_, buffer_, target_);
-  run_length_ = 0;
+BlockCopy BlockStream::copy(const Piece& run) {
+  if (run.target >= 0 && run.length < kBatchedRun) {
+    const bool follows = batch_.empty() || batch_.back().target + static_cast<std::int64_t>(batch_.back().length) ==
+                                               run.target;
+    if (!follows || batch_length_ + run.length > kBatchBytes) {
+      if (const BlockCopy flushed = flush_batch(); flushed != BlockCopy::kCopied) return flushed;
+    }
+    batch_.push_back(run);
+    batch_length_ += run.length;
+    return BlockCopy::kCopied;
+  }
+  if (const BlockCopy flushed = flush_batch(); flushed != BlockCopy::kCopied) return flushed;
+  if (run.target >= 0 && !target_.seek_to(run.target)) return BlockCopy::kShortWrite;
+  return copy_run(source_, run.source, run.length, buffer_, target_);
+}
+
+BlockCopy BlockStream::flush_batch() {
+  if (batch_.empty()) return BlockCopy::kCopied;
+  if (buffer_.size() < batch_length_) buffer_.resize(batch_length_);
+  const std::span<std::uint8_t> gathered(buffer_.data(), batch_length_);
+  BlockCopy result = BlockCopy::kCopied;
+  std::size_t at = 0;
+  for (const Piece& piece : batch_) {
+    if (source_.read_fully_at(gathered.subspan(at, piece.length), piece.source) != piece.length) {
+      result = BlockCopy::kShortRead;
+      break;
+    }
+    at += piece.length;
+  }
+  if (result == BlockCopy::kCopied && target_.write_fully_at(gathered, batch_.front().target) != gathered.size()) {
+    result = BlockCopy::kShortWrite;
+  }
+  batch_.clear();
+  batch_length_ = 0;
   return result;
+}
+
+BlockCopy BlockStream::finish() {
+  BlockCopy result = BlockCopy::kCopied;
+  if (run_length_ > 0) result = copy({run_offset_, run_length_, run_target_});
+  run_length_ = 0;
+  if (result != BlockCopy::kCopied) return result;
+  return flush_batch();
 }
 
 bool copy_file(Platform& platform, const std::string& from, File& out) {

@@ -30,12 +30,27 @@ class BlockStream {
   [[nodiscard]] BlockCopy finish();
 
  private:
+  // A run of the source, for its place in the target.
+  struct Piece {
+    std::int64_t source;
+    std::size_t length;
+    std::int64_t target;
+  };
+  // Copies a run that joined no neighbour: a long one inside the kernel;
+  // short ones that follow each other in the target (a library whose
+  // directory is in another order than its blocks) are gathered, each read
+  // where it lies, and written in one piece.
+  [[nodiscard]] BlockCopy copy(const Piece& run);
+  [[nodiscard]] BlockCopy flush_batch();
+
   File& source_;
   File& target_;
   std::vector<std::uint8_t>& buffer_;
   std::int64_t run_offset_ = 0;
   std::size_t run_length_ = 0;
   std::int64_t run_target_ = -1;
+  std::vector<Piece> batch_;  // short runs back to back in the target
+  std::size_t batch_length_ = 0;
 };
 
 // Copies the whole file `from` into `out` (empty, open for writing), gives

@@ -34,6 +34,28 @@ std::size_t File::write_fully(std::span<const std::uint8_t> data) {
   return done;
 }
 
+std::size_t File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < buffer.size()) {
+    const std::int64_t n = platform_->read_at(fd_, buffer.data() + done, buffer.size() - done,
+                                              offset + static_cast<std::int64_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::size_t File::write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    const std::int64_t n = platform_->write_at(fd_, data.data() + done, data.size() - done,
+                                               offset + static_cast<std::int64_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size) {
   std::size_t done = 0;
   while (done < size) {

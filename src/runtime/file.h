@@ -44,6 +44,12 @@ class File {
   // Writes all of `data` unless an error stops it; the number of bytes
   // written, so a short count means the write failed.
   [[nodiscard]] std::size_t write_fully(std::span<const std::uint8_t> data);
+  // Reads until `buffer` is full from `offset` on, the position left where
+  // it was; the number of bytes read.
+  [[nodiscard]] std::size_t read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset);
+  // Writes all of `data` at `offset`, the position left where it was; the
+  // number of bytes written, so a short count means the write failed.
+  [[nodiscard]] std::size_t write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset);
   // Appends `size` bytes from `offset` of `source` at the current position
   // inside the kernel, as far as it goes; the number of bytes copied.
   [[nodiscard]] std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);

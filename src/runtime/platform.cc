@@ -104,6 +104,12 @@ class SystemPlatform final : public Platform {
   std::int64_t write(int fd, const void* buffer, std::size_t size) override {
     return retry_on_eintr([&] { return ::write(fd, buffer, size); });
   }
+  std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) override {
+    return retry_on_eintr([&] { return ::pwrite(fd, buffer, size, static_cast<off_t>(offset)); });
+  }
+  std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
+    return retry_on_eintr([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
+  }
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override {
     auto offset = static_cast<off64_t>(from_offset);
     return retry_on_eintr([&] { return ::copy_file_range(from_fd, &offset, to_fd, nullptr, size, 0); });

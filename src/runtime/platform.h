@@ -76,6 +76,9 @@ class Platform {
   // -1 on error. Interrupted calls are retried.
   virtual std::int64_t read(int fd, void* buffer, std::size_t size) = 0;
   virtual std::int64_t write(int fd, const void* buffer, std::size_t size) = 0;
+  // One transfer to `offset`, the file's position left where it was.
+  virtual std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) = 0;
+  virtual std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) = 0;
   // Copies up to `size` bytes from offset `from_offset` of `from_fd` to the
   // current position of `to_fd` inside the kernel; the count copied, 0 at
   // the end of `from_fd`, -1 on error (also where the file systems cannot

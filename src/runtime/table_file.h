@@ -57,13 +57,6 @@ enum class TableResult {
 
 namespace table_file_detail {
 
-// Where a block of the source goes in the copy.
-struct Placement {
-  std::int64_t source;
-  std::size_t length;
-  std::int64_t target;
-};
-
 // Reads `count` records of `record_size` bytes from `offset` of `source`.
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
                          std::vector<std::uint8_t>& records);
@@ -124,33 +117,27 @@ template <class Layout>
                                       const std::vector<typename Layout::Entry>& entries) {
   table_file_detail::TableCopy copy(source, out, Layout::largest_block(loaded));
   if (const TableResult begun = copy.begin(Layout::kHeaderSize); begun != TableResult::kDone) return begun;
-  // The new layout is known before any data moves, so the blocks are copied
-  // in the order they lie in the source (reads in one pass, neighbours
-  // joined) to their places in the copy.
+  // The blocks go in the copy's order: those that follow each other in the
+  // source join into one run copied in the kernel (a file as the writer
+  // made it is one run); the others are gathered and written in large
+  // pieces, so a file whose table is in another order than its blocks
+  // costs one read call per block, not a seek and a copy.
   std::vector<std::uint8_t> records;
-  std::vector<table_file_detail::Placement> placements;
   std::uint32_t running = Layout::kHeaderSize;
   std::size_t slot = 0;
   try {
     const auto kept = static_cast<std::size_t>(
         std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Layout::deleted(e); }));
     records.resize(kept * Layout::kRecordSize);
-    placements.reserve(kept);
     for (const auto& e : entries) {
       if (Layout::deleted(e)) continue;
       Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
-      placements.push_back({Layout::block_offset(e), Layout::block_length(e), running});
+      const TableResult added = copy.add_block(Layout::block_offset(e), Layout::block_length(e), running);
+      if (added != TableResult::kDone) return added;
       running += Layout::block_length(e);
     }
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
-  }
-  std::stable_sort(placements.begin(), placements.end(),
-                   [](const auto& a, const auto& b) { return a.source < b.source; });
-  for (const auto& p : placements) {
-    if (const TableResult added = copy.add_block(p.source, p.length, p.target); added != TableResult::kDone) {
-      return added;
-    }
   }
   const auto header = Layout::encode_header(Layout::rewritten(loaded, running, static_cast<std::uint16_t>(slot)));
   return copy.finish(running, records, header);

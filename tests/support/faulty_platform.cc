@@ -65,6 +65,14 @@ std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size)
   return n;
 }
 
+std::int64_t FaultyPlatform::write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
+  const std::size_t allowed = allowed_bytes(size);
+  if (allowed == 0 && size > 0) return -1;
+  const std::int64_t n = base_->write_at(fd, buffer, allowed, offset);
+  wrote(n);
+  return n;
+}
+
 std::int64_t FaultyPlatform::copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) {
   if (refuse_copy_range) {
     errno = EXDEV;

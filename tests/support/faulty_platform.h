@@ -58,7 +58,11 @@ class FaultyPlatform : public Platform {
   int create(const std::string& path, std::uint32_t permissions, Creation how) override;
   int close(int fd) override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
+  std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
+    return base_->read_at(fd, buffer, size, offset);
+  }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
+  std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) override;
   // Counts and fails like a write.
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
