@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <span>
 
 #include "runtime/coding.h"
@@ -72,7 +72,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
     faults.push_back(format_text("%zu bytes of a partial record at its end (slot %zu)", tail, count));
   }
   const std::int64_t now = platform.now();
-  std::map<std::string, std::size_t> first_slot;
+  std::unordered_map<std::string, std::size_t> first_slot;
   int logged_in = 0;
   namespace r = user_record_layout;
   const auto records = std::span<std::uint8_t>(bytes).subspan(kUserFileHeaderSize);
@@ -85,19 +85,20 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
       if (record.login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
       continue;
     }
-    const std::string who = format_text("record %zu (%s): ", slot, escape_text(name).c_str());
-    if (!terminated(record_bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who + "the name has no terminator");
+    // The words that name the record, made only for a fault.
+    const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
+    if (!terminated(record_bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
     if (!terminated(record_bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
-      faults.push_back(who + "the log-in file has no terminator");
+      faults.push_back(who() + "the log-in file has no terminator");
     }
     if (const auto [it, added] = first_slot.emplace(name, slot); !added) {
-      faults.push_back(who + format_text("the same name as record %zu", it->second));
+      faults.push_back(who() + format_text("the same name as record %zu", it->second));
     }
-    if (record.stamp > now) faults.push_back(who + "stamped in the future, " + time_text(platform, record.stamp));
+    if (record.stamp > now) faults.push_back(who() + "stamped in the future, " + time_text(platform, record.stamp));
     if (record.login_time != 0) {
       ++logged_in;
       if (record.login_time > now) {
-        faults.push_back(who + "logged in in the future, " + time_text(platform, record.login_time));
+        faults.push_back(who() + "logged in in the future, " + time_text(platform, record.login_time));
       }
     }
   }
