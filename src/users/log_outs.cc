@@ -229,13 +229,13 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   {
     File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
-    const std::optional<std::vector<UserRecord>> records = read_user_records(file);
-    if (!records) return Status::error(std::string(kErrorOpeningUserFile));
-    for (std::size_t i = 0; i < records->size() && !item; ++i) {
-      const UserRecord& record = (*records)[i];
-      if (name.empty() || stored_user_name(record) != name) continue;
-      if (record.login_time == 0) return Status::error(not_logged_in_message(name));
-      item = LogoutItem{static_cast<std::uint32_t>(i), name, record.login_file};
+    // Streamed, as the log-in finds its user: memory does not grow with the file.
+    if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
+      return Status::error(std::string(kErrorOpeningUserFile));
+    }
+    if (const std::optional<FoundUser> found = find_user_record(file, name)) {
+      if (found->record.login_time == 0) return Status::error(not_logged_in_message(name));
+      item = LogoutItem{found->slot, name, found->record.login_file};
     }
   }
   if (!item) return Status::error(no_user_named_message(name));

@@ -6,40 +6,20 @@
 #include "runtime/coding.h"
 #include "runtime/file.h"
 #include "runtime/paths.h"
+#include "users/user_file_reader.h"
 
 namespace bk {
 namespace {
-
-// Records are scanned through one large buffer: a file of thousands of
-// users is read in a few transfers, not one per record.
-constexpr std::size_t kScanRecordsPerRead = 1024;
 
 bool scan_for_user(File& file, std::string_view user, Login& login) {
   UserHeaderBytes header_bytes{};
   if (file.read_fully(header_bytes) != header_bytes.size()) return false;
   login.header = decode_user_header(header_bytes);
-
-  std::vector<std::uint8_t> buffer(kScanRecordsPerRead * kUserRecordSize);
-  std::uint32_t first_slot = 0;
-  for (;;) {
-    const std::size_t got = file.read_fully(buffer);
-    const std::size_t whole = got / kUserRecordSize;
-    for (std::size_t i = 0; i < whole; ++i) {
-      const auto bytes = record_slot<kUserRecordSize>(buffer, i);
-      // Compare the name before decoding the whole record.
-      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset, user_record_layout::kNameSize);
-      // As the writer keeps it: at most 27 characters. An empty name names
-      // nobody, not a free slot.
-      const auto end = std::find(name.begin(), name.end() - 1, std::uint8_t{0});
-      if (!user.empty() && std::equal(name.begin(), end, user.begin(), user.end())) {
-        login.record = decode_user_record(bytes);
-        login.slot = first_slot + static_cast<std::uint32_t>(i);
-        return true;
-      }
-    }
-    if (got < buffer.size()) return false;
-    first_slot += static_cast<std::uint32_t>(whole);
-  }
+  std::optional<FoundUser> found = find_user_record(file, user);
+  if (!found) return false;
+  login.record = std::move(found->record);
+  login.slot = found->slot;
+  return true;
 }
 
 }  // namespace

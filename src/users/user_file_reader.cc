@@ -1,5 +1,6 @@
 #include "users/user_file_reader.h"
 
+#include <algorithm>
 #include <new>
 
 #include "runtime/coding.h"
@@ -28,6 +29,28 @@ std::optional<std::vector<UserRecord>> read_user_records(File& file) {
 
 std::string stored_user_name(const UserRecord& record) {
   return record.name.substr(0, user_record_layout::kNameSize - 1);
+}
+
+std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
+  constexpr std::size_t kRecordsPerRead = 1024;
+  if (user.empty()) return std::nullopt;
+  std::vector<std::uint8_t> buffer(kRecordsPerRead * kUserRecordSize);
+  std::uint32_t first_slot = 0;
+  for (;;) {
+    const std::size_t got = file.read_fully(buffer);
+    const std::size_t whole = got / kUserRecordSize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      const auto bytes = record_slot<kUserRecordSize>(buffer, i);
+      // The name first, before decoding the whole record.
+      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset, user_record_layout::kNameSize);
+      const auto end = std::find(name.begin(), name.end() - 1, std::uint8_t{0});
+      if (std::equal(name.begin(), end, user.begin(), user.end())) {
+        return FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)};
+      }
+    }
+    if (got < buffer.size()) return std::nullopt;
+    first_slot += static_cast<std::uint32_t>(whole);
+  }
 }
 
 bool shows_log_in(const UserRecord& record) { return record.login_time != 0 && !record.name.empty(); }

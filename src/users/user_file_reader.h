@@ -19,6 +19,18 @@ std::optional<std::vector<UserRecord>> read_user_records(File& file);
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
 
+struct FoundUser {
+  std::uint32_t slot = 0;
+  UserRecord record;
+};
+
+// The first record named `user` (exactly, as the writer keeps it: at most
+// 27 characters), read from the file's position on, which must be the
+// first record, in large pieces: a file of thousands of users is read in a
+// few transfers and never held whole. An empty name names nobody, not a
+// free slot. Nothing when there is none.
+std::optional<FoundUser> find_user_record(File& file, std::string_view user);
+
 // A user's record (not a free slot) that shows a log-in: what the header's
 // count of users logged in counts.
 bool shows_log_in(const UserRecord& record);

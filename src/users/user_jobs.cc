@@ -75,11 +75,10 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name) {
   std::optional<std::uint32_t> slot;
   {
     File file = user_file.open(OpenMode::kRead);
-    const std::optional<std::vector<UserRecord>> records = records_of(file);
-    if (!records) return Status::error(std::string(kErrorOpeningUserFile));
-    for (std::size_t i = 0; i < records->size() && !slot; ++i) {
-      if (!name.empty() && stored_user_name((*records)[i]) == name) slot = static_cast<std::uint32_t>(i);
+    if (!file.is_open() || !file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
+      return Status::error(std::string(kErrorOpeningUserFile));
     }
+    if (const std::optional<FoundUser> found = find_user_record(file, name)) slot = found->slot;
   }
   if (!slot) return Status::error(no_user_named_message(name));
   const RecordWrite deleted = delete_user(user_file, *slot, name);
