@@ -71,17 +71,13 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   const std::optional<int> logged_in = count_logged_in(file);
   if (!logged_in) return Status::error(std::string(kErrorOpeningUserFile));
   // The count is one signed byte.
-  const auto count = static_cast<std::uint8_t>(std::min(*logged_in, 127));
-  const auto was = static_cast<std::int8_t>(header_bytes[user_header_layout::kLoggedInCountOffset]);
-  if (header_bytes[user_header_layout::kLoggedInCountOffset] != count) {
-    const std::array<std::uint8_t, 1> bytes{count};
-    if (!file.seek_to(user_header_layout::kLoggedInCountOffset) || file.write_fully(bytes) != bytes.size() ||
-        !file.sync()) {
-      return Status::error(std::string(kErrorWritingUserFile));
-    }
+  const int stored = header_bytes[user_header_layout::kLoggedInCountOffset];
+  const int was = stored > 127 ? stored - 256 : stored;
+  const int now = std::min(*logged_in, 127);  // what the count's one signed byte holds
+  if (!write_logged_in_count(file, header_bytes, *logged_in)) return Status::error(std::string(kErrorWritingUserFile));
+  if (was != now) {
     mends.add(ChangeTrail::kUsers, label,
-              format_text("the header counted %d users logged in, now %d, the records that show a log-in", was,
-                          static_cast<int>(count)));
+              format_text("the header counted %d users logged in, now %d, the records that show a log-in", was, now));
   }
   return Status::ok();
 }

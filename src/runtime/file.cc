@@ -14,46 +14,46 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
-std::size_t File::read_fully(std::span<std::uint8_t> buffer) {
+namespace {
+
+// Repeats `transfer(done)` (which moves what is left after `done` bytes and
+// answers the count, 0 or less to stop) until `size` bytes have moved; the
+// number that did.
+template <class Transfer>
+std::size_t transfer_fully(std::size_t size, Transfer transfer) {
   std::size_t done = 0;
-  while (done < buffer.size()) {
-    const std::int64_t n = platform_->read(fd_, buffer.data() + done, buffer.size() - done);
+  while (done < size) {
+    const std::int64_t n = transfer(done);
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
   return done;
+}
+
+}  // namespace
+
+std::size_t File::read_fully(std::span<std::uint8_t> buffer) {
+  return transfer_fully(buffer.size(), [&](std::size_t done) {
+    return platform_->read(fd_, buffer.data() + done, buffer.size() - done);
+  });
 }
 
 std::size_t File::write_fully(std::span<const std::uint8_t> data) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const std::int64_t n = platform_->write(fd_, data.data() + done, data.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return transfer_fully(
+      data.size(), [&](std::size_t done) { return platform_->write(fd_, data.data() + done, data.size() - done); });
 }
 
 std::size_t File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    const std::int64_t n = platform_->read_at(fd_, buffer.data() + done, buffer.size() - done,
-                                              offset + static_cast<std::int64_t>(done));
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return transfer_fully(buffer.size(), [&](std::size_t done) {
+    return platform_->read_at(fd_, buffer.data() + done, buffer.size() - done,
+                              offset + static_cast<std::int64_t>(done));
+  });
 }
 
 std::size_t File::write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const std::int64_t n = platform_->write_at(fd_, data.data() + done, data.size() - done,
-                                               offset + static_cast<std::int64_t>(done));
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return transfer_fully(data.size(), [&](std::size_t done) {
+    return platform_->write_at(fd_, data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));
+  });
 }
 
 std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size) {

@@ -181,16 +181,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
     UserHeaderBytes header_bytes{};
     if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) return LogOut::kWriteFailed;
     const std::optional<int> logged_in = count_logged_in(file);
-    if (!logged_in) return LogOut::kWriteFailed;
-    // The count is one signed byte.
-    const auto count = static_cast<std::uint8_t>(std::min(*logged_in, 127));
-    if (header_bytes[user_header_layout::kLoggedInCountOffset] != count) {
-      const std::array<std::uint8_t, 1> bytes{count};
-      if (!file.seek_to(user_header_layout::kLoggedInCountOffset) || file.write_fully(bytes) != bytes.size() ||
-          !file.sync()) {
-        return LogOut::kWriteFailed;
-      }
-    }
+    if (!logged_in || !write_logged_in_count(file, header_bytes, *logged_in)) return LogOut::kWriteFailed;
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
   // Only once the cleared record is written.
@@ -199,9 +190,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
     const LoginFileRemoval removal = remove_login_file(platform, installation, item.login_file);
     item.login_file_kept_because = removal.kept_because;
     line += ", log-in file " + trail_name(item.login_file);
-    line += removal.removed                ? " removed"
-            : removal.kept_because.empty() ? " missing"
-                                           : " kept: " + removal.kept_because;
+    line += removal.removed ? " removed" : removal.kept_because.empty() ? " missing" : " kept: " + removal.kept_because;
   }
   platform.log_change(ChangeTrail::kUsers, line);
   return LogOut::kLoggedOut;

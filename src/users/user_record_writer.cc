@@ -1,6 +1,7 @@
 #include "users/user_record_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -157,6 +158,14 @@ RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_byte
         record.login_file.clear();
       },
       nullptr, true);
+}
+
+bool write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in) {
+  const auto count = static_cast<std::uint8_t>(std::clamp(logged_in, 0, 127));
+  if (header[user_header_layout::kLoggedInCountOffset] == count) return true;
+  const std::array<std::uint8_t, 1> bytes{count};
+  return file.seek_to(user_header_layout::kLoggedInCountOffset) && file.write_fully(bytes) == bytes.size() &&
+         file.sync();
 }
 
 }  // namespace bk

@@ -64,4 +64,11 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 // kNotThatUser when a user holds the slot now.
 [[nodiscard]] RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot);
 
+// Sets the header's count of users logged in to `logged_in` (the records
+// that show a log-in), at most 127, the largest its one signed byte holds;
+// `header` is the header as read under the caller's write lock on bytes 0
+// to 9 999. Written and flushed only when it differs; false when that write
+// failed.
+[[nodiscard]] bool write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in);
+
 }  // namespace bk
