@@ -10,4 +10,4 @@ changes=${2:-1000}
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 BKADMIN_CONTENTION="${processes}x${changes}" TZ=UTC LANG=C \
-  build/release/tests/e2e/e2e_test --gtest_filter='ContentionTest.*' | grep -E 'processes x|OK|FAILED'
+  build/release/tests/e2e/e2e_test --gtest_filter='ContentionTest.*' | grep -E 'attempts|OK|FAILED'

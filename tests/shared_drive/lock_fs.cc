@@ -1,0 +1,294 @@
+// A network drive for the tests: a FUSE file system that passes every call
+// through to one backing directory, as a file server would. Mounted twice
+// over the same directory, each mount stands for one workstation's client.
+//
+//   bk_lock_fs carry|local|fail BACKING MOUNTPOINT
+//
+// carry: record locks go to the "server": each open of a file through the
+//   mount has its own open of the backing file, and its locks are taken
+//   there, so locks through one mount are seen through every other.
+// local: the file system has no lock call, so the kernel keeps each
+//   mount's locks to itself (a client mounted without server locking).
+// fail:  every lock call fails with ENOLCK, as when the remote locking
+//   protocol breaks down.
+//
+// Nothing is cached: every read and every attribute comes from the backing
+// directory, so one mount sees at once what another wrote.
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace fs {
+
+enum class Locks { kCarry, kLocal, kFail };
+
+int g_root = -1;  // the backing directory
+
+// One open of a file through the mount. Its reads and writes go through
+// one backing open; the locks of each lock owner (a process for classic
+// record locks, the open itself for open-file-description locks) through
+// another open of their own, so that the server keeps them apart exactly
+// as the client's kernel would, and dropping one owner's locks (at a
+// close by that process) leaves the others'.
+struct OpenFile {
+  int fd = -1;
+  int access = O_RDONLY;
+  std::mutex mutex;
+  std::map<uint64_t, int> lock_fds;  // by lock owner
+
+  ~OpenFile() {
+    for (const auto& [owner, lock_fd] : lock_fds) ::close(lock_fd);
+    if (fd >= 0) ::close(fd);
+  }
+  // The backing open that holds `owner`'s locks; -1 with errno set.
+  int lock_fd(uint64_t owner) {
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (const auto found = lock_fds.find(owner); found != lock_fds.end()) return found->second;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int opened = ::open(self.c_str(), access | O_CLOEXEC);
+    if (opened >= 0) lock_fds[owner] = opened;
+    return opened;
+  }
+};
+
+std::mutex g_files_mutex;
+std::map<uint64_t, std::unique_ptr<OpenFile>> g_files;  // by file handle
+uint64_t g_next_handle = 1;
+
+uint64_t keep_open(int fd, int flags) {
+  auto file = std::make_unique<OpenFile>();
+  file->fd = fd;
+  file->access = flags & O_ACCMODE;
+  const std::lock_guard<std::mutex> hold(g_files_mutex);
+  const uint64_t handle = g_next_handle++;
+  g_files[handle] = std::move(file);
+  return handle;
+}
+
+OpenFile& file_of(const fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(g_files_mutex);
+  return *g_files.at(fi->fh);
+}
+
+int fd_of(const fuse_file_info* fi) { return file_of(fi).fd; }
+
+// Paths arrive as "/a/b"; every call is made relative to the backing directory.
+std::string rel(const char* path) { return path[1] == '\0' ? std::string(".") : std::string(path + 1); }
+
+int result(int r) { return r < 0 ? -errno : 0; }
+
+void* init(fuse_conn_info*, fuse_config* cfg) {
+  cfg->use_ino = 1;
+  cfg->hard_remove = 1;  // no hidden names for removed open files
+  cfg->nullpath_ok = 1;
+  cfg->direct_io = 1;
+  cfg->entry_timeout = 0;
+  cfg->attr_timeout = 0;
+  cfg->negative_timeout = 0;
+  cfg->kernel_cache = 0;
+  return nullptr;
+}
+
+int getattr(const char* path, struct stat* st, fuse_file_info* fi) {
+  if (fi != nullptr) return result(::fstat(fd_of(fi), st));
+  return result(::fstatat(g_root, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+}
+
+int access(const char* path, int mask) { return result(::faccessat(g_root, rel(path).c_str(), mask, 0)); }
+
+int readlink(const char* path, char* buffer, size_t size) {
+  const ssize_t n = ::readlinkat(g_root, rel(path).c_str(), buffer, size - 1);
+  if (n < 0) return -errno;
+  buffer[n] = '\0';
+  return 0;
+}
+
+int opendir(const char* path, fuse_file_info* fi) {
+  const int fd = ::openat(g_root, rel(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  fi->fh = static_cast<uint64_t>(fd);
+  return 0;
+}
+
+int readdir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* fi, fuse_readdir_flags) {
+  const int fd = ::dup(static_cast<int>(fi->fh));
+  if (fd < 0) return -errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return -errno;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (fill(buffer, entry->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+int releasedir(const char*, fuse_file_info* fi) { return result(::close(static_cast<int>(fi->fh))); }
+
+int fsyncdir(const char*, int, fuse_file_info* fi) { return result(::fsync(static_cast<int>(fi->fh))); }
+
+int mkdir(const char* path, mode_t mode) { return result(::mkdirat(g_root, rel(path).c_str(), mode)); }
+int unlink(const char* path) { return result(::unlinkat(g_root, rel(path).c_str(), 0)); }
+int rmdir(const char* path) { return result(::unlinkat(g_root, rel(path).c_str(), AT_REMOVEDIR)); }
+int symlink(const char* target, const char* path) { return result(::symlinkat(target, g_root, rel(path).c_str())); }
+int link(const char* from, const char* to) {
+  return result(::linkat(g_root, rel(from).c_str(), g_root, rel(to).c_str(), 0));
+}
+int rename(const char* from, const char* to, unsigned int flags) {
+  return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags));
+}
+
+int chmod(const char* path, mode_t mode, fuse_file_info* fi) {
+  if (fi != nullptr) return result(::fchmod(fd_of(fi), mode));
+  return result(::fchmodat(g_root, rel(path).c_str(), mode, 0));
+}
+
+int chown(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
+  if (fi != nullptr) return result(::fchown(fd_of(fi), uid, gid));
+  return result(::fchownat(g_root, rel(path).c_str(), uid, gid, AT_SYMLINK_NOFOLLOW));
+}
+
+int truncate(const char* path, off_t size, fuse_file_info* fi) {
+  if (fi != nullptr) return result(::ftruncate(fd_of(fi), size));
+  const int fd = ::openat(g_root, rel(path).c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int r = result(::ftruncate(fd, size));
+  ::close(fd);
+  return r;
+}
+
+int utimens(const char* path, const struct timespec times[2], fuse_file_info* fi) {
+  if (fi != nullptr) return result(::futimens(fd_of(fi), times));
+  return result(::utimensat(g_root, rel(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int open(const char* path, fuse_file_info* fi) {
+  const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  fi->fh = keep_open(fd, fi->flags);
+  return 0;
+}
+
+int create(const char* path, mode_t mode, fuse_file_info* fi) {
+  const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CREAT | O_CLOEXEC, mode);
+  if (fd < 0) return -errno;
+  fi->fh = keep_open(fd, fi->flags);
+  return 0;
+}
+
+int read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+  const ssize_t n = ::pread(fd_of(fi), buffer, size, offset);
+  return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+  const ssize_t n = ::pwrite(fd_of(fi), buffer, size, offset);
+  return n < 0 ? -errno : static_cast<int>(n);
+}
+
+int statfs(const char*, struct statvfs* st) { return result(::fstatvfs(g_root, st)); }
+
+int flush(const char*, fuse_file_info*) { return 0; }
+
+// Closing the backing opens drops every lock taken through this open.
+int release(const char*, fuse_file_info* fi) {
+  const std::lock_guard<std::mutex> hold(g_files_mutex);
+  g_files.erase(fi->fh);
+  return 0;
+}
+
+int fsync(const char*, int data_only, fuse_file_info* fi) {
+  const int fd = fd_of(fi);
+  return result(data_only != 0 ? ::fdatasync(fd) : ::fsync(fd));
+}
+
+// Each lock owner's locks are open-file-description locks on its own
+// backing open: they conflict with every other owner's, through this
+// mount or another.
+int carry_lock(const char*, fuse_file_info* fi, int cmd, struct flock* lock) {
+  const int fd = file_of(fi).lock_fd(fi->lock_owner);
+  if (fd < 0) return -errno;
+  const int command = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
+  lock->l_pid = 0;
+  if (::fcntl(fd, command, lock) != 0) return -errno;
+  return 0;
+}
+
+int failing_lock(const char*, fuse_file_info*, int, struct flock*) { return -ENOLCK; }
+
+}  // namespace fs
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: bk_lock_fs carry|local|fail BACKING MOUNTPOINT\n");
+    return 2;
+  }
+  const std::string mode = argv[1];
+  fs::Locks locks = fs::Locks::kCarry;
+  if (mode == "local") {
+    locks = fs::Locks::kLocal;
+  } else if (mode == "fail") {
+    locks = fs::Locks::kFail;
+  } else if (mode != "carry") {
+    std::fprintf(stderr, "bk_lock_fs: unknown lock mode '%s'\n", argv[1]);
+    return 2;
+  }
+  fs::g_root = ::open(argv[2], O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fs::g_root < 0) {
+    std::fprintf(stderr, "bk_lock_fs: %s: %s\n", argv[2], std::strerror(errno));
+    return 1;
+  }
+
+  fuse_operations ops = {};
+  ops.init = fs::init;
+  ops.getattr = fs::getattr;
+  ops.access = fs::access;
+  ops.readlink = fs::readlink;
+  ops.opendir = fs::opendir;
+  ops.readdir = fs::readdir;
+  ops.releasedir = fs::releasedir;
+  ops.fsyncdir = fs::fsyncdir;
+  ops.mkdir = fs::mkdir;
+  ops.unlink = fs::unlink;
+  ops.rmdir = fs::rmdir;
+  ops.symlink = fs::symlink;
+  ops.link = fs::link;
+  ops.rename = fs::rename;
+  ops.chmod = fs::chmod;
+  ops.chown = fs::chown;
+  ops.truncate = fs::truncate;
+  ops.utimens = fs::utimens;
+  ops.open = fs::open;
+  ops.create = fs::create;
+  ops.read = fs::read;
+  ops.write = fs::write;
+  ops.statfs = fs::statfs;
+  ops.flush = fs::flush;
+  ops.release = fs::release;
+  ops.fsync = fs::fsync;
+  if (locks == fs::Locks::kCarry) ops.lock = fs::carry_lock;
+  if (locks == fs::Locks::kFail) ops.lock = fs::failing_lock;
+
+  const std::string options = "fsname=bklockfs,subtype=bklockfs";
+  std::vector<std::string> args = {argv[0], "-f", "-o", options, argv[3]};
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  return fuse_main(static_cast<int>(pointers.size()), pointers.data(), &ops, nullptr);
+}

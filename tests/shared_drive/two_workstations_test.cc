@@ -1,0 +1,250 @@
+// The installation on a shared drive, reached by several workstations,
+// each through a mount of its own of one server directory. Where the
+// clients carry record locks to the server, a lock taken on one
+// workstation holds off the others and nothing is lost; where each client
+// keeps its locks to itself, updates are lost and nothing in the program
+// can notice; where the lock service fails, the program says so and does
+// not blame a workstation that holds nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "shared_drive/lock_fs_drive.h"
+#include "support/contention.h"
+#include "support/saving_process.h"
+#include "support/subprocess.h"
+#include "support/temp_dir.h"
+#include "support/user_file_bytes.h"
+#include "ui/error_help.h"
+#include "ui/program_texts.h"
+
+namespace bk::test {
+namespace {
+
+constexpr const char* kUserFileName = "tarnwel3.ini";
+constexpr std::size_t kRecordSize = 208;
+
+class SharedDriveTest : public ::testing::Test {
+ protected:
+  // The drive with `workstations` mounts; skips when FUSE is missing here.
+  void mount(DriveLocks locks, int workstations) {
+    if (const std::string why = LockFsDrive::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    drive_ = std::make_unique<LockFsDrive>(dir_.path(), locks, workstations);
+    if (!drive_->failure().empty()) GTEST_SKIP() << "FUSE mounts are refused here: " << drive_->failure();
+  }
+  std::string at(int workstation, const std::string& name) const {
+    return drive_->workstation(workstation) + "/" + name;
+  }
+  std::string on_server(const std::string& name) const { return drive_->server() + "/" + name; }
+  // bkadmin on workstation `i`, in the drive's top directory.
+  ProcessResult run_at(int workstation, std::vector<std::string> args, const std::string& input = "") {
+    ProcessOptions options;
+    options.args = std::move(args);
+    options.cwd = drive_->workstation(workstation);
+    options.environment = {"TZ=UTC", "LANG=C"};
+    return run_process(options, input);
+  }
+  void write_users(const std::vector<TestUser>& users, std::uint8_t logged_in) {
+    auto bytes = user_file_bytes(".", 1, users);
+    bytes[173] = logged_in;
+    write_bytes(on_server(kUserFileName), bytes);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<LockFsDrive> drive_;  // unmounted before the directory goes
+};
+
+// A workstation's record lock, taken through its own mount, as the front
+// end takes it to record a log-in.
+class RecordLock {
+ public:
+  RecordLock(const std::string& path, std::uint32_t slot)
+      : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), offset_(static_cast<off_t>(record_at(slot))) {
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset_;
+    lock.l_len = kRecordSize;
+    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+  }
+  ~RecordLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RecordLock(const RecordLock&) = delete;
+  RecordLock& operator=(const RecordLock&) = delete;
+
+  bool held() const { return held_; }
+  std::vector<std::uint8_t> read() const {
+    std::vector<std::uint8_t> record(kRecordSize);
+    return ::pread(fd_, record.data(), record.size(), offset_) == static_cast<ssize_t>(kRecordSize)
+               ? record
+               : std::vector<std::uint8_t>{};
+  }
+  bool write(const std::vector<std::uint8_t>& record) const {
+    return ::pwrite(fd_, record.data(), record.size(), offset_) == static_cast<ssize_t>(record.size());
+  }
+
+ private:
+  int fd_;
+  off_t offset_;
+  bool held_ = false;
+};
+
+class DriveLocksTest : public SharedDriveTest, public ::testing::WithParamInterface<DriveLocks> {};
+
+// The front end on workstation 1 records bob's log-in: it locks his record,
+// reads it, and writes it back with the new log-in time. Meanwhile the
+// administrator on workstation 2 changes bob's password and logs him out.
+TEST_P(DriveLocksTest, AnUpdateMadeMeanwhileIsRefusedOrLost) {
+  mount(GetParam(), 2);
+  write_users({{"super", "root"}, {"bob", "old", 1, 1, 100, "W:\\BOB"}}, 1);
+  std::vector<std::uint8_t> record;
+  ProcessResult change, log_out;
+  {
+    RecordLock front_end(at(0, kUserFileName), 1);
+    ASSERT_TRUE(front_end.held());
+    record = front_end.read();
+    ASSERT_EQ(record.size(), kRecordSize);
+    change = run_at(1, {"-chpwd", "bob"}, "old\nnew\nnew\n");
+    log_out = run_at(1, {"-logout", "bob"}, "root\n");
+    record[0] = 200;  // the new log-in time
+    ASSERT_TRUE(front_end.write(record));
+  }
+  const auto bytes = read_bytes(on_server(kUserFileName));
+  if (GetParam() == DriveLocks::kCarried) {
+    EXPECT_EQ(change.status, 1);
+    EXPECT_NE(change.err.find(kUserFileBusy), std::string::npos) << change.err;
+    EXPECT_EQ(log_out.status, 1);
+    EXPECT_NE(log_out.err.find(kUserFileBusy), std::string::npos) << log_out.err;
+    EXPECT_EQ(password_of(bytes, record_at(1)), "old") << "refused, so nothing was changed";
+    EXPECT_EQ(le32(bytes, record_at(1)), 200U) << "the front end's log-in stands";
+    // Once the front end is done, the change goes through.
+    EXPECT_EQ(run_at(1, {"-chpwd", "bob"}, "old\nnew\nnew\n").status, 0);
+    EXPECT_EQ(password_of(read_bytes(on_server(kUserFileName)), record_at(1)), "new");
+  } else {
+    // Each client keeps its locks to itself: both jobs went through and
+    // said so, and the front end's write took back what they did.
+    EXPECT_EQ(change.status, 0) << change.err;
+    EXPECT_NE(change.err.find("Password changed"), std::string::npos);
+    EXPECT_EQ(log_out.status, 0) << log_out.err;
+    EXPECT_EQ(password_of(bytes, record_at(1)), "old") << "the reported password change is lost";
+    EXPECT_EQ(le32(bytes, record_at(1)), 200U) << "and so is the log out";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drives, DriveLocksTest, ::testing::Values(DriveLocks::kCarried, DriveLocks::kLocal),
+                         [](const ::testing::TestParamInfo<DriveLocks>& drive) {
+                           return std::string(drive.param == DriveLocks::kCarried ? "LocksCarried" : "LocksLocal");
+                         });
+
+TEST_F(SharedDriveTest, ManyWorkstationsAtOnceLoseNothingWhereLocksAreCarried) {
+  // Three password changers and two log-outs, each on its own workstation,
+  // and the front end on a sixth.
+  ContentionPlan plan;
+  plan.password_changers = 3;
+  plan.changes = 4;
+  plan.log_outs = 2;
+  const int workstations = plan.password_changers + plan.log_outs + 1;
+  mount(DriveLocks::kCarried, workstations);
+  plan.workstation = [&](int i) { return drive_->workstation(i); };
+  plan.front_end_user_file = at(workstations - 1, kUserFileName);
+  const ContentionOutcome outcome = run_contention(plan, on_server(kUserFileName));
+  std::printf("through %d mounts: %s\n", workstations, outcome.summary().c_str());
+  EXPECT_EQ(outcome.unexpected, std::vector<std::string>{});
+  EXPECT_EQ(outcome.changed, plan.password_changers * plan.changes);
+  EXPECT_EQ(outcome.logged_out, plan.log_outs);
+  EXPECT_GT(outcome.log_ins, 0);
+  EXPECT_EQ(outcome.lost, 0);
+  EXPECT_EQ(outcome.torn, 0);
+  EXPECT_TRUE(outcome.count_right);
+}
+
+class TwoSavesTest : public SharedDriveTest, public ::testing::WithParamInterface<TableKind> {};
+
+// Two administrators save the same file at once, each on a workstation of
+// its own: one save takes the file, the other is refused, nothing is torn.
+TEST_P(TwoSavesTest, OneSaveWinsAndTheOtherIsRefused) {
+  mount(DriveLocks::kCarried, 2);
+  const TableKind& kind = GetParam();
+  write_users({{"super"}, {"guest"}}, 0);
+  std::vector<std::uint8_t> saved[3];
+  auto reset = [&] {
+    std::filesystem::remove(on_server(kind.file));
+    if (kind.backup != nullptr) std::filesystem::remove(on_server(kind.backup));
+    write_bytes(on_server(kind.file), kind.original());
+  };
+  for (const int edit : {1, 2}) {
+    reset();
+    std::vector<int> errors;
+    FaultyPlatform platform;
+    ASSERT_EQ(kind.edit(platform, drive_->workstation(edit - 1), at(edit - 1, kind.file), edit, errors)(), 0);
+    saved[edit] = read_bytes(on_server(kind.file));
+  }
+  constexpr int kRuns = 12;
+  int won = 0, refused = 0, failed = 0, torn = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    reset();
+    SavingProcess one(kind, drive_->workstation(0), 1, false);
+    SavingProcess two(kind, drive_->workstation(1), 2, false);
+    ASSERT_EQ(one.hear(), 'o');
+    ASSERT_EQ(two.hear(), 'o');
+    one.go();
+    two.go();
+    const int results[] = {one.result(), two.result()};
+    for (const int r : results) (r == 0 ? won : r == kErrorChangedFile ? refused : failed) += 1;
+    const auto now = read_bytes(on_server(kind.file));
+    const bool whole = (results[0] == 0 && now == saved[1]) || (results[1] == 0 && now == saved[2]);
+    if (!whole) ++torn;
+    EXPECT_TRUE(whole) << "run " << run << ": the file is the one save that was reported";
+    EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{});
+  }
+  std::printf("%s through two mounts: %d runs, %d saved, %d refused, %d failed, %d torn\n", kind.name, kRuns, won,
+              refused, failed, torn);
+  EXPECT_EQ(won, kRuns);
+  EXPECT_EQ(refused, kRuns);
+}
+
+INSTANTIATE_TEST_SUITE_P(TableFiles, TwoSavesTest, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<TableKind>& kind) { return std::string(kind.param.name); });
+
+// A lock service that fails is not another workstation's lock.
+TEST_F(SharedDriveTest, AFailingLockServiceIsNamedAndNotTakenForABusyFile) {
+  mount(DriveLocks::kFailing, 1);
+  write_users({{"super", "root"}, {"bob", "old", 1, 1, 100, "W:\\BOB"}}, 1);
+  const auto before = read_bytes(on_server(kUserFileName));
+  const std::string failure = lock_failure_message(ENOLCK);
+  struct Case {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"-chpwd", "bob"}, "old\nnew\nnew\n"},
+      {{"-logout", "bob"}, "root\n"},
+      {{"-ulist"}, "root\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProcessResult r = run_at(0, c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(failure), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(kUserFileBusy), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(read_bytes(on_server(kUserFileName)), before);
+  const ProcessResult verify = run_at(0, {"-verify"});
+  EXPECT_EQ(verify.out.find("locked by another workstation"), std::string::npos) << verify.out;
+  EXPECT_NE(verify.out.find("No locks available"), std::string::npos) << verify.out;
+
+  // A save of the styles file is refused with its own error, and nothing is written.
+  const TableKind& styles = kKinds[0];
+  write_bytes(on_server(styles.file), styles.original());
+  std::vector<int> errors;
+  FaultyPlatform platform;
+  EXPECT_EQ(styles.edit(platform, drive_->workstation(0), at(0, styles.file), 1, errors)(), kErrorLocksFailed);
+  EXPECT_EQ(read_bytes(on_server(styles.file)), styles.original());
+}
+
+}  // namespace
+}  // namespace bk::test
