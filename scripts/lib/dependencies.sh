@@ -19,6 +19,14 @@ install_missing_dependencies() {
   command -v lintian >/dev/null || need+=(lintian)
   command -v mandoc >/dev/null || need+=(mandoc)
   command -v shellcheck >/dev/null || need+=(shellcheck)
+  # The shared-drive tests: a FUSE file system of their own, and an SMB
+  # share (Samba in a network namespace, mounted with smbnetfs).
+  command -v pkg-config >/dev/null || need+=(pkg-config)
+  [ -f /usr/include/fuse3/fuse.h ] || need+=(libfuse3-dev)
+  command -v fusermount3 >/dev/null || need+=(fuse3)
+  [ -x /usr/sbin/smbd ] || need+=(samba)
+  command -v smbnetfs >/dev/null || need+=(smbnetfs)
+  [ -x /usr/sbin/ip ] || [ -x /sbin/ip ] || need+=(iproute2)
   apt_install "${need[@]}"
 }
 

@@ -25,24 +25,33 @@ bool ended_within(int pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log) : log_(log) {
+Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log, const std::vector<std::string>& environment)
+    : log_(log) {
   // Everything the child needs is made before the fork: the test may run threads.
-  std::vector<std::string> args = argv;
-  std::vector<char*> pointers;
+  std::vector<std::string> args = argv, env = environment;
+  std::vector<char*> pointers, env_pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   pointers.push_back(nullptr);
+  for (std::string& e : env) env_pointers.push_back(e.data());
+  env_pointers.push_back(nullptr);
   const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   pid_ = fork();
   if (pid_ == 0) {
+    setpgid(0, 0);
     if (out >= 0) {
       dup2(out, 1);
       dup2(out, 2);
     }
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
-    execv(pointers[0], pointers.data());
+    if (env.empty()) {
+      execv(pointers[0], pointers.data());
+    } else {
+      execve(pointers[0], pointers.data(), env_pointers.data());
+    }
     _exit(127);
   }
+  if (pid_ > 0) setpgid(pid_, pid_);  // so that it can be ended at once, whoever runs first
   if (out >= 0) ::close(out);
 }
 
@@ -50,17 +59,21 @@ Daemon::~Daemon() { stop(); }
 
 bool Daemon::running() {
   if (pid_ <= 0) return false;
-  if (waitpid(pid_, nullptr, WNOHANG) == pid_) pid_ = -1;
+  if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+    kill(-pid_, SIGKILL);
+    pid_ = -1;
+  }
   return pid_ > 0;
 }
 
 void Daemon::stop() {
   if (pid_ <= 0) return;
-  kill(pid_, SIGTERM);
+  kill(-pid_, SIGTERM);
   if (!ended_within(pid_, std::chrono::seconds(10))) {
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
   }
+  kill(-pid_, SIGKILL);  // what the daemon started and left behind
   pid_ = -1;
 }
 

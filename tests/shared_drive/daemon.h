@@ -10,15 +10,17 @@ namespace bk::test {
 
 class Daemon {
  public:
-  // Runs `argv` with its output in `log`.
-  Daemon(const std::vector<std::string>& argv, const std::string& log);
+  // Runs `argv` with its output in `log`, in a process group of its own,
+  // with `environment` (NAME=value) or else the test's own.
+  Daemon(const std::vector<std::string>& argv, const std::string& log, const std::vector<std::string>& environment = {});
   ~Daemon();
   Daemon(const Daemon&) = delete;
   Daemon& operator=(const Daemon&) = delete;
 
   int pid() const { return pid_; }
   bool running();
-  // Ends it: SIGTERM, then SIGKILL when it does not end within seconds.
+  // Ends it and every process it started: SIGTERM to its process group,
+  // then SIGKILL when it does not end within seconds.
   void stop();
   // What it wrote so far.
   std::string log() const;

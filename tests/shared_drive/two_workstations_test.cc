@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "shared_drive/lock_fs_drive.h"
+#include "shared_drive/record_lock.h"
 #include "support/contention.h"
 #include "support/saving_process.h"
 #include "support/subprocess.h"
@@ -26,7 +27,6 @@ namespace bk::test {
 namespace {
 
 constexpr const char* kUserFileName = "tarnwel3.ini";
-constexpr std::size_t kRecordSize = 208;
 
 class SharedDriveTest : public ::testing::Test {
  protected:
@@ -58,42 +58,6 @@ class SharedDriveTest : public ::testing::Test {
   std::unique_ptr<LockFsDrive> drive_;  // unmounted before the directory goes
 };
 
-// A workstation's record lock, taken through its own mount, as the front
-// end takes it to record a log-in.
-class RecordLock {
- public:
-  RecordLock(const std::string& path, std::uint32_t slot)
-      : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)), offset_(static_cast<off_t>(record_at(slot))) {
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = offset_;
-    lock.l_len = kRecordSize;
-    held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
-  }
-  ~RecordLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  RecordLock(const RecordLock&) = delete;
-  RecordLock& operator=(const RecordLock&) = delete;
-
-  bool held() const { return held_; }
-  std::vector<std::uint8_t> read() const {
-    std::vector<std::uint8_t> record(kRecordSize);
-    return ::pread(fd_, record.data(), record.size(), offset_) == static_cast<ssize_t>(kRecordSize)
-               ? record
-               : std::vector<std::uint8_t>{};
-  }
-  bool write(const std::vector<std::uint8_t>& record) const {
-    return ::pwrite(fd_, record.data(), record.size(), offset_) == static_cast<ssize_t>(record.size());
-  }
-
- private:
-  int fd_;
-  off_t offset_;
-  bool held_ = false;
-};
-
 class DriveLocksTest : public SharedDriveTest, public ::testing::WithParamInterface<DriveLocks> {};
 
 // The front end on workstation 1 records bob's log-in: it locks his record,
@@ -108,7 +72,7 @@ TEST_P(DriveLocksTest, AnUpdateMadeMeanwhileIsRefusedOrLost) {
     RecordLock front_end(at(0, kUserFileName), 1);
     ASSERT_TRUE(front_end.held());
     record = front_end.read();
-    ASSERT_EQ(record.size(), kRecordSize);
+    ASSERT_EQ(record.size(), RecordLock::kSize);
     change = run_at(1, {"-chpwd", "bob"}, "old\nnew\nnew\n");
     log_out = run_at(1, {"-logout", "bob"}, "root\n");
     record[0] = 200;  // the new log-in time
