@@ -1,5 +1,6 @@
 #include "support/contention.h"
 
+#include <chrono>
 #include <map>
 #include <sstream>
 #include <thread>
@@ -14,7 +15,10 @@ namespace {
 
 constexpr std::uint32_t kFrontEndUsers = 12;  // u1..u12, slots 1..12
 constexpr std::uint32_t kStartTime = 1;
-constexpr int kAttempts = 20;  // an administrator refused as busy tries again
+// An administrator refused as busy tries again after a moment, for as
+// long as it takes on a loaded machine, up to a limit.
+constexpr auto kGiveUpAfter = std::chrono::seconds(60);
+constexpr auto kPause = std::chrono::milliseconds(2);
 
 std::string changer_user(int i) { return "u" + std::to_string(i % static_cast<int>(kFrontEndUsers) + 1); }
 std::string log_out_user(int i) { return "o" + std::to_string(i + 1); }
@@ -34,7 +38,8 @@ struct Worker {
     options.args = std::move(args);
     options.cwd = cwd;
     options.environment = {"TZ=UTC", "LANG=C"};
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
+    while (std::chrono::steady_clock::now() < give_up) {
       ++attempts;
       const ProcessResult r = run_process(options, input);
       if (r.status == 0 && (in_err ? r.err : r.out).find(success) != std::string::npos) {
@@ -43,11 +48,13 @@ struct Worker {
       }
       if (r.status == 1 && r.err.find("User file busy") != std::string::npos) {
         ++busy;
+        std::this_thread::sleep_for(kPause);
         continue;
       }
       if (unexpected.empty()) unexpected = std::to_string(r.status) + ": " + r.err;
       return false;
     }
+    if (unexpected.empty()) unexpected = "still busy after a minute: " + options.args[0];
     return false;
   }
 };
