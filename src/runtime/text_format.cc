@@ -22,14 +22,45 @@ std::string format_text(const char* format, ...) {
   return text;
 }
 
-std::string iso_time(const CalendarTime& time) {
-  return format_text("%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour, time.minute,
-                     time.second);
+namespace {
+
+// `value` in `width` decimal digits, zeros in front (a value too wide for
+// them keeps all its digits).
+void append_digits(int value, int width, std::string& out) {
+  char digits[12];
+  int n = 0;
+  auto rest = static_cast<unsigned>(value < 0 ? 0 : value);
+  do {
+    digits[n++] = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0 && n < 12);
+  for (int i = n; i < width; ++i) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
-std::string escape_text(std::string_view text) {
+}  // namespace
+
+void append_iso_time(const CalendarTime& time, std::string& out) {
+  append_digits(time.year, 4, out);
+  out += '-';
+  append_digits(time.month, 2, out);
+  out += '-';
+  append_digits(time.day, 2, out);
+  out += 'T';
+  append_digits(time.hour, 2, out);
+  out += ':';
+  append_digits(time.minute, 2, out);
+  out += ':';
+  append_digits(time.second, 2, out);
+}
+
+std::string iso_time(const CalendarTime& time) {
   std::string out;
-  out.reserve(text.size());
+  append_iso_time(time, out);
+  return out;
+}
+
+void append_escaped(std::string_view text, std::string& out) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     switch (c) {
@@ -39,12 +70,21 @@ std::string escape_text(std::string_view text) {
       case '\r': out += "\\r"; break;
       default:
         if (byte < 0x20 || byte == 0x7F) {
-          out += format_text("\\x%02X", byte);
+          static constexpr char kHex[] = "0123456789ABCDEF";
+          out += "\\x";
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
         } else {
           out += c;
         }
     }
   }
+}
+
+std::string escape_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(text, out);
   return out;
 }
 

@@ -12,10 +12,14 @@ std::string format_text(const char* format, ...) __attribute__((format(printf, 1
 
 // ISO 8601 without a zone: 2026-12-22T08:30:00.
 std::string iso_time(const CalendarTime& time);
+// The same, appended to `out`, without formatting: for listings of
+// thousands of lines.
+void append_iso_time(const CalendarTime& time, std::string& out);
 
 // `text` with the bytes that would break a line or a tab-separated column
 // written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
 // control byte.
 std::string escape_text(std::string_view text);
+void append_escaped(std::string_view text, std::string& out);
 
 }  // namespace bk

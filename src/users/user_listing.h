@@ -23,12 +23,15 @@
 
 namespace bk {
 
-// The line of one user, with its line end.
-std::string user_listing_line(const UserRecord& record, const std::optional<CalendarTime>& login);
+// Appends the line of one user, with its line end, to `out`.
+void append_user_listing_line(const UserRecord& record, const std::optional<CalendarTime>& login, std::string& out);
 
-// Reads the user file at `path` under the log-in scan's read lock and
-// writes the listing to `out`. A failure's status carries the words to end
-// the program with; nothing is written then.
+// Reads the user file in pieces of 1 024 records, each under the log-in
+// scan's read lock (taken for that piece only, so that a slow reader of
+// the listing holds off no workstation), and writes the listing of each
+// piece to `out` as it goes: memory does not grow with the user file. A
+// failure's status carries the words to end the program with; when the
+// first lock or read fails nothing is written.
 Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out);
 
 }  // namespace bk
