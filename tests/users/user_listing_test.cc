@@ -1,0 +1,59 @@
+// The listing of -ulist over a file of many users: read in pieces, it
+// must still list every user once, in slot order, exactly as one line per
+// record would, whatever falls on the edge between two pieces.
+#include <ctime>
+
+#include "users/user_editor_fixture.h"
+#include "users/user_listing.h"
+
+namespace bk::test {
+namespace {
+
+class UserListingTest : public UserEditorTest {};
+
+std::string utc(std::uint32_t seconds) {
+  const std::time_t t = seconds;
+  std::tm tm {};
+  gmtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
+  return text;
+}
+
+TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
+  // 2 600 slots: pieces of 1 024 end inside runs of free slots, of users
+  // logged in, and of names that need escaping.
+  std::vector<TestUser> users = {{"super", "root"}, {"guest"}};
+  std::string expected = "super\tsuper\tset\t-\t-\nguest\tguest\tnone\t-\t-\n";
+  for (std::uint32_t slot = 2; slot < 2600; ++slot) {
+    if (slot % 7 == 0 || (slot >= 1020 && slot < 1030)) {
+      users.push_back({"", "", 0, 0});  // a free slot
+      continue;
+    }
+    TestUser user{"u" + std::to_string(slot) + (slot % 5 == 0 ? "\t" : ""), slot % 3 == 0 ? "pw" : ""};
+    std::string line = "u" + std::to_string(slot) + (slot % 5 == 0 ? "\\t" : "") + "\tuser\t" +
+                       (slot % 3 == 0 ? "set" : "none") + "\t";
+    if (slot % 2 == 0) {
+      user.login_time = 700000000 + slot * 61;
+      user.login_file = slot % 4 == 0 ? "W:\\L" + std::to_string(slot) : "";
+      line += utc(user.login_time) + "\t" + (slot % 4 == 0 ? "W:\\\\L" + std::to_string(slot) : "-");
+    } else {
+      line += "-\t-";
+    }
+    users.push_back(user);
+    expected += line + "\n";
+  }
+  write_users(users);
+  UserFile user_file(system_platform(), path_);
+  std::string listing;
+  int pieces = 0;
+  ASSERT_TRUE(list_users(user_file, [&](std::string_view text) {
+                ++pieces;
+                listing += text;
+              }).is_ok());
+  EXPECT_EQ(listing, expected);
+  EXPECT_EQ(pieces, 3) << "written a piece at a time";
+}
+
+}  // namespace
+}  // namespace bk::test
