@@ -1,33 +1,18 @@
-// Writes a user file of N users (user00001 ... with empty passwords) for the
-// benchmarks: make_user_file PATH N
+// Writes a user file of N users for the benchmarks (see user_file_maker.h):
+//   make_user_file PATH N [logged-in]
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
-#include "users/user_file_format.h"
+#include "user_file_maker.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: make_user_file PATH COUNT\n");
+  if (argc < 3 || argc > 4 || (argc == 4 && std::string(argv[3]) != "logged-in")) {
+    std::fprintf(stderr, "usage: make_user_file PATH COUNT [logged-in]\n");
     return 2;
   }
-  const long count = std::strtol(argv[2], nullptr, 10);
+  const std::vector<std::uint8_t> bytes = bk::make_user_file_bytes(std::stol(argv[2]), argc == 4);
   std::FILE* out = std::fopen(argv[1], "wb");
   if (out == nullptr) return 1;
-  bk::UserFileHeader header;
-  header.tntdir = "/tmp";
-  header.muser = 1;
-  const auto header_bytes = bk::encode_user_header(header);
-  std::fwrite(header_bytes.data(), 1, header_bytes.size(), out);
-  for (long i = 0; i < count; ++i) {
-    bk::UserRecord record = bk::fresh_user_record();
-    record.index = static_cast<std::uint16_t>(i);
-    record.stamp = 1000 + static_cast<std::uint32_t>(i);
-    const std::string digits = std::to_string(i);
-    record.name = "user" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
-    bk::store_password(record, "");
-    const auto bytes = bk::encode_user_record(record);
-    std::fwrite(bytes.data(), 1, bytes.size(), out);
-  }
-  return std::fclose(out) == 0 ? 0 : 1;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+  return std::fclose(out) == 0 && written ? 0 : 1;
 }

@@ -12,6 +12,10 @@
 #include "runtime/file.h"
 #include "runtime/memory_terminal.h"
 #include "styles/styles_editor.h"
+#include "user_file_maker.h"
+#include "users/log_outs.h"
+#include "users/user_file.h"
+#include "users/user_names.h"
 #include "ui/field_binding.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
@@ -238,6 +242,68 @@ void BM_FilePickOf20000Libraries(benchmark::State& state) {
 BENCHMARK(BM_FilePickOf20000Libraries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+// Opening an editor of a large file and leaving it at once: the file read,
+// the list made and its first page drawn. USER NAMES and LOG OUTS over
+// 32 767 users (all logged in), STYLES over 65 535 styles.
+enum class Opened { kUserNames, kLogOuts, kStyles };
+
+void BM_EditorOpened(benchmark::State& state) {
+  const auto which = static_cast<Opened>(state.range(0));
+  char directory[] = "/tmp/bkadmin-open-bench-XXXXXX";
+  if (mkdtemp(directory) == nullptr) {
+    state.SkipWithError("no temporary directory");
+    return;
+  }
+  const std::string user_path = std::string(directory) + "/tarnwel3.ini";
+  {
+    const std::vector<std::uint8_t> users = make_user_file_bytes(32767, true);
+    File out = File::create(system_platform(), user_path);
+    std::vector<std::uint8_t> styles(kStylesHeaderSize + 65535 * kStyleRecordSize);
+    const StylesFileHeader header{static_cast<std::uint32_t>(kStylesHeaderSize), 65535, 0};
+    const StylesHeaderBytes header_bytes = encode_styles_header(header);
+    std::copy(header_bytes.begin(), header_bytes.end(), styles.begin());
+    for (std::size_t i = 0; i < 65535; ++i) {
+      StyleEntry entry;
+      entry.name = name_of(i);
+      encode_style_record(entry, kStylesHeaderSize,
+                          std::span<std::uint8_t, kStyleRecordSize>(
+                              styles.data() + kStylesHeaderSize + i * kStyleRecordSize, kStyleRecordSize));
+    }
+    File styles_out = File::create(system_platform(), std::string(directory) + "/styles.twx");
+    if (out.write_fully(users) != users.size() || !out.close() || styles_out.write_fully(styles) != styles.size() ||
+        !styles_out.close()) {
+      state.SkipWithError("cannot write the files");
+      return;
+    }
+  }
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal, system_platform()};
+  MenuSet menus = make_menus();
+  place_menus(menus, 25);
+  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
+  UserFile user_file(system_platform(), user_path);
+  for (auto _ : state) {
+    state.PauseTiming();
+    terminal.press(KeyCode::kEscape);
+    state.ResumeTiming();
+    switch (which) {
+      case Opened::kUserNames: run_user_names(context, user_file); break;
+      case Opened::kLogOuts: run_log_outs(context, user_file); break;
+      case Opened::kStyles: run_styles(context, directory); break;
+    }
+    state.PauseTiming();
+    terminal.clear_script();
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(directory);
+}
+BENCHMARK(BM_EditorOpened)
+    ->ArgName("editor")
+    ->Arg(static_cast<int>(Opened::kUserNames))
+    ->Arg(static_cast<int>(Opened::kLogOuts))
+    ->Arg(static_cast<int>(Opened::kStyles))
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace bk
 
 BENCHMARK_MAIN();

@@ -22,11 +22,7 @@ std::string format_text(const char* format, ...) {
   return text;
 }
 
-namespace {
-
-// `value` in `width` decimal digits, zeros in front (a value too wide for
-// them keeps all its digits).
-void append_digits(int value, int width, std::string& out) {
+void append_number(int value, int width, std::string& out) {
   char digits[12];
   int n = 0;
   auto rest = static_cast<unsigned>(value < 0 ? 0 : value);
@@ -38,20 +34,18 @@ void append_digits(int value, int width, std::string& out) {
   while (n > 0) out += digits[--n];
 }
 
-}  // namespace
-
 void append_iso_time(const CalendarTime& time, std::string& out) {
-  append_digits(time.year, 4, out);
+  append_number(time.year, 4, out);
   out += '-';
-  append_digits(time.month, 2, out);
+  append_number(time.month, 2, out);
   out += '-';
-  append_digits(time.day, 2, out);
+  append_number(time.day, 2, out);
   out += 'T';
-  append_digits(time.hour, 2, out);
+  append_number(time.hour, 2, out);
   out += ':';
-  append_digits(time.minute, 2, out);
+  append_number(time.minute, 2, out);
   out += ':';
-  append_digits(time.second, 2, out);
+  append_number(time.second, 2, out);
 }
 
 std::string iso_time(const CalendarTime& time) {

@@ -12,6 +12,9 @@ std::string format_text(const char* format, ...) __attribute__((format(printf, 1
 
 // ISO 8601 without a zone: 2026-12-22T08:30:00.
 std::string iso_time(const CalendarTime& time);
+// `value` (not below 0) in at least `width` decimal digits, zeros in
+// front, appended to `out`: what "%0*d" writes, without formatting.
+void append_number(int value, int width, std::string& out);
 // The same, appended to `out`, without formatting: for listings of
 // thousands of lines.
 void append_iso_time(const CalendarTime& time, std::string& out);

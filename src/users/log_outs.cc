@@ -36,10 +36,26 @@ class HeldScanLock {
 
 std::string logout_line(const std::string& name, const std::string& login_file,
                         const std::optional<CalendarTime>& login, int screen_columns) {
-  // The year in two digits: 95 for 1995, 00 for 2000.
-  std::string line = login ? format_text("%s - %d/%02d/%02d %d:%02d:%02d", name.c_str(), login->month, login->day,
-                                         login->year % 100, login->hour, login->minute, login->second)
-                           : name + " - (time unknown)";
+  // "%s - %d/%02d/%02d %d:%02d:%02d", made by hand: the list has a line
+  // for each of thousands of users. The year in two digits: 95 for 1995,
+  // 00 for 2000.
+  std::string line = name;
+  if (login) {
+    line += " - ";
+    append_number(login->month, 1, line);
+    line += '/';
+    append_number(login->day, 2, line);
+    line += '/';
+    append_number(login->year % 100, 2, line);
+    line += ' ';
+    append_number(login->hour, 1, line);
+    line += ':';
+    append_number(login->minute, 2, line);
+    line += ':';
+    append_number(login->second, 2, line);
+  } else {
+    line += " - (time unknown)";
+  }
   if (login_file.empty()) return line;
   line += " - ";
   const auto l1 = static_cast<long>(line.size());
@@ -83,20 +99,18 @@ bool LogOutsVisit::build_logout_list() {
     if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
     return false;
   }
-  const std::optional<std::vector<UserRecord>> records = read_user_records(file);
-  if (!records) return false;
   items_.clear();
   lines_.clear();
-  for (std::size_t i = 0; i < records->size(); ++i) {
-    const UserRecord& record = (*records)[i];
-    // A free slot that shows a log-in cannot be logged out (-repair clears it).
-    if (record.login_time == 0 || record.name.empty()) continue;
-    const std::string name = stored_user_name(record);
-    items_.push_back({static_cast<std::uint32_t>(i), name, record.login_file});
+  // A free slot that shows a log-in cannot be logged out (-repair clears
+  // it); only the records that show one are decoded.
+  return for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+    if (!bytes_show_log_in(bytes)) return;
+    const UserRecord record = decode_user_record(bytes);
+    std::string name = stored_user_name(record);
     lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
                                  context_.screen.columns()));
-  }
-  return true;
+    items_.push_back({slot, std::move(name), record.login_file});
+  });
 }
 
 HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {

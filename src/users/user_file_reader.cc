@@ -55,22 +55,32 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
 
 bool shows_log_in(const UserRecord& record) { return record.login_time != 0 && !record.name.empty(); }
 
-std::optional<int> count_logged_in(File& file) {
+bool for_each_record(File& file,
+                     const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each) {
   constexpr std::size_t kRecordsPerRead = 1024;
-  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return std::nullopt;
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return false;
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
-  int count = 0;
+  std::uint32_t slot = 0;
   for (;;) {
     const std::size_t got = file.read_fully(bytes);
-    for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
-      namespace r = user_record_layout;
-      const auto record = record_slot<kUserRecordSize>(bytes, i);
-      // Only the two fields that tell, without decoding the rest.
-      const bool named = record[r::kNameOffset] != 0;
-      if (named && get_u32(record, r::kLoginTimeOffset) != 0) ++count;
-    }
-    if (got < bytes.size()) return count;
+    for (std::size_t i = 0; i < got / kUserRecordSize; ++i) each(slot++, record_slot<kUserRecordSize>(bytes, i));
+    if (got < bytes.size()) return true;
   }
+}
+
+bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {
+  namespace r = user_record_layout;
+  return record[r::kNameOffset] != 0 && get_u32(record, r::kLoginTimeOffset) != 0;
+}
+
+std::optional<int> count_logged_in(File& file) {
+  int count = 0;
+  if (!for_each_record(file, [&](std::uint32_t, std::span<const std::uint8_t, kUserRecordSize> record) {
+        if (bytes_show_log_in(record)) ++count;
+      })) {
+    return std::nullopt;
+  }
+  return count;
 }
 
 }  // namespace bk

@@ -2,7 +2,9 @@
 // every user: the log-out list, the list for scripts and the log out by name.
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,16 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user);
 // A user's record (not a free slot) that shows a log-in: what the header's
 // count of users logged in counts.
 bool shows_log_in(const UserRecord& record);
+
+// Calls `each` with the slot number and the bytes of every whole record,
+// read from the first in pieces of 1 024 records: memory does not grow with
+// the file. False when the file cannot be positioned.
+bool for_each_record(File& file,
+                     const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
+
+// The two fields that tell whether a record's bytes show a log-in, read
+// without decoding the rest: what `shows_log_in` says of the record.
+bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record);
 
 // How many records of `file` show a log-in, read in large pieces; nothing
 // when the file cannot be read.
