@@ -43,7 +43,7 @@ install_styles() {  # COUNT MAX_BLOCK
 }
 
 install_styles 65535 256
-(cd site && pair "-stlist, 65535 styles, small blocks, against cat" 1.3 "$work/empty.txt" \
+(cd site && pair "-stlist, 65535 styles, small blocks, against cat" 1.2 "$work/empty.txt" \
   -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
 install_styles 1000 256
 (cd site && pair "-stlist, 1000 styles, against cat" 1.15 "$work/empty.txt" \
@@ -53,8 +53,46 @@ pair "-V against /bin/true" 1.2 empty.txt -- "$build/bkadmin" -V -- /bin/true
 
 "$bin/make_user_file" tarnwel3.ini 32767
 printf '\n\n' >passwords.txt  # an empty password, twice
-pair "-chpwd of the last of 32767 users, against cat" 1.15 passwords.txt \
+pair "-chpwd of the last of 32767 users, against cat" 1.1 passwords.txt \
   -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini
+
+# The jobs that read every user, against cat of the same file.
+printf '\n' >super.txt  # super's empty password
+pair "-ulist, 32767 users, against cat" 1.2 super.txt \
+  -- "$build/bkadmin" -ulist -- cat tarnwel3.ini
+"$bin/make_user_file" logged-in.ini 32767 logged-in
+mkdir -p all && cp logged-in.ini all/tarnwel3.ini
+(cd all && pair "-ulist, 32767 users all logged in, against cat" 1.5 "$work/super.txt" \
+  -- "$build/bkadmin" -ulist -- cat tarnwel3.ini)
+# Peak memory must not grow with the user file: 32767 users against 1024.
+peak_kib() {  # DIRECTORY: -ulist's peak resident size there
+  (cd "$1" && /usr/bin/time -f '%M' "$build/bkadmin" -ulist <"$work/super.txt" 2>&1 >/dev/null | tail -1)
+}
+mkdir -p few && "$bin/make_user_file" few/tarnwel3.ini 1024 logged-in
+verdict "-ulist peak memory, 32767 users against 1024 (KiB $(peak_kib all) / $(peak_kib few))" \
+  "$(awk -v a="$(peak_kib all)" -v b="$(peak_kib few)" 'BEGIN { printf "%.3f", a / b }')" 1.1
+
+# -logout of the last user: each run logs out from the same file, put
+# back untimed; the floor copies and reads the same bytes.
+mkdir -p out && cp logged-in.ini out/orig.ini
+(cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini' pair "-logout of the last of 32767, against cp + cat" 1.2 \
+  "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- sh -c 'cp orig.ini copy.ini && cat orig.ini')
+
+# -verify over 32767 users and 65535 styles, against cat of the two files.
+install_styles 65535 256
+"$bin/make_user_file" site/tarnwel3.ini 32767 - "$work/site/specs"
+(cd site && pair "-verify, 32767 users + 65535 styles, against cat" 1.5 "$work/empty.txt" \
+  -- "$build/bkadmin" -verify -- cat tarnwel3.ini specs/styles.twx)
+
+# The editors' opening, in process: the file read, the list made, the
+# first page drawn.
+opened_ms() {  # EDITOR NUMBER
+  "$bin/menu_bench" --benchmark_filter="EditorOpened/editor:$1\$" --benchmark_format=csv 2>/dev/null |
+    awk -F, '/EditorOpened/ { printf "%.2f", $3 }'
+}
+verdict "USER NAMES shown, 32767 users, ms" "$(opened_ms 0)" 3
+verdict "LOG OUTS list shown, 32767 logged in, ms" "$(opened_ms 1)" 5
+verdict "STYLES opened, 65535 styles, ms" "$(opened_ms 2)" 3
 
 pick_ms=$("$bin/menu_bench" --benchmark_filter=FilePick --benchmark_format=csv 2>/dev/null |
   awk -F, '/FilePick/ { print $3 }')

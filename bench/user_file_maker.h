@@ -12,9 +12,10 @@
 
 namespace bk {
 
-inline std::vector<std::uint8_t> make_user_file_bytes(long count, bool logged_in) {
+inline std::vector<std::uint8_t> make_user_file_bytes(long count, bool logged_in,
+                                                      const std::string& spec_directory = "/tmp") {
   UserFileHeader header;
-  header.tntdir = "/tmp";
+  header.tntdir = spec_directory;
   header.muser = 1;
   header.logged_in_count = static_cast<std::int8_t>(logged_in ? std::min<long>(count - 1, 127) : 0);
   const auto header_bytes = encode_user_header(header);
