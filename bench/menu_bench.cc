@@ -30,6 +30,27 @@ std::string name_of(std::size_t i) {
   return "name" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
 }
 
+// A styles file of `count` styles named by name_of, without blocks.
+std::vector<std::uint8_t> styles_file_of(std::size_t count) {
+  std::vector<std::uint8_t> bytes(kStylesHeaderSize + count * kStyleRecordSize);
+  const StylesFileHeader header{static_cast<std::uint32_t>(kStylesHeaderSize), static_cast<std::uint16_t>(count), 0};
+  const StylesHeaderBytes header_bytes = encode_styles_header(header);
+  std::copy(header_bytes.begin(), header_bytes.end(), bytes.begin());
+  for (std::size_t i = 0; i < count; ++i) {
+    StyleEntry entry;
+    entry.name = name_of(i);
+    encode_style_record(entry, kStylesHeaderSize,
+                        std::span<std::uint8_t, kStyleRecordSize>(
+                            bytes.data() + kStylesHeaderSize + i * kStyleRecordSize, kStyleRecordSize));
+  }
+  return bytes;
+}
+
+bool write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  File out = File::create(system_platform(), path);
+  return out.write_fully(bytes) == bytes.size() && out.close();
+}
+
 std::vector<std::string> make_names(std::size_t n) {
   std::vector<std::string> names;
   names.reserve(n);
@@ -151,23 +172,9 @@ void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
     state.SkipWithError("no temporary directory");
     return;
   }
-  {
-    std::vector<std::uint8_t> bytes(kStylesHeaderSize + count * kStyleRecordSize);
-    const StylesFileHeader header{static_cast<std::uint32_t>(kStylesHeaderSize), static_cast<std::uint16_t>(count), 0};
-    const StylesHeaderBytes header_bytes = encode_styles_header(header);
-    std::copy(header_bytes.begin(), header_bytes.end(), bytes.begin());
-    for (std::size_t i = 0; i < count; ++i) {
-      StyleEntry entry;
-      entry.name = name_of(i);
-      encode_style_record(entry, kStylesHeaderSize,
-                          std::span<std::uint8_t, kStyleRecordSize>(
-                              bytes.data() + kStylesHeaderSize + i * kStyleRecordSize, kStyleRecordSize));
-    }
-    File out = File::create(system_platform(), std::string(directory) + "/styles.twx");
-    if (out.write_fully(bytes) != bytes.size() || !out.close()) {
-      state.SkipWithError("cannot write the styles file");
-      return;
-    }
+  if (!write_bytes(std::string(directory) + "/styles.twx", styles_file_of(count))) {
+    state.SkipWithError("cannot write the styles file");
+    return;
   }
   MemoryTerminal terminal{25, 80};
   Screen screen{terminal, system_platform()};
@@ -257,21 +264,7 @@ void BM_EditorOpened(benchmark::State& state) {
   const std::string user_path = std::string(directory) + "/tarnwel3.ini";
   {
     const std::vector<std::uint8_t> users = make_user_file_bytes(32767, true);
-    File out = File::create(system_platform(), user_path);
-    std::vector<std::uint8_t> styles(kStylesHeaderSize + 65535 * kStyleRecordSize);
-    const StylesFileHeader header{static_cast<std::uint32_t>(kStylesHeaderSize), 65535, 0};
-    const StylesHeaderBytes header_bytes = encode_styles_header(header);
-    std::copy(header_bytes.begin(), header_bytes.end(), styles.begin());
-    for (std::size_t i = 0; i < 65535; ++i) {
-      StyleEntry entry;
-      entry.name = name_of(i);
-      encode_style_record(entry, kStylesHeaderSize,
-                          std::span<std::uint8_t, kStyleRecordSize>(
-                              styles.data() + kStylesHeaderSize + i * kStyleRecordSize, kStyleRecordSize));
-    }
-    File styles_out = File::create(system_platform(), std::string(directory) + "/styles.twx");
-    if (out.write_fully(users) != users.size() || !out.close() || styles_out.write_fully(styles) != styles.size() ||
-        !styles_out.close()) {
+    if (!write_bytes(user_path, users) || !write_bytes(std::string(directory) + "/styles.twx", styles_file_of(65535))) {
       state.SkipWithError("cannot write the files");
       return;
     }
