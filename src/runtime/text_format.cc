@@ -1,5 +1,9 @@
 #include "runtime/text_format.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -23,29 +27,53 @@ std::string format_text(const char* format, ...) {
 }
 
 void append_number(int value, int width, std::string& out) {
-  char digits[12];
+  char digits[16];
   int n = 0;
   auto rest = static_cast<unsigned>(value < 0 ? 0 : value);
   do {
     digits[n++] = static_cast<char>('0' + rest % 10);
     rest /= 10;
-  } while (rest != 0 && n < 12);
-  for (int i = n; i < width; ++i) out += '0';
-  while (n > 0) out += digits[--n];
+  } while (rest != 0);
+  while (n < width && n < 16) digits[n++] = '0';
+  std::reverse(digits, digits + n);
+  out.append(digits, static_cast<std::size_t>(n));
+}
+
+namespace {
+
+// Two digits of `value` (0 to 99) at `at`.
+void put2(char* at, int value) {
+  at[0] = static_cast<char>('0' + value / 10);
+  at[1] = static_cast<char>('0' + value % 10);
+}
+
+bool fits2(int value) { return value >= 0 && value <= 99; }
+
+}  // namespace
+
+char* put_iso_time(const CalendarTime& time, char* at) {
+  if (time.year < 0 || time.year > 9999 || !fits2(time.month) || !fits2(time.day) || !fits2(time.hour) ||
+      !fits2(time.minute) || !fits2(time.second)) {
+    // Fields too wide for their columns (a damaged clock): as printf
+    // writes them, at most six numbers of 11 characters and 5 separators.
+    const std::string text = format_text("%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day,
+                                         time.hour, time.minute, time.second);
+    return std::copy_n(text.data(), std::min(text.size(), kIsoTimeMaxSize), at);
+  }
+  std::copy_n("0000-00-00T00:00:00", 19, at);
+  put2(at, time.year / 100);
+  put2(at + 2, time.year % 100);
+  put2(at + 5, time.month);
+  put2(at + 8, time.day);
+  put2(at + 11, time.hour);
+  put2(at + 14, time.minute);
+  put2(at + 17, time.second);
+  return at + 19;
 }
 
 void append_iso_time(const CalendarTime& time, std::string& out) {
-  append_number(time.year, 4, out);
-  out += '-';
-  append_number(time.month, 2, out);
-  out += '-';
-  append_number(time.day, 2, out);
-  out += 'T';
-  append_number(time.hour, 2, out);
-  out += ':';
-  append_number(time.minute, 2, out);
-  out += ':';
-  append_number(time.second, 2, out);
+  char text[kIsoTimeMaxSize];
+  out.append(text, static_cast<std::size_t>(put_iso_time(time, text) - text));
 }
 
 std::string iso_time(const CalendarTime& time) {
@@ -54,25 +82,51 @@ std::string iso_time(const CalendarTime& time) {
   return out;
 }
 
-void append_escaped(std::string_view text, std::string& out) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          static constexpr char kHex[] = "0123456789ABCDEF";
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
-        } else {
-          out += c;
-        }
+namespace {
+
+// The bytes that would break a line or a column.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int b = 0; b < 0x20; ++b) escaped[static_cast<std::size_t>(b)] = true;
+  escaped[0x7F] = true;
+  escaped['\\'] = true;
+  return escaped;
+}();
+
+}  // namespace
+
+char* put_escaped(std::string_view text, char* at) {
+  const char* next = text.data();
+  const char* const end = next + text.size();
+  while (next != end) {
+    // A run of plain bytes, copied at once: nearly every text is one.
+    const char* plain_end = next;
+    while (plain_end != end && !kEscaped[static_cast<unsigned char>(*plain_end)]) ++plain_end;
+    at = std::copy(next, plain_end, at);
+    if (plain_end == end) break;
+    const auto byte = static_cast<unsigned char>(*plain_end);
+    next = plain_end + 1;
+    *at++ = '\\';
+    switch (byte) {
+      case '\\': *at++ = '\\'; break;
+      case '\t': *at++ = 't'; break;
+      case '\n': *at++ = 'n'; break;
+      case '\r': *at++ = 'r'; break;
+      default: {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        *at++ = 'x';
+        *at++ = kHex[byte >> 4];
+        *at++ = kHex[byte & 0xF];
+      }
     }
   }
+  return at;
+}
+
+void append_escaped(std::string_view text, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + 4 * text.size());
+  out.resize(static_cast<std::size_t>(put_escaped(text, out.data() + start) - out.data()));
 }
 
 std::string escape_text(std::string_view text) {

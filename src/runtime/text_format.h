@@ -1,6 +1,7 @@
 // printf-style formatting into a std::string of whatever length it needs.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,18 @@ void append_number(int value, int width, std::string& out);
 // The same, appended to `out`, without formatting: for listings of
 // thousands of lines.
 void append_iso_time(const CalendarTime& time, std::string& out);
+// The same, written at `at`, which has room for kIsoTimeMaxSize bytes; the
+// end of what was written.
+inline constexpr std::size_t kIsoTimeMaxSize = 72;
+char* put_iso_time(const CalendarTime& time, char* at);
 
 // `text` with the bytes that would break a line or a tab-separated column
 // written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
 // control byte.
 std::string escape_text(std::string_view text);
 void append_escaped(std::string_view text, std::string& out);
+// The same, written at `at`, which has room for 4 bytes per byte of
+// `text`; the end of what was written.
+char* put_escaped(std::string_view text, char* at);
 
 }  // namespace bk

@@ -99,6 +99,12 @@ std::string clear_password(const UserRecord& record) {
   return get_text(field, 0, field.size());
 }
 
+bool stored_password_is_empty(std::span<const std::uint8_t, kUserRecordSize> record) {
+  std::uint8_t first = record[r::kPasswordOffset];
+  transform_password(std::span(&first, 1), get_u32(record, r::kStampOffset));
+  return first == 0;
+}
+
 void store_password(UserRecord& record, std::string_view password) {
   auto& field = record.password;
   std::fill(field.begin(), field.end(), std::uint8_t{0});

@@ -111,6 +111,10 @@ constexpr std::int64_t user_record_count(std::int64_t file_length) {
 // The clear password of a record, up to its terminator (at most 25 bytes of a
 // damaged field).
 std::string clear_password(const UserRecord& record);
+// Whether the record's password is empty, from its bytes: only its first
+// byte is revealed.
+bool stored_password_is_empty(std::span<const std::uint8_t, kUserRecordSize> record);
+
 // Stores `password` (at most 24 characters) transformed with the record's
 // current stamp.
 void store_password(UserRecord& record, std::string_view password);

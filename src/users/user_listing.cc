@@ -1,8 +1,13 @@
 #include "users/user_listing.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "runtime/coding.h"
+#include "runtime/local_times.h"
 #include "runtime/text_format.h"
 #include "users/login.h"
-#include "runtime/coding.h"
 #include "users/user_file_reader.h"
 
 namespace bk {
@@ -16,33 +21,56 @@ std::string_view kind_of(std::string_view name) {
 
 }  // namespace
 
-void append_user_listing_line(const UserRecord& record, const std::optional<CalendarTime>& login, std::string& out) {
-  const std::string name = stored_user_name(record);
-  append_escaped(name, out);
-  out += '\t';
-  out += kind_of(name);
-  out += clear_password(record).empty() ? "\tnone\t" : "\tset\t";
-  if (record.login_time == 0) {
-    out += "-\t-";
+namespace {
+
+// A text field up to its first zero byte, at most `size` bytes.
+std::string_view field_text(std::span<const std::uint8_t, kUserRecordSize> record, std::size_t offset,
+                            std::size_t size) {
+  const auto* begin = reinterpret_cast<const char*>(record.data() + offset);
+  const void* zero = std::memchr(begin, 0, size);
+  return std::string_view(begin, zero == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(zero) - begin));
+}
+
+}  // namespace
+
+void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
+                              const std::optional<CalendarTime>& login, std::string& out) {
+  namespace r = user_record_layout;
+  // The line is made in a buffer of the longest line there can be, then
+  // added to `out` at once.
+  constexpr std::size_t kLongestLine = 4 * (r::kNameSize - 1) + 12 + kIsoTimeMaxSize + 1 + 4 * r::kLoginFileSize + 1;
+  std::array<char, kLongestLine> line;
+  char* at = line.data();
+  auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  // The name as every writer keeps it: at most 27 characters.
+  const std::string_view name = field_text(record, r::kNameOffset, r::kNameSize - 1);
+  at = put_escaped(name, at);
+  put("\t");
+  put(kind_of(name));
+  put(stored_password_is_empty(record) ? "\tnone\t" : "\tset\t");
+  if (get_u32(record, r::kLoginTimeOffset) == 0) {
+    put("-\t-");
   } else {
     if (login) {
-      append_iso_time(*login, out);
+      at = put_iso_time(*login, at);
     } else {
-      out += "unknown";
+      put("unknown");
     }
-    out += '\t';
-    if (record.login_file.empty()) {
-      out += '-';
+    put("\t");
+    const std::string_view login_file = field_text(record, r::kLoginFileOffset, r::kLoginFileSize);
+    if (login_file.empty()) {
+      put("-");
     } else {
-      append_escaped(record.login_file, out);
+      at = put_escaped(login_file, at);
     }
   }
-  out += '\n';
+  put("\n");
+  out.append(line.data(), static_cast<std::size_t>(at - line.data()));
 }
 
 Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out) {
   constexpr std::size_t kRecordsPerRead = 1024;
-  Platform& platform = user_file.platform();
+  LocalTimes local_times(user_file.platform());
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
@@ -61,11 +89,10 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
     }
     text.clear();
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
-      const auto slot = record_slot<kUserRecordSize>(bytes, i);
-      if (slot[user_record_layout::kNameOffset] == 0) continue;  // a free slot, without decoding it
-      const UserRecord record = decode_user_record(slot);
-      append_user_listing_line(
-          record, record.login_time == 0 ? std::nullopt : platform.local_time(record.login_time), text);
+      const auto record = record_slot<kUserRecordSize>(bytes, i);
+      if (record[user_record_layout::kNameOffset] == 0) continue;  // a free slot
+      const std::uint32_t login_time = get_u32(record, user_record_layout::kLoginTimeOffset);
+      append_user_listing_line(record, login_time == 0 ? std::nullopt : local_times.at(login_time), text);
     }
     if (!text.empty()) out(text);
     if (got < bytes.size()) return Status::ok();

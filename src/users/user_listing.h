@@ -23,8 +23,12 @@
 
 namespace bk {
 
-// Appends the line of one user, with its line end, to `out`.
-void append_user_listing_line(const UserRecord& record, const std::optional<CalendarTime>& login, std::string& out);
+// Appends the line of the user whose record is `record` (not a free slot),
+// with its line end, to `out`; `login` is the local time of its log-in.
+// Made from the record's bytes, without decoding it: the listing has a
+// line for each of thousands of users.
+void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
+                              const std::optional<CalendarTime>& login, std::string& out);
 
 // Reads the user file in pieces of 1 024 records, each under the log-in
 // scan's read lock (taken for that piece only, so that a slow reader of

@@ -1,5 +1,6 @@
 // The shared readers and writers of texts: the decimal parser that every
-// typed number goes through, and the formatter.
+// typed number goes through, the formatter, and the hand-made writers of
+// the listings, checked against printf.
 #include <gtest/gtest.h>
 
 #include "runtime/decimal.h"
@@ -38,6 +39,49 @@ TEST(FormatText, TakesWhateverLengthTheTextNeeds) {
   EXPECT_EQ(format_text("Error creating %s, fd = %d\n", long_path.c_str(), -1),
             "Error creating " + long_path + ", fd = -1\n");
   EXPECT_EQ(format_text("%s", ""), "");
+}
+
+TEST(ListingWriters, NumbersAndTimesAreWhatPrintfWrites) {
+  for (const int value : {0, 7, 42, 99, 100, 1995, 12345, 2147483647}) {
+    for (const int width : {1, 2, 4}) {
+      std::string out = "x";
+      append_number(value, width, out);
+      EXPECT_EQ(out, "x" + format_text("%0*d", width, value)) << value << " in " << width;
+    }
+  }
+  const CalendarTime times[] = {{2026, 12, 24, 8, 5, 9}, {1970, 1, 1, 0, 0, 0}, {2106, 2, 7, 6, 28, 15},
+                                {12026, 1, 2, 3, 4, 5}, {2026, 100, 2, 3, 4, 5}};  // the last two: too wide
+  for (const CalendarTime& t : times) {
+    EXPECT_EQ(iso_time(t), format_text("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                                       t.second));
+  }
+}
+
+TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  std::string expected;
+  for (int b = 1; b < 256; ++b) {
+    if (b == '\\') {
+      expected += "\\\\";
+    } else if (b == '\t') {
+      expected += "\\t";
+    } else if (b == '\n') {
+      expected += "\\n";
+    } else if (b == '\r') {
+      expected += "\\r";
+    } else if (b < 0x20 || b == 0x7F) {
+      expected += format_text("\\x%02X", b);
+    } else {
+      expected += static_cast<char>(b);
+    }
+  }
+  EXPECT_EQ(escape_text(every), expected);
+  EXPECT_EQ(escape_text("plain name"), "plain name");
+  EXPECT_EQ(escape_text("\\a\tb\\"), "\\\\a\\tb\\\\") << "escapes at both ends and between runs";
+  std::string out = "kept ";
+  append_escaped("x\x01", out);
+  EXPECT_EQ(out, "kept x\\x01");
 }
 
 }  // namespace
