@@ -26,17 +26,23 @@ std::string format_text(const char* format, ...) {
   return text;
 }
 
-void append_number(int value, int width, std::string& out) {
-  char digits[16];
-  int n = 0;
+char* put_number(int value, int width, char* at) {
+  char digits[12];
+  char* const end = digits + sizeof digits;
+  char* first = end;
   auto rest = static_cast<unsigned>(value < 0 ? 0 : value);
   do {
-    digits[n++] = static_cast<char>('0' + rest % 10);
+    *--first = static_cast<char>('0' + rest % 10);
     rest /= 10;
   } while (rest != 0);
-  while (n < width && n < 16) digits[n++] = '0';
-  std::reverse(digits, digits + n);
-  out.append(digits, static_cast<std::size_t>(n));
+  for (long n = end - first; n < width; ++n) *at++ = '0';
+  return std::copy(first, end, at);
+}
+
+void append_number(int value, int width, std::string& out) {
+  const std::size_t start = out.size();
+  out.resize(start + 11 + static_cast<std::size_t>(width < 0 ? 0 : width));
+  out.resize(static_cast<std::size_t>(put_number(value, width, out.data() + start) - out.data()));
 }
 
 namespace {

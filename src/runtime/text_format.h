@@ -16,6 +16,9 @@ std::string iso_time(const CalendarTime& time);
 // `value` (not below 0) in at least `width` decimal digits, zeros in
 // front, appended to `out`: what "%0*d" writes, without formatting.
 void append_number(int value, int width, std::string& out);
+// The same, written at `at`, which has room for 11 bytes and `width`; the
+// end of what was written.
+char* put_number(int value, int width, char* at);
 // The same, appended to `out`, without formatting: for listings of
 // thousands of lines.
 void append_iso_time(const CalendarTime& time, std::string& out);

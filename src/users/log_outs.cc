@@ -5,6 +5,7 @@
 
 #include "runtime/change_trail.h"
 #include "runtime/file.h"
+#include "runtime/local_times.h"
 #include "runtime/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
@@ -34,35 +35,43 @@ class HeldScanLock {
 
 }  // namespace
 
-std::string logout_line(const std::string& name, const std::string& login_file,
-                        const std::optional<CalendarTime>& login, int screen_columns) {
-  // "%s - %d/%02d/%02d %d:%02d:%02d", made by hand: the list has a line
-  // for each of thousands of users. The year in two digits: 95 for 1995,
-  // 00 for 2000.
-  std::string line = name;
+std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
+                        int screen_columns) {
+  // " - %d/%02d/%02d %d:%02d:%02d", made by hand: the list has a line for
+  // each of thousands of users. The year in two digits: 95 for 1995, 00
+  // for 2000.
+  char stamp_text[80];
+  char* at = stamp_text;
+  auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   if (login) {
-    line += " - ";
-    append_number(login->month, 1, line);
-    line += '/';
-    append_number(login->day, 2, line);
-    line += '/';
-    append_number(login->year % 100, 2, line);
-    line += ' ';
-    append_number(login->hour, 1, line);
-    line += ':';
-    append_number(login->minute, 2, line);
-    line += ':';
-    append_number(login->second, 2, line);
+    put(" - ");
+    at = put_number(login->month, 1, at);
+    put("/");
+    at = put_number(login->day, 2, at);
+    put("/");
+    at = put_number(login->year % 100, 2, at);
+    put(" ");
+    at = put_number(login->hour, 1, at);
+    put(":");
+    at = put_number(login->minute, 2, at);
+    put(":");
+    at = put_number(login->second, 2, at);
   } else {
-    line += " - (time unknown)";
+    put(" - (time unknown)");
   }
-  if (login_file.empty()) return line;
-  line += " - ";
-  const auto l1 = static_cast<long>(line.size());
+  const std::string_view stamp(stamp_text, static_cast<std::size_t>(at - stamp_text));
+  std::string line;
+  if (login_file.empty()) {
+    line.reserve(name.size() + stamp.size());
+    return line.append(name).append(stamp);
+  }
+  const auto l1 = static_cast<long>(name.size() + stamp.size() + 3);
   const auto l2 = static_cast<long>(login_file.size());
   long cut = 0;
   if (2 * l2 + 4 > screen_columns) cut = std::clamp(l1 + l2 + 4 - screen_columns, 0L, l2);
-  return line + login_file.substr(static_cast<std::size_t>(cut));
+  const std::string_view kept = login_file.substr(static_cast<std::size_t>(cut));
+  line.reserve(name.size() + stamp.size() + 3 + kept.size());
+  return line.append(name).append(stamp).append(" - ").append(kept);
 }
 
 void run_log_outs(MenuContext& context, UserFile& user_file) {
@@ -103,13 +112,15 @@ bool LogOutsVisit::build_logout_list() {
   lines_.clear();
   // A free slot that shows a log-in cannot be logged out (-repair clears
   // it); only the records that show one are decoded.
+  LocalTimes local_times(context_.platform);
   return for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
     if (!bytes_show_log_in(bytes)) return;
-    const UserRecord record = decode_user_record(bytes);
-    std::string name = stored_user_name(record);
-    lines_.push_back(logout_line(name, record.login_file, context_.platform.local_time(record.login_time),
+    namespace r = user_record_layout;
+    const std::string_view name = record_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+    const std::string_view login_file = record_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
+    lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
                                  context_.screen.columns()));
-    items_.push_back({slot, std::move(name), record.login_file});
+    items_.push_back({slot, std::string(name), std::string(login_file)});
   });
 }
 

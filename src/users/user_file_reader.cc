@@ -1,6 +1,7 @@
 #include "users/user_file_reader.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "runtime/coding.h"
@@ -66,6 +67,13 @@ bool for_each_record(File& file,
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) each(slot++, record_slot<kUserRecordSize>(bytes, i));
     if (got < bytes.size()) return true;
   }
+}
+
+std::string_view record_text(std::span<const std::uint8_t, kUserRecordSize> record, std::size_t offset,
+                             std::size_t size) {
+  const auto* begin = reinterpret_cast<const char*>(record.data() + offset);
+  const void* zero = std::memchr(begin, 0, size);
+  return {begin, zero == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(zero) - begin)};
 }
 
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 #include "runtime/coding.h"
 #include "runtime/local_times.h"
@@ -21,17 +20,6 @@ std::string_view kind_of(std::string_view name) {
 
 }  // namespace
 
-namespace {
-
-// A text field up to its first zero byte, at most `size` bytes.
-std::string_view field_text(std::span<const std::uint8_t, kUserRecordSize> record, std::size_t offset,
-                            std::size_t size) {
-  const auto* begin = reinterpret_cast<const char*>(record.data() + offset);
-  const void* zero = std::memchr(begin, 0, size);
-  return std::string_view(begin, zero == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(zero) - begin));
-}
-
-}  // namespace
 
 void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
                               const std::optional<CalendarTime>& login, std::string& out) {
@@ -43,7 +31,7 @@ void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> rec
   char* at = line.data();
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   // The name as every writer keeps it: at most 27 characters.
-  const std::string_view name = field_text(record, r::kNameOffset, r::kNameSize - 1);
+  const std::string_view name = record_text(record, r::kNameOffset, r::kNameSize - 1);
   at = put_escaped(name, at);
   put("\t");
   put(kind_of(name));
@@ -57,7 +45,7 @@ void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> rec
       put("unknown");
     }
     put("\t");
-    const std::string_view login_file = field_text(record, r::kLoginFileOffset, r::kLoginFileSize);
+    const std::string_view login_file = record_text(record, r::kLoginFileOffset, r::kLoginFileSize);
     if (login_file.empty()) {
       put("-");
     } else {
