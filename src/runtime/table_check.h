@@ -18,7 +18,9 @@ namespace bk {
 
 // One text per fault found, naming the record by its position in the
 // table (counted from 0). The Layout also names where a record keeps its
-// name (kNameOffset, kNameSize).
+// name (kNameOffset, kNameSize) and its block (kBlockOffsetOffset,
+// kBlockLengthOffset): the check reads those fields and decodes nothing
+// else.
 template <class Layout>
 std::vector<std::string> check_table_file(File& file) {
   std::vector<std::string> faults;
@@ -32,25 +34,35 @@ std::vector<std::string> check_table_file(File& file) {
   const std::int64_t table = Layout::table_offset(header);
   const std::size_t count = Layout::record_count(header);
   const std::int64_t table_end = table + static_cast<std::int64_t>(count * Layout::kRecordSize);
-  std::vector<std::uint8_t> records;
-  if (table_end > length ||
-      table_file_detail::read_records(file, table, count, Layout::kRecordSize, records) != TableResult::kDone) {
+  if (table_end > length) {
     faults.push_back(format_text("its table of %zu records at offset %lld ends past the end of the file (%lld bytes)",
                                  count, static_cast<long long>(table), static_cast<long long>(length)));
     return faults;
   }
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto bytes = record_slot<Layout::kRecordSize>(records, i);
-    const auto entry = Layout::decode_record(bytes);
-    const std::int64_t block_end = static_cast<std::int64_t>(Layout::block_offset(entry)) + Layout::block_length(entry);
-    if (block_end > length) {
-      faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file", i,
-                                   static_cast<unsigned long>(Layout::block_offset(entry)),
-                                   static_cast<unsigned>(Layout::block_length(entry))));
+  // The table in pieces: memory stays small whatever the file holds.
+  constexpr std::size_t kRecordsPerRead = 4096;
+  std::vector<std::uint8_t> records;
+  for (std::size_t first = 0; first < count; first += kRecordsPerRead) {
+    const std::size_t n = std::min(kRecordsPerRead, count - first);
+    if (table_file_detail::read_records(file, table + static_cast<std::int64_t>(first * Layout::kRecordSize), n,
+                                        Layout::kRecordSize, records) != TableResult::kDone) {
+      faults.push_back(format_text("its table of %zu records at offset %lld cannot be read", count,
+                                   static_cast<long long>(table)));
+      return faults;
     }
-    const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
-    if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
-      faults.push_back(format_text("record %zu: its name has no terminator", i));
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t i = first + k;
+      const auto bytes = record_slot<Layout::kRecordSize>(records, k);
+      const std::uint32_t block_offset = get_u32(bytes, Layout::kBlockOffsetOffset);
+      const std::uint16_t block_length = get_u16(bytes, Layout::kBlockLengthOffset);
+      if (static_cast<std::int64_t>(block_offset) + block_length > length) {
+        faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file", i,
+                                     static_cast<unsigned long>(block_offset), static_cast<unsigned>(block_length)));
+      }
+      const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
+      if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
+        faults.push_back(format_text("record %zu: its name has no terminator", i));
+      }
     }
   }
   return faults;

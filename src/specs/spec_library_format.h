@@ -68,6 +68,9 @@ struct SpecLibraryLayout {
   static constexpr std::size_t kRecordSize = kSpecEntrySize;
   // Where a record keeps its name, terminator included.
   static constexpr std::size_t kNameOffset = spec_entry_layout::kNameOffset, kNameSize = spec_entry_layout::kNameSize;
+  // Where it keeps its block's offset (32 bits) and length (16 bits).
+  static constexpr std::size_t kBlockOffsetOffset = spec_entry_layout::kDataOffsetOffset,
+                               kBlockLengthOffset = spec_entry_layout::kDataLengthOffset;
 
   static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_spec_header(bytes); }
   static SpecHeaderBytes encode_header(const Header& header) { return encode_spec_header(header); }

@@ -94,6 +94,9 @@ struct StylesFileLayout {
   // Where a record keeps its name, terminator included.
   static constexpr std::size_t kNameOffset = style_record_layout::kNameOffset,
                                kNameSize = style_record_layout::kNameSize;
+  // Where it keeps its block's offset (32 bits) and length (16 bits).
+  static constexpr std::size_t kBlockOffsetOffset = style_record_layout::kBlockOffsetOffset,
+                               kBlockLengthOffset = style_record_layout::kBlockLengthOffset;
 
   static Header decode_header(std::span<const std::uint8_t, kHeaderSize> bytes) { return decode_styles_header(bytes); }
   static StylesHeaderBytes encode_header(const Header& header) { return encode_styles_header(header); }

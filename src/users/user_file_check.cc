@@ -1,9 +1,14 @@
 #include "users/user_file_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
-#include <unordered_map>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 #include <span>
 
 #include "runtime/coding.h"
@@ -16,9 +21,41 @@ namespace bk {
 namespace {
 
 bool terminated(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t size) {
-  const auto field = bytes.subspan(offset, size);
-  return std::find(field.begin(), field.end(), std::uint8_t{0}) != field.end();
+  return std::memchr(bytes.subspan(offset, size).data(), 0, size) != nullptr;
 }
+
+// The first slot of each name seen: an open-addressed table over the
+// names kept end to end in one string, one probe sequence per record and
+// no allocation per name.
+class FirstSlots {
+ public:
+  explicit FirstSlots(std::size_t count) : table_(std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0) {
+    entries_.reserve(count);
+  }
+  // The first slot named `name`, which is `slot` itself when it is new.
+  std::size_t first_or_add(std::string_view name, std::size_t slot) {
+    const std::size_t mask = table_.size() - 1;
+    for (std::size_t at = std::hash<std::string_view>{}(name) & mask;; at = (at + 1) & mask) {
+      if (table_[at] == 0) {
+        entries_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
+                            static_cast<std::uint32_t>(slot)});
+        names_.append(name);
+        table_[at] = static_cast<std::uint32_t>(entries_.size());
+        return slot;
+      }
+      const Entry& known = entries_[table_[at] - 1];
+      if (std::string_view(names_).substr(known.name_at, known.name_size) == name) return known.slot;
+    }
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t name_at, name_size, slot;
+  };
+  std::vector<std::uint32_t> table_;  // 1 + an index into entries_; 0 for none
+  std::vector<Entry> entries_;
+  std::string names_;
+};
 
 std::string time_text(Platform& platform, std::uint32_t seconds) {
   const std::optional<CalendarTime> local = platform.local_time(seconds);
@@ -42,16 +79,14 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
                                "): not checked"}};
   }
   const std::int64_t length = file.length();
-  std::vector<std::uint8_t> bytes;
-  try {
-    bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(length, 0)));
-  } catch (const std::bad_alloc&) {
-    return {{"too large to be read"}};
-  }
-  if (length < 0 || !file.seek_to(0) || file.read_fully(bytes) != bytes.size()) return {{"cannot be read"}};
-
-  if (bytes.size() < kUserFileHeaderSize) {
-    return {{format_text("shorter than its %zu-byte header (%zu bytes)", kUserFileHeaderSize, bytes.size())}};
+  // Names are kept by 32-bit positions: far more than any user file holds.
+  if (length > std::int64_t{1} << 32) return {{"too large to be read"}};
+  UserHeaderBytes header_bytes{};
+  if (length < 0 || !file.seek_to(0)) return {{"cannot be read"}};
+  const std::size_t header_size = file.read_fully(header_bytes);
+  if (header_size < kUserFileHeaderSize) {
+    if (header_size != static_cast<std::size_t>(length)) return {{"cannot be read"}};
+    return {{format_text("shorter than its %zu-byte header (%zu bytes)", kUserFileHeaderSize, header_size)}};
   }
   namespace h = user_header_layout;
   const struct {
@@ -61,47 +96,54 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
                       {"tntdir", h::kTntdirOffset, h::kTntdirSize},
                       {"sno", h::kSnoOffset, h::kSnoSize}};
   for (const auto& text : header_texts) {
-    if (!terminated(bytes, text.offset, text.size))
+    if (!terminated(header_bytes, text.offset, text.size))
       faults.push_back(format_text("header: %s has no terminator", text.what));
   }
-  const UserFileHeader& header =
-      check.header.emplace(decode_user_header(std::span(bytes).first<kUserFileHeaderSize>()));
+  const UserFileHeader& header = check.header.emplace(decode_user_header(header_bytes));
 
   const auto count = static_cast<std::size_t>(user_record_count(length));
-  if (const std::size_t tail = (bytes.size() - kUserFileHeaderSize) % kUserRecordSize; tail != 0) {
+  if (const auto tail = static_cast<std::size_t>(length - static_cast<std::int64_t>(kUserFileHeaderSize)) % kUserRecordSize;
+      tail != 0) {
     faults.push_back(format_text("%zu bytes of a partial record at its end (slot %zu)", tail, count));
   }
   const std::int64_t now = platform.now();
-  std::unordered_map<std::string, std::size_t> first_slot;
+  std::optional<FirstSlots> first_slots;
+  try {
+    first_slots.emplace(count);
+  } catch (const std::bad_alloc&) {
+    return {{"too large to be read"}};
+  }
   int logged_in = 0;
+  std::size_t checked = 0;
   namespace r = user_record_layout;
-  const auto records = std::span<std::uint8_t>(bytes).subspan(kUserFileHeaderSize);
-  for (std::size_t slot = 0; slot < count; ++slot) {
-    const auto record_bytes = record_slot<kUserRecordSize>(records, slot);
-    const UserRecord record = decode_user_record(record_bytes);
-    const std::string name = stored_user_name(record);
+  // Read in pieces; a record's words are made only for a fault.
+  const bool read = for_each_record(file, [&](std::uint32_t index, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+    const std::size_t slot = index;
+    ++checked;
+    const std::string_view name = record_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+    const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
     if (name.empty()) {
       // Nobody can log a free slot out: -repair clears it.
-      if (record.login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
-      continue;
+      if (login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
+      return;
     }
-    // The words that name the record, made only for a fault.
     const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
-    if (!terminated(record_bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
-    if (!terminated(record_bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
+    if (!terminated(bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
+    if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
       faults.push_back(who() + "the log-in file has no terminator");
     }
-    if (const auto [it, added] = first_slot.emplace(name, slot); !added) {
-      faults.push_back(who() + format_text("the same name as record %zu", it->second));
+    if (const std::size_t first = first_slots->first_or_add(name, slot); first != slot) {
+      faults.push_back(who() + format_text("the same name as record %zu", first));
     }
-    if (record.stamp > now) faults.push_back(who() + "stamped in the future, " + time_text(platform, record.stamp));
-    if (record.login_time != 0) {
+    if (const std::uint32_t stamp = get_u32(bytes, r::kStampOffset); stamp > now) {
+      faults.push_back(who() + "stamped in the future, " + time_text(platform, stamp));
+    }
+    if (login_time != 0) {
       ++logged_in;
-      if (record.login_time > now) {
-        faults.push_back(who() + "logged in in the future, " + time_text(platform, record.login_time));
-      }
+      if (login_time > now) faults.push_back(who() + "logged in in the future, " + time_text(platform, login_time));
     }
-  }
+  });
+  if (!read || checked != count) return {{"cannot be read"}};
   if (header.logged_in_count != logged_in) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));
