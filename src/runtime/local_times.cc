@@ -46,19 +46,32 @@ std::int64_t local_seconds(const CalendarTime& t) {
 std::optional<CalendarTime> LocalTimes::at(std::int64_t seconds) {
   const std::int64_t quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
   const std::int64_t start = quarter * kQuarter;
-  auto found = quarters_.find(quarter);
-  if (found == quarters_.end()) {
-    if (quarters_.size() >= kMostQuarters) quarters_.clear();
-    // One offset all through the quarter when its two ends are as far
-    // apart on the local clock as they are in fact.
-    const std::optional<CalendarTime> first = platform_.local_time(start);
-    const std::optional<CalendarTime> last = platform_.local_time(start + kQuarter - 1);
-    std::optional<std::int64_t> steady;
-    if (first && last && local_seconds(*last) - local_seconds(*first) == kQuarter - 1) steady = local_seconds(*first);
-    found = quarters_.emplace(quarter, steady).first;
+  if (quarter != last_quarter_) {
+    auto found = quarters_.find(quarter);
+    if (found == quarters_.end()) {
+      if (quarters_.size() >= kMostQuarters) quarters_.clear();
+      // One offset all through the quarter when its two ends are as far
+      // apart on the local clock as they are in fact.
+      const std::optional<CalendarTime> first = platform_.local_time(start);
+      const std::optional<CalendarTime> last = platform_.local_time(start + kQuarter - 1);
+      std::optional<CalendarTime> steady;
+      if (first && last && local_seconds(*last) - local_seconds(*first) == kQuarter - 1) steady = first;
+      found = quarters_.emplace(quarter, steady).first;
+    }
+    last_quarter_ = quarter;
+    last_start_ = found->second;
   }
-  if (!found->second) return platform_.local_time(seconds);
-  return civil_from_seconds(*found->second + (seconds - start));
+  if (!last_start_) return platform_.local_time(seconds);
+  // The quarter's start moved on by less than 900 seconds: within its day
+  // a matter of carrying seconds into minutes and hours.
+  CalendarTime local = *last_start_;
+  local.second += static_cast<int>(seconds - start);
+  local.minute += local.second / 60;
+  local.second %= 60;
+  local.hour += local.minute / 60;
+  local.minute %= 60;
+  if (local.hour < 24) return local;
+  return civil_from_seconds(local_seconds(*last_start_) + (seconds - start));
 }
 
 }  // namespace bk

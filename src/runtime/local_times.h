@@ -20,9 +20,12 @@ class LocalTimes {
  private:
   Platform& platform_;
   // For each quarter hour (UTC) seen so far: the local clock at its start,
-  // as seconds of a day count, when the zone keeps one offset all through
-  // it; nothing when the offset changes inside it or the zone cannot tell.
-  std::unordered_map<std::int64_t, std::optional<std::int64_t>> quarters_;
+  // when the zone keeps one offset all through it; nothing when the offset
+  // changes inside it or the zone cannot tell.
+  std::unordered_map<std::int64_t, std::optional<CalendarTime>> quarters_;
+  // The quarter asked for last, which is often the next one asked for.
+  std::int64_t last_quarter_ = -1;
+  std::optional<CalendarTime> last_start_;
 };
 
 }  // namespace bk

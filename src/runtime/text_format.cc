@@ -5,6 +5,8 @@
 #include <utility>
 
 #include <cstdarg>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 
 namespace bk {
@@ -101,16 +103,40 @@ constexpr std::array<bool, 256> kEscaped = [] {
 
 }  // namespace
 
+namespace {
+
+// Whether any of the eight bytes of `word` would break a line or a column
+// (below 0x20, 0x7F or a backslash): tested all at once.
+bool word_needs_escape(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+  const auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  const bool below_space = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
+  return below_space || has_zero(word ^ (kOnes * 0x7F)) || has_zero(word ^ (kOnes * '\\'));
+}
+
+// The first byte of `text` from `from` on that needs escaping, or its end.
+std::size_t plain_run_end(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word_needs_escape(word)) break;
+  }
+  while (i < text.size() && !kEscaped[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
+}  // namespace
+
 char* put_escaped(std::string_view text, char* at) {
-  const char* next = text.data();
-  const char* const end = next + text.size();
-  while (next != end) {
+  std::size_t next = 0;
+  while (next < text.size()) {
     // A run of plain bytes, copied at once: nearly every text is one.
-    const char* plain_end = next;
-    while (plain_end != end && !kEscaped[static_cast<unsigned char>(*plain_end)]) ++plain_end;
-    at = std::copy(next, plain_end, at);
-    if (plain_end == end) break;
-    const auto byte = static_cast<unsigned char>(*plain_end);
+    const std::size_t plain_end = plain_run_end(text, next);
+    std::memcpy(at, text.data() + next, plain_end - next);
+    at += plain_end - next;
+    if (plain_end == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[plain_end]);
     next = plain_end + 1;
     *at++ = '\\';
     switch (byte) {

@@ -100,9 +100,7 @@ std::string clear_password(const UserRecord& record) {
 }
 
 bool stored_password_is_empty(std::span<const std::uint8_t, kUserRecordSize> record) {
-  std::uint8_t first = record[r::kPasswordOffset];
-  transform_password(std::span(&first, 1), get_u32(record, r::kStampOffset));
-  return first == 0;
+  return (record[r::kPasswordOffset] ^ stream_byte(next_stream_state(get_u32(record, r::kStampOffset)))) == 0;
 }
 
 void store_password(UserRecord& record, std::string_view password) {

@@ -1,7 +1,7 @@
 #include "users/user_listing.h"
 
 #include <algorithm>
-#include <array>
+#include <memory>
 
 #include "runtime/coding.h"
 #include "runtime/local_times.h"
@@ -21,14 +21,9 @@ std::string_view kind_of(std::string_view name) {
 }  // namespace
 
 
-void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
-                              const std::optional<CalendarTime>& login, std::string& out) {
+char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
+                            const std::optional<CalendarTime>& login, char* at) {
   namespace r = user_record_layout;
-  // The line is made in a buffer of the longest line there can be, then
-  // added to `out` at once.
-  constexpr std::size_t kLongestLine = 4 * (r::kNameSize - 1) + 12 + kIsoTimeMaxSize + 1 + 4 * r::kLoginFileSize + 1;
-  std::array<char, kLongestLine> line;
-  char* at = line.data();
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   // The name as every writer keeps it: at most 27 characters.
   const std::string_view name = record_text(record, r::kNameOffset, r::kNameSize - 1);
@@ -37,23 +32,23 @@ void append_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> rec
   put(kind_of(name));
   put(stored_password_is_empty(record) ? "\tnone\t" : "\tset\t");
   if (get_u32(record, r::kLoginTimeOffset) == 0) {
-    put("-\t-");
+    put("-\t-\n");
+    return at;
+  }
+  if (login) {
+    at = put_iso_time(*login, at);
   } else {
-    if (login) {
-      at = put_iso_time(*login, at);
-    } else {
-      put("unknown");
-    }
-    put("\t");
-    const std::string_view login_file = record_text(record, r::kLoginFileOffset, r::kLoginFileSize);
-    if (login_file.empty()) {
-      put("-");
-    } else {
-      at = put_escaped(login_file, at);
-    }
+    put("unknown");
+  }
+  put("\t");
+  const std::string_view login_file = record_text(record, r::kLoginFileOffset, r::kLoginFileSize);
+  if (login_file.empty()) {
+    put("-");
+  } else {
+    at = put_escaped(login_file, at);
   }
   put("\n");
-  out.append(line.data(), static_cast<std::size_t>(at - line.data()));
+  return at;
 }
 
 Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out) {
@@ -62,7 +57,8 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
-  std::string text;
+  // The text of one piece, written in place: never cleared, never grown.
+  const auto text = std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kLongestUserListingLine);
   std::int64_t offset = static_cast<std::int64_t>(kUserFileHeaderSize);
   for (;;) {
     std::size_t got = 0;
@@ -75,14 +71,14 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
       }
       got = file.read_fully_at(bytes, offset);
     }
-    text.clear();
+    char* end = text.get();
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
       const auto record = record_slot<kUserRecordSize>(bytes, i);
       if (record[user_record_layout::kNameOffset] == 0) continue;  // a free slot
       const std::uint32_t login_time = get_u32(record, user_record_layout::kLoginTimeOffset);
-      append_user_listing_line(record, login_time == 0 ? std::nullopt : local_times.at(login_time), text);
+      end = put_user_listing_line(record, login_time == 0 ? std::nullopt : local_times.at(login_time), end);
     }
-    if (!text.empty()) out(text);
+    if (end != text.get()) out(std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
     if (got < bytes.size()) return Status::ok();
     offset += static_cast<std::int64_t>(got);
   }

@@ -79,6 +79,17 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
   EXPECT_EQ(escape_text(every), expected);
   EXPECT_EQ(escape_text("plain name"), "plain name");
   EXPECT_EQ(escape_text("\\a\tb\\"), "\\\\a\\tb\\\\") << "escapes at both ends and between runs";
+  // Each such byte at each place of a longer text, among bytes on either
+  // side of the ranges (words of plain bytes are passed over whole).
+  for (const int b : {0x01, 0x09, 0x1F, 0x5C, 0x7F}) {
+    for (std::size_t at = 0; at < 19; ++at) {
+      std::string text(19, ' ');
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = "~ [\x80]^\xFF!"[i % 8];
+      text[at] = static_cast<char>(b);
+      const std::string escaped = escape_text(text);
+      EXPECT_EQ(escaped.size(), text.size() + (b == 0x5C || b == 0x09 ? 1 : 3)) << b << " at " << at;
+    }
+  }
   std::string out = "kept ";
   append_escaped("x\x01", out);
   EXPECT_EQ(out, "kept x\\x01");
