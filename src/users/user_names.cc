@@ -11,6 +11,7 @@
 #include "ui/message_catalogue.h"
 #include "ui/program_texts.h"
 #include "users/log_outs.h"
+#include "users/user_file_reader.h"
 
 namespace bk {
 namespace {
@@ -57,21 +58,19 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
 bool UserNamesVisit::load_user_list() {
   const auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(user_record_count(file_.length()), static_cast<std::int64_t>(kMaxUsers)));
-  std::vector<std::uint8_t> records;
   try {
-    records.resize(count * kUserRecordSize);
     entries_.reserve(count);
   } catch (const std::bad_alloc&) {
     return false;
   }
-  if (!file_.seek_to(user_record_offset(0)) || file_.read_fully(records) != records.size()) return false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const UserRecord record = decode_user_record(record_slot<kUserRecordSize>(records, i));
+  // Only the names are needed: read from the records' bytes in pieces.
+  const bool read = for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+    if (slot >= count) return;
     // Kept as the writer would write it back.
-    std::string name = record.name.substr(0, user_record_layout::kNameSize - 1);
-    entries_.push_back({.name = name, .slot_name = name, .existing = !name.empty()});
-  }
-  return true;
+    const std::string_view name = record_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
+    entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
+  });
+  return read && entries_.size() == count;
 }
 
 HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
