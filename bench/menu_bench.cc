@@ -3,6 +3,7 @@
 // of field. Each key is handled, drawn and sent to the terminal.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -249,8 +250,8 @@ void BM_FilePickOf20000Libraries(benchmark::State& state) {
 BENCHMARK(BM_FilePickOf20000Libraries)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-// Opening an editor of a large file and leaving it at once: the file read,
-// the list made and its first page drawn. USER NAMES and LOG OUTS over
+// Opening an editor of a large file: the file read, the list made and its
+// first page drawn, up to the first key. USER NAMES and LOG OUTS over
 // 32 767 users (all logged in), STYLES over 65 535 styles.
 enum class Opened { kUserNames, kLogOuts, kStyles };
 
@@ -275,18 +276,20 @@ void BM_EditorOpened(benchmark::State& state) {
   place_menus(menus, 25);
   MenuContext context{system_platform(), screen, menus, false, [](int) {}};
   UserFile user_file(system_platform(), user_path);
+  // Timed from the call until the first key is read: the list is shown
+  // then; leaving it is not part of the figure.
   for (auto _ : state) {
-    state.PauseTiming();
+    std::chrono::steady_clock::time_point shown;
+    terminal.then([&] { shown = std::chrono::steady_clock::now(); });
     terminal.press(KeyCode::kEscape);
-    state.ResumeTiming();
+    const auto started = std::chrono::steady_clock::now();
     switch (which) {
       case Opened::kUserNames: run_user_names(context, user_file); break;
       case Opened::kLogOuts: run_log_outs(context, user_file); break;
       case Opened::kStyles: run_styles(context, directory); break;
     }
-    state.PauseTiming();
     terminal.clear_script();
-    state.ResumeTiming();
+    state.SetIterationTime(std::chrono::duration<double>(shown - started).count());
   }
   std::filesystem::remove_all(directory);
 }
@@ -295,6 +298,7 @@ BENCHMARK(BM_EditorOpened)
     ->Arg(static_cast<int>(Opened::kUserNames))
     ->Arg(static_cast<int>(Opened::kLogOuts))
     ->Arg(static_cast<int>(Opened::kStyles))
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace bk

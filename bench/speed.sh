@@ -87,7 +87,7 @@ install_styles 65535 256
 # The editors' opening, in process: the file read, the list made, the
 # first page drawn.
 opened_ms() {  # EDITOR NUMBER
-  "$bin/menu_bench" --benchmark_filter="EditorOpened/editor:$1\$" --benchmark_format=csv 2>/dev/null |
+  "$bin/menu_bench" --benchmark_filter="EditorOpened/editor:$1/" --benchmark_format=csv 2>/dev/null |
     awk -F, '/EditorOpened/ { printf "%.2f", $3 }'
 }
 verdict "USER NAMES shown, 32767 users, ms" "$(opened_ms 0)" 3

@@ -1,6 +1,7 @@
 #include "runtime/coding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace bk {
 
@@ -11,10 +12,15 @@ void put_text(std::span<std::uint8_t> out, std::size_t offset, std::size_t size,
   std::copy_n(text.begin(), n, field.begin());
 }
 
+std::string_view field_text(std::span<const std::uint8_t> in, std::size_t offset, std::size_t size) {
+  const auto field = in.subspan(offset, size);
+  const auto* begin = reinterpret_cast<const char*>(field.data());
+  const void* zero = std::memchr(begin, 0, size);
+  return {begin, zero == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(zero) - begin)};
+}
+
 std::string get_text(std::span<const std::uint8_t> in, std::size_t offset, std::size_t size) {
-  auto field = in.subspan(offset, size);
-  auto end = std::find(field.begin(), field.end(), std::uint8_t{0});
-  return std::string(field.begin(), end);
+  return std::string(field_text(in, offset, size));
 }
 
 }  // namespace bk

@@ -51,5 +51,7 @@ void put_text(std::span<std::uint8_t> out, std::size_t offset, std::size_t size,
 // Reads the text of a `size`-byte field: up to its first zero byte, or the
 // whole field when a damaged file left it without one.
 std::string get_text(std::span<const std::uint8_t> in, std::size_t offset, std::size_t size);
+// The same text seen in place, without a copy.
+std::string_view field_text(std::span<const std::uint8_t> in, std::size_t offset, std::size_t size);
 
 }  // namespace bk

@@ -40,30 +40,23 @@ std::vector<std::string> check_table_file(File& file) {
     return faults;
   }
   // The table in pieces: memory stays small whatever the file holds.
-  constexpr std::size_t kRecordsPerRead = 4096;
-  std::vector<std::uint8_t> records;
-  for (std::size_t first = 0; first < count; first += kRecordsPerRead) {
-    const std::size_t n = std::min(kRecordsPerRead, count - first);
-    if (table_file_detail::read_records(file, table + static_cast<std::int64_t>(first * Layout::kRecordSize), n,
-                                        Layout::kRecordSize, records) != TableResult::kDone) {
-      faults.push_back(format_text("its table of %zu records at offset %lld cannot be read", count,
-                                   static_cast<long long>(table)));
-      return faults;
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::size_t i = first + k;
-      const auto bytes = record_slot<Layout::kRecordSize>(records, k);
-      const std::uint32_t block_offset = get_u32(bytes, Layout::kBlockOffsetOffset);
-      const std::uint16_t block_length = get_u16(bytes, Layout::kBlockLengthOffset);
-      if (static_cast<std::int64_t>(block_offset) + block_length > length) {
-        faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file", i,
-                                     static_cast<unsigned long>(block_offset), static_cast<unsigned>(block_length)));
-      }
-      const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
-      if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
-        faults.push_back(format_text("record %zu: its name has no terminator", i));
-      }
-    }
+  const TableResult read = table_file_detail::for_each_record<Layout::kRecordSize>(
+      file, table, count, [&](std::size_t i, std::span<std::uint8_t, Layout::kRecordSize> bytes) {
+        const std::uint32_t block_offset = get_u32(bytes, Layout::kBlockOffsetOffset);
+        const std::uint16_t block_length = get_u16(bytes, Layout::kBlockLengthOffset);
+        if (static_cast<std::int64_t>(block_offset) + block_length > length) {
+          faults.push_back(format_text("record %zu: its block at offset %lu (%u bytes) ends past the end of the file",
+                                       i, static_cast<unsigned long>(block_offset),
+                                       static_cast<unsigned>(block_length)));
+        }
+        const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
+        if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
+          faults.push_back(format_text("record %zu: its name has no terminator", i));
+        }
+      });
+  if (read != TableResult::kDone) {
+    faults.push_back(
+        format_text("its table of %zu records at offset %lld cannot be read", count, static_cast<long long>(table)));
   }
   return faults;
 }

@@ -61,6 +61,23 @@ namespace table_file_detail {
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
                          std::vector<std::uint8_t>& records);
 
+// Calls `each(index, bytes)` for the `count` records of `RecordSize` bytes
+// at `offset` of `source`, read in pieces of 4 096 records: a table of
+// thousands is never held twice.
+template <std::size_t RecordSize, class Each>
+TableResult for_each_record(File& source, std::int64_t offset, std::size_t count, Each each) {
+  constexpr std::size_t kRecordsPerRead = 4096;
+  std::vector<std::uint8_t> records;
+  for (std::size_t first = 0; first < count; first += kRecordsPerRead) {
+    const std::size_t n = std::min(kRecordsPerRead, count - first);
+    const TableResult read =
+        read_records(source, offset + static_cast<std::int64_t>(first * RecordSize), n, RecordSize, records);
+    if (read != TableResult::kDone) return read;
+    for (std::size_t k = 0; k < n; ++k) each(first + k, record_slot<RecordSize>(records, k));
+  }
+  return TableResult::kDone;
+}
+
 // The new copy of a save, written into `out`: placeholder bytes where the
 // header goes, the blocks of the source one after another, the records,
 // and the real header over the placeholder last, so an incomplete copy
@@ -91,22 +108,21 @@ class TableCopy {
 template <class Layout>
 [[nodiscard]] TableResult load_table(File& source, const typename Layout::Header& header,
                                      std::vector<typename Layout::Entry>& entries) {
-  std::vector<std::uint8_t> records;
   const std::size_t count = Layout::record_count(header);
-  const TableResult read =
-      table_file_detail::read_records(source, Layout::table_offset(header), count, Layout::kRecordSize, records);
-  if (read != TableResult::kDone) return read;
   try {
     entries.clear();
     entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      entries.push_back(Layout::decode_record(record_slot<Layout::kRecordSize>(records, i)));
-    }
+    const TableResult read = table_file_detail::for_each_record<Layout::kRecordSize>(
+        source, Layout::table_offset(header), count,
+        [&](std::size_t, std::span<std::uint8_t, Layout::kRecordSize> bytes) {
+          entries.push_back(Layout::decode_record(bytes));
+        });
+    if (read != TableResult::kDone) entries.clear();
+    return read;
   } catch (const std::bad_alloc&) {
     entries.clear();
     return TableResult::kNoMemory;
   }
-  return TableResult::kDone;
 }
 
 // Writes the compacted copy of `entries` (blocks read from `source`, the

@@ -68,7 +68,7 @@ StyleEntry decode_style_record(std::span<const std::uint8_t, kStyleRecordSize> b
   entry.extra_b = get_extra(bytes, r::kExtraBOffset);
   entry.extra_c = get_extra(bytes, r::kExtraCOffset);
   // A name that fills its field without a terminator keeps what fits the table.
-  entry.name = get_text(bytes, r::kNameOffset, r::kNameSize).substr(0, kMaxStyleNameLength);
+  entry.name = field_text(bytes, r::kNameOffset, r::kNameSize).substr(0, kMaxStyleNameLength);
   entry.extra_d = get_u8(bytes, r::kExtraDOffset);
   entry.min_length = static_cast<std::int8_t>(get_u8(bytes, r::kMinLengthOffset));
   entry.max_length = static_cast<std::int8_t>(get_u8(bytes, r::kMaxLengthOffset));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "runtime/change_trail.h"
 #include "runtime/file.h"
@@ -110,14 +111,22 @@ bool LogOutsVisit::build_logout_list() {
   }
   items_.clear();
   lines_.clear();
+  // Room for every record: no list grows and moves meanwhile.
+  const auto records = static_cast<std::size_t>(std::min<std::int64_t>(user_record_count(file.length()), 65536));
+  try {
+    items_.reserve(records);
+    lines_.reserve(records);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   // A free slot that shows a log-in cannot be logged out (-repair clears
   // it); only the records that show one are decoded.
   LocalTimes local_times(context_.platform);
   return for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
     if (!bytes_show_log_in(bytes)) return;
     namespace r = user_record_layout;
-    const std::string_view name = record_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
-    const std::string_view login_file = record_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
+    const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+    const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
     lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
                                  context_.screen.columns()));
     items_.push_back({slot, std::string(name), std::string(login_file)});

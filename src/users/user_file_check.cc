@@ -120,7 +120,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   const bool read = for_each_record(file, [&](std::uint32_t index, std::span<const std::uint8_t, kUserRecordSize> bytes) {
     const std::size_t slot = index;
     ++checked;
-    const std::string_view name = record_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+    const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
     const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
     if (name.empty()) {
       // Nobody can log a free slot out: -repair clears it.

@@ -69,13 +69,6 @@ bool for_each_record(File& file,
   }
 }
 
-std::string_view record_text(std::span<const std::uint8_t, kUserRecordSize> record, std::size_t offset,
-                             std::size_t size) {
-  const auto* begin = reinterpret_cast<const char*>(record.data() + offset);
-  const void* zero = std::memchr(begin, 0, size);
-  return {begin, zero == nullptr ? size : static_cast<std::size_t>(static_cast<const char*>(zero) - begin)};
-}
-
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {
   namespace r = user_record_layout;
   return record[r::kNameOffset] != 0 && get_u32(record, r::kLoginTimeOffset) != 0;

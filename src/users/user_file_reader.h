@@ -44,11 +44,6 @@ bool shows_log_in(const UserRecord& record);
 bool for_each_record(File& file,
                      const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
 
-// A text field of a record's bytes, up to its first zero byte and at most
-// `size` bytes, without copying it.
-std::string_view record_text(std::span<const std::uint8_t, kUserRecordSize> record, std::size_t offset,
-                             std::size_t size);
-
 // The two fields that tell whether a record's bytes show a log-in, read
 // without decoding the rest: what `shows_log_in` says of the record.
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record);

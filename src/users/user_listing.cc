@@ -26,7 +26,7 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   namespace r = user_record_layout;
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   // The name as every writer keeps it: at most 27 characters.
-  const std::string_view name = record_text(record, r::kNameOffset, r::kNameSize - 1);
+  const std::string_view name = field_text(record, r::kNameOffset, r::kNameSize - 1);
   at = put_escaped(name, at);
   put("\t");
   put(kind_of(name));
@@ -41,7 +41,7 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
     put("unknown");
   }
   put("\t");
-  const std::string_view login_file = record_text(record, r::kLoginFileOffset, r::kLoginFileSize);
+  const std::string_view login_file = field_text(record, r::kLoginFileOffset, r::kLoginFileSize);
   if (login_file.empty()) {
     put("-");
   } else {

@@ -67,7 +67,7 @@ bool UserNamesVisit::load_user_list() {
   const bool read = for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
     if (slot >= count) return;
     // Kept as the writer would write it back.
-    const std::string_view name = record_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
+    const std::string_view name = field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
     entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
   });
   return read && entries_.size() == count;
