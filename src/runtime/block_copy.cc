@@ -67,13 +67,36 @@ BlockCopy BlockStream::flush_batch() {
   if (buffer_.size() < batch_length_) buffer_.resize(batch_length_);
   const std::span<std::uint8_t> gathered(buffer_.data(), batch_length_);
   BlockCopy result = BlockCopy::kCopied;
-  std::size_t at = 0;
+  // Runs that lie close together in the source (a directory in another
+  // order than its data: the runs of a batch are neighbours, only shuffled)
+  // are read with one read of the stretch that holds them all.
+  std::int64_t low = batch_.front().source, high = low;
   for (const Piece& piece : batch_) {
-    if (source_.read_fully_at(gathered.subspan(at, piece.length), piece.source) != piece.length) {
+    low = std::min(low, piece.source);
+    high = std::max(high, piece.source + static_cast<std::int64_t>(piece.length));
+  }
+  const auto stretch = static_cast<std::size_t>(high - low);
+  if (batch_.size() > 1 && stretch <= 2 * batch_length_) {
+    if (source_span_.size() < stretch) source_span_.resize(stretch);
+    const std::span<std::uint8_t> span(source_span_.data(), stretch);
+    if (source_.read_fully_at(span, low) != stretch) {
       result = BlockCopy::kShortRead;
-      break;
+    } else {
+      std::size_t at = 0;
+      for (const Piece& piece : batch_) {
+        std::copy_n(span.begin() + (piece.source - low), piece.length, gathered.begin() + static_cast<std::ptrdiff_t>(at));
+        at += piece.length;
+      }
     }
-    at += piece.length;
+  } else {
+    std::size_t at = 0;
+    for (const Piece& piece : batch_) {
+      if (source_.read_fully_at(gathered.subspan(at, piece.length), piece.source) != piece.length) {
+        result = BlockCopy::kShortRead;
+        break;
+      }
+      at += piece.length;
+    }
   }
   if (result == BlockCopy::kCopied && target_.write_fully_at(gathered, batch_.front().target) != gathered.size()) {
     result = BlockCopy::kShortWrite;

@@ -51,6 +51,7 @@ class BlockStream {
   std::int64_t run_target_ = -1;
   std::vector<Piece> batch_;  // short runs back to back in the target
   std::size_t batch_length_ = 0;
+  std::vector<std::uint8_t> source_span_;  // where a batch's runs lie close together in the source
 };
 
 // Copies the whole file `from` into `out` (empty, open for writing), gives

@@ -57,6 +57,43 @@ TEST_P(BlockStreamTest, TellsAShortReadFromAShortWrite) {
   EXPECT_EQ(stream.finish(), BlockCopy::kShortWrite);
 }
 
+TEST_P(BlockStreamTest, ShortBlocksPlacedInAnotherOrderAreReadInFewPieces) {
+  // A directory in reverse order of its data: 100 blocks of 1 000 bytes,
+  // the last of the data first. Then blocks far apart in the source,
+  // which are read one by one.
+  struct Block {
+    std::int64_t source;
+    std::size_t length;
+  };
+  std::vector<Block> blocks;
+  for (int i = 0; i < 100; ++i) blocks.push_back({200000 - (i + 1) * 1000, 1000});
+  const int near_reads_at_most = 2;  // one stretch per batch of up to 1 MiB
+  std::vector<Block> far = {{250000, 300}, {10, 300}, {150000, 300}};
+  for (const auto& group : {blocks, far}) {
+    SetUp();
+    const int reads_before = platform_.positioned_reads;
+    std::vector<std::uint8_t> expected;
+    {
+      BlockStream stream(source_, target_, buffer_);
+      std::int64_t target = 0;
+      for (const Block& b : group) {
+        ASSERT_EQ(stream.add(b.source, b.length, target), BlockCopy::kCopied);
+        target += static_cast<std::int64_t>(b.length);
+        const auto part = slice(static_cast<std::size_t>(b.source), b.length);
+        expected.insert(expected.end(), part.begin(), part.end());
+      }
+      ASSERT_EQ(stream.finish(), BlockCopy::kCopied);
+    }
+    EXPECT_EQ(target_bytes(), expected);
+    const int reads = platform_.positioned_reads - reads_before;
+    if (group.size() == 100) {
+      EXPECT_LE(reads, near_reads_at_most) << "neighbours in the source are read together";
+    } else {
+      EXPECT_EQ(reads, 3) << "blocks far apart are read each alone";
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(KernelCopyAndBuffer, BlockStreamTest, ::testing::Values(false, true));
 
 }  // namespace

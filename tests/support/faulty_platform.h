@@ -53,12 +53,14 @@ class FaultyPlatform : public Platform {
 
   int write_calls = 0;  // write calls so far, failed ones included
   int renames = 0;
+  int positioned_reads = 0;  // read_at calls so far
 
   int open(const std::string& path, OpenMode mode, Links links) override;
   int create(const std::string& path, std::uint32_t permissions, Creation how) override;
   int close(int fd) override;
   std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
   std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
+    ++positioned_reads;
     return base_->read_at(fd, buffer, size, offset);
   }
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
