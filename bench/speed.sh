@@ -52,6 +52,7 @@ install_styles 1000 256
 pair "-V against /bin/true" 1.2 empty.txt -- "$build/bkadmin" -V -- /bin/true
 
 "$bin/make_user_file" tarnwel3.ini 32767
+sync tarnwel3.ini  # on the disk, as a user file that has been there a while
 printf '\n\n' >passwords.txt  # an empty password, twice
 pair "-chpwd of the last of 32767 users, against cat" 1.1 passwords.txt \
   -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini
@@ -73,9 +74,11 @@ verdict "-ulist peak memory, 32767 users against 1024 (KiB $(peak_kib all) / $(p
   "$(awk -v a="$(peak_kib all)" -v b="$(peak_kib few)" 'BEGIN { printf "%.3f", a / b }')" 1.1
 
 # -logout of the last user: each run logs out from the same file, put
-# back untimed; the floor copies and reads the same bytes.
+# back untimed and flushed to the disk, as a user file that has been there
+# a while (otherwise the log out's flush would write the whole copy); the
+# floor copies and reads the same bytes.
 mkdir -p out && cp logged-in.ini out/orig.ini
-(cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini' pair "-logout of the last of 32767, against cp + cat" 1.2 \
+(cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini && sync tarnwel3.ini' pair "-logout of the last of 32767, against cp + cat" 1.2 \
   "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- sh -c 'cp orig.ini copy.ini && cat orig.ini')
 
 # -verify over 32767 users and 65535 styles, against cat of the two files.
