@@ -28,12 +28,7 @@ std::string format_text(const char* format, ...) {
   return text;
 }
 
-char* put_number(int value, int width, char* at) {
-  if (value >= 0 && value < 100 && width <= 2) {  // the fields of a date and a time
-    if (value >= 10 || width == 2) *at++ = static_cast<char>('0' + value / 10);
-    *at++ = static_cast<char>('0' + value % 10);
-    return at;
-  }
+char* put_wide_number(int value, int width, char* at) {
   char digits[12];
   char* const end = digits + sizeof digits;
   char* first = end;

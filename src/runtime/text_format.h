@@ -18,7 +18,15 @@ std::string iso_time(const CalendarTime& time);
 void append_number(int value, int width, std::string& out);
 // The same, written at `at`, which has room for 11 bytes and `width`; the
 // end of what was written.
-char* put_number(int value, int width, char* at);
+char* put_wide_number(int value, int width, char* at);
+inline char* put_number(int value, int width, char* at) {
+  if (value >= 0 && value < 100 && width <= 2) {  // the fields of a date and a time
+    if (value >= 10 || width == 2) *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    return at;
+  }
+  return put_wide_number(value, width, at);
+}
 // The same, appended to `out`, without formatting: for listings of
 // thousands of lines.
 void append_iso_time(const CalendarTime& time, std::string& out);

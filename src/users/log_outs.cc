@@ -129,7 +129,9 @@ bool LogOutsVisit::build_logout_list() {
     const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
     lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
                                  context_.screen.columns()));
-    items_.push_back({slot, std::string(name), std::string(login_file)});
+    // The log-in file to remove is the one the record names when it is
+    // cleared, under the lock, as for every other log out.
+    items_.push_back({slot, std::string(name)});
   });
 }
 

@@ -21,9 +21,9 @@ namespace bk {
 struct LogoutItem {
   std::uint32_t slot = 0;
   std::string name;
-  // The log-in file to delete once the record is cleared: as read, or as
-  // found in the record when it was cleared, so that a try that cleared
-  // the record but failed later still knows it.
+  // The log-in file to delete once the record is cleared: as found in the
+  // record when it was cleared (so that a try that cleared the record but
+  // failed later still knows it), else as the caller read it.
   std::string login_file;
   // The record's log-in was cleared by an earlier try that failed later:
   // a try again goes on from the count.
