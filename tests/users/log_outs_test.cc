@@ -276,6 +276,26 @@ TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {
 
 // The chosen user's slot was given to another user meanwhile: nothing is
 // written, and the administrator is told.
+TEST_F(LogOutsTest, TheLogInFileRemovedIsTheOneTheRecordNamesWhenItIsCleared) {
+  const std::string first = dir_.file("first.tmp"), second = dir_.file("second.tmp");
+  for (const std::string& now : {second, std::string()}) {
+    SCOPED_TRACE(now.empty() ? "no log-in file now" : "another log-in file now");
+    write_bytes(first, {1});
+    write_bytes(second, {2});
+    write_users({{"super"}, {"bob", "", 1, 1, k1995, first}}, 1);
+    // Listed with its first log-in file; bob logs in again at another
+    // workstation before the administrator accepts.
+    terminal_.press(KeyCode::kPick);
+    terminal_.press(KeyCode::kEnter);
+    terminal_.then([&] { write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, k2001, now}, 1)); });
+    terminal_.press(KeyCode::kEnter);
+    run();
+    EXPECT_EQ(le32(file(), record_at(1)), 0u);
+    EXPECT_TRUE(std::filesystem::exists(first)) << "the file of the earlier log-in is no longer his";
+    EXPECT_EQ(std::filesystem::exists(second), now != second);
+  }
+}
+
 TEST_F(LogOutsTest, AUserWhoseSlotChangedMeanwhileIsReported) {
   write_users({{"super"}, {"bob", "", 1, 1, k1995}}, 1);
   terminal_.press(KeyCode::kPick);
