@@ -13,25 +13,27 @@ namespace {
 
 constexpr std::size_t kChunkRecords = 1024;
 
-// One line, as "%-11s   %4u   %s  %s\n" would print it, formatted by hand.
+// One line, as "%-11s   %4u   %s  %s\n" would print it, formatted by hand
+// in a buffer of the longest line and added at once.
 void append_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle, std::string_view name) {
-  std::array<char, 8> digits{};
+  std::array<char, 64 + kMaxStyleNameLength> line;
+  char* at = line.data();
   if (category < kStyleCategories.size()) {
-    text += kStyleCategories[category];
+    at = std::copy(kStyleCategories[category].begin(), kStyleCategories[category].end(), at);
   } else {
     // The file's four category bits can hold numbers that have no name.
-    text.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), category).ptr);
+    at = std::to_chars(at, at + 8, category).ptr;
   }
-  const std::size_t column = text.size() - text.rfind('\n') - 1;
-  if (column < 11) text.append(11 - column, ' ');
-  const std::size_t width = static_cast<std::size_t>(
-      std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(type)).ptr - digits.data());
-  text.append("   ");
-  if (width < 4) text.append(4 - width, ' ');
-  text.append(digits.data(), width);
-  text.append(autostyle ? "   **  " : "       ");
-  text.append(name);
-  text += '\n';
+  while (at < line.data() + 11) *at++ = ' ';
+  at = std::copy_n("   ", 3, at);
+  std::array<char, 8> digits{};
+  char* digits_end = std::to_chars(digits.data(), digits.data() + digits.size(), static_cast<unsigned>(type)).ptr;
+  for (auto width = digits_end - digits.data(); width < 4; ++width) *at++ = ' ';
+  at = std::copy(digits.data(), digits_end, at);
+  at = std::copy_n(autostyle ? "   **  " : "       ", 7, at);
+  at = std::copy(name.begin(), name.end(), at);
+  *at++ = '\n';
+  text.append(line.data(), static_cast<std::size_t>(at - line.data()));
 }
 
 }  // namespace
