@@ -56,6 +56,12 @@ sync tarnwel3.ini  # on the disk, as a user file that has been there a while
 printf '\n\n' >passwords.txt  # an empty password, twice
 pair "-chpwd of the last of 32767 users, against cat" 1.1 passwords.txt \
   -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini
+# The same against the floor of a durable change: cat, then one record
+# written back and flushed, as -chpwd must flush its record before it says
+# "Password changed" (the flush alone is about a fifth of the time here).
+cp tarnwel3.ini floor.ini && sync floor.ini
+pair "-chpwd of the last of 32767 users, against cat + one flushed record" 1.1 passwords.txt \
+  -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" floor.ini
 
 # The jobs that read every user, against cat of the same file.
 printf '\n' >super.txt  # super's empty password
