@@ -105,6 +105,13 @@ constexpr std::array<bool, 256> kEscaped = [] {
 
 namespace {
 
+// How many bytes at the start of `text` need no escaping.
+std::size_t plain_bytes(std::string_view text) {
+  std::size_t n = 0;
+  while (n < text.size() && !kEscaped[static_cast<unsigned char>(text[n])]) ++n;
+  return n;
+}
+
 // Whether any of the eight bytes of `word` would break a line or a column
 // (below 0x20, 0x7F or a backslash): tested all at once.
 bool word_needs_escape(std::uint64_t word) {
@@ -116,14 +123,20 @@ bool word_needs_escape(std::uint64_t word) {
 
 // The first byte of `text` from `from` on that needs escaping, or its end.
 std::size_t plain_run_end(std::string_view text, std::size_t from) {
-  std::size_t i = from;
-  for (; i + 8 <= text.size(); i += 8) {
+  const auto word_at = [&text](std::size_t at) {
     std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    if (word_needs_escape(word)) break;
+    std::memcpy(&word, text.data() + at, 8);
+    return word;
+  };
+  std::size_t i = from;
+  for (; text.size() - i >= 8; i += 8) {
+    if (word_needs_escape(word_at(i))) return i + plain_bytes(text.substr(i, 8));
   }
-  while (i < text.size() && !kEscaped[static_cast<unsigned char>(text[i])]) ++i;
-  return i;
+  // The last few bytes as the end of the last whole word, when there is one.
+  if (i == text.size() || (text.size() - from >= 8 && !word_needs_escape(word_at(text.size() - 8)))) {
+    return text.size();
+  }
+  return i + plain_bytes(text.substr(i));
 }
 
 }  // namespace

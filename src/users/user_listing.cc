@@ -57,8 +57,15 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
-  // The text of one piece, written in place: never cleared, never grown.
-  const auto text = std::make_unique_for_overwrite<char[]>(kRecordsPerRead * kLongestUserListingLine);
+  // The text, written in place and handed on whenever the next line might
+  // not fit: never grown, never cleared.
+  constexpr std::size_t kTextSize = std::size_t{64} * 1024;
+  const auto text = std::make_unique_for_overwrite<char[]>(kTextSize);
+  char* end = text.get();
+  const auto hand_on = [&] {
+    if (end != text.get()) out(std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
+    end = text.get();
+  };
   std::int64_t offset = static_cast<std::int64_t>(kUserFileHeaderSize);
   for (;;) {
     std::size_t got = 0;
@@ -71,14 +78,14 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
       }
       got = file.read_fully_at(bytes, offset);
     }
-    char* end = text.get();
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
       const auto record = record_slot<kUserRecordSize>(bytes, i);
       if (record[user_record_layout::kNameOffset] == 0) continue;  // a free slot
+      if (text.get() + kTextSize - end < static_cast<std::ptrdiff_t>(kLongestUserListingLine)) hand_on();
       const std::uint32_t login_time = get_u32(record, user_record_layout::kLoginTimeOffset);
       end = put_user_listing_line(record, login_time == 0 ? std::nullopt : local_times.at(login_time), end);
     }
-    if (end != text.get()) out(std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
+    hand_on();
     if (got < bytes.size()) return Status::ok();
     offset += static_cast<std::int64_t>(got);
   }

@@ -52,7 +52,7 @@ TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
                 listing += text;
               }).is_ok());
   EXPECT_EQ(listing, expected);
-  EXPECT_EQ(pieces, 3) << "written a piece at a time";
+  EXPECT_GE(pieces, 3) << "written as it is read, not held whole";
 }
 
 }  // namespace
