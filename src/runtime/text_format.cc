@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
 
 #include <cstdarg>
@@ -49,11 +50,18 @@ void append_number(int value, int width, std::string& out) {
 
 namespace {
 
+// "00" to "99", each pair at twice its value.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
 // Two digits of `value` (0 to 99) at `at`.
-void put2(char* at, int value) {
-  at[0] = static_cast<char>('0' + value / 10);
-  at[1] = static_cast<char>('0' + value % 10);
-}
+void put2(char* at, int value) { std::memcpy(at, &kDigitPairs[2 * static_cast<std::size_t>(value)], 2); }
 
 bool fits2(int value) { return value >= 0 && value <= 99; }
 
@@ -68,7 +76,9 @@ char* put_iso_time(const CalendarTime& time, char* at) {
                                          time.hour, time.minute, time.second);
     return std::copy_n(text.data(), std::min(text.size(), kIsoTimeMaxSize), at);
   }
-  std::copy_n("0000-00-00T00:00:00", 19, at);
+  at[4] = at[7] = '-';
+  at[10] = 'T';
+  at[13] = at[16] = ':';
   put2(at, time.year / 100);
   put2(at + 2, time.year % 100);
   put2(at + 5, time.month);
@@ -112,13 +122,28 @@ std::size_t plain_bytes(std::string_view text) {
   return n;
 }
 
-// Whether any of the eight bytes of `word` would break a line or a column
-// (below 0x20, 0x7F or a backslash): tested all at once.
-bool word_needs_escape(std::uint64_t word) {
+// The bytes of `word` that would break a line or a column (below 0x20,
+// 0x7F or a backslash), tested all at once: the high bit of each such byte
+// is set. Bytes above the first such byte may be marked too; the first
+// mark is always exact.
+std::uint64_t escape_marks(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  const auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-  const bool below_space = ((word - kOnes * 0x20) & ~word & kHigh) != 0;
-  return below_space || has_zero(word ^ (kOnes * 0x7F)) || has_zero(word ^ (kOnes * '\\'));
+  const auto zero_marks = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+  return ((word - kOnes * 0x20) & ~word & kHigh) | zero_marks(word ^ (kOnes * 0x7F)) |
+         zero_marks(word ^ (kOnes * '\\'));
+}
+
+bool word_needs_escape(std::uint64_t word) { return escape_marks(word) != 0; }
+
+// The position in its word of the first byte that `marks` marks: in the
+// order of memory, which is the order of significance only on a
+// little-endian machine (elsewhere the bytes are looked at one by one).
+std::size_t first_marked(std::string_view word_bytes, std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+  } else {
+    return plain_bytes(word_bytes.substr(0, 8));
+  }
 }
 
 // The first byte of `text` from `from` on that needs escaping, or its end.
@@ -130,13 +155,37 @@ std::size_t plain_run_end(std::string_view text, std::size_t from) {
   };
   std::size_t i = from;
   for (; text.size() - i >= 8; i += 8) {
-    if (word_needs_escape(word_at(i))) return i + plain_bytes(text.substr(i, 8));
+    if (const std::uint64_t marks = escape_marks(word_at(i)); marks != 0) {
+      return i + first_marked(text.substr(i, 8), marks);
+    }
   }
   // The last few bytes as the end of the last whole word, when there is one.
   if (i == text.size() || (text.size() - from >= 8 && !word_needs_escape(word_at(text.size() - 8)))) {
     return text.size();
   }
   return i + plain_bytes(text.substr(i));
+}
+
+}  // namespace
+
+namespace {
+
+// Writes `byte`, which needs it, escaped at `at`; the end of what was written.
+char* put_escape(unsigned char byte, char* at) {
+  *at++ = '\\';
+  switch (byte) {
+    case '\\': *at++ = '\\'; break;
+    case '\t': *at++ = 't'; break;
+    case '\n': *at++ = 'n'; break;
+    case '\r': *at++ = 'r'; break;
+    default: {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      *at++ = 'x';
+      *at++ = kHex[byte >> 4];
+      *at++ = kHex[byte & 0xF];
+    }
+  }
+  return at;
 }
 
 }  // namespace
@@ -149,21 +198,36 @@ char* put_escaped(std::string_view text, char* at) {
     std::memcpy(at, text.data() + next, plain_end - next);
     at += plain_end - next;
     if (plain_end == text.size()) break;
-    const auto byte = static_cast<unsigned char>(text[plain_end]);
+    at = put_escape(static_cast<unsigned char>(text[plain_end]), at);
     next = plain_end + 1;
-    *at++ = '\\';
-    switch (byte) {
-      case '\\': *at++ = '\\'; break;
-      case '\t': *at++ = 't'; break;
-      case '\n': *at++ = 'n'; break;
-      case '\r': *at++ = 'r'; break;
-      default: {
-        static constexpr char kHex[] = "0123456789ABCDEF";
-        *at++ = 'x';
-        *at++ = kHex[byte >> 4];
-        *at++ = kHex[byte & 0xF];
+  }
+  return at;
+}
+
+char* put_escaped_field(std::string_view field, char* at) {
+  std::size_t next = 0;
+  while (next < field.size()) {
+    // Up to the first byte that is the terminator or needs escaping: a
+    // zero byte is one that would need it.
+    std::size_t stop = next;
+    for (;;) {
+      if (field.size() - stop < 8) {
+        stop += plain_bytes(field.substr(stop));
+        break;
       }
+      std::uint64_t word;
+      std::memcpy(&word, field.data() + stop, 8);
+      if (const std::uint64_t marks = escape_marks(word); marks != 0) {
+        stop += first_marked(field.substr(stop, 8), marks);
+        break;
+      }
+      stop += 8;
     }
+    std::memcpy(at, field.data() + next, stop - next);
+    at += stop - next;
+    if (stop == field.size() || field[stop] == '\0') break;
+    at = put_escape(static_cast<unsigned char>(field[stop]), at);
+    next = stop + 1;
   }
   return at;
 }

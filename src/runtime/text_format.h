@@ -43,5 +43,8 @@ void append_escaped(std::string_view text, std::string& out);
 // The same, written at `at`, which has room for 4 bytes per byte of
 // `text`; the end of what was written.
 char* put_escaped(std::string_view text, char* at);
+// The same for the text of a field: its bytes up to the first zero byte,
+// or all of them when there is none, found in the same pass.
+char* put_escaped_field(std::string_view field, char* at);
 
 }  // namespace bk

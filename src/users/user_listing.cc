@@ -41,11 +41,11 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
     put("unknown");
   }
   put("\t");
-  const std::string_view login_file = field_text(record, r::kLoginFileOffset, r::kLoginFileSize);
-  if (login_file.empty()) {
+  if (record[r::kLoginFileOffset] == 0) {
     put("-");
   } else {
-    at = put_escaped(login_file, at);
+    at = put_escaped_field(
+        std::string_view(reinterpret_cast<const char*>(record.data() + r::kLoginFileOffset), r::kLoginFileSize), at);
   }
   put("\n");
   return at;

@@ -90,6 +90,22 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
       EXPECT_EQ(escaped.size(), text.size() + (b == 0x5C || b == 0x09 ? 1 : 3)) << b << " at " << at;
     }
   }
+  // A field's text ends at its first zero byte, or fills the field.
+  const struct {
+    std::string field, text;
+  } fields[] = {
+      {std::string("abc\0def", 7), "abc"},
+      {std::string("a\\b\tc\0\x01\x01", 9), "a\\\\b\\tc"},
+      {std::string("0123456789abcdef\0x", 18), "0123456789abcdef"},
+      {std::string("0123456789\x7F", 11), "0123456789\\x7F"},
+      {std::string(20, 'z'), std::string(20, 'z')},
+      {std::string("\0abc", 4), ""},
+  };
+  for (const auto& f : fields) {
+    std::string field_out(4 * f.field.size(), '?');
+    field_out.resize(static_cast<std::size_t>(put_escaped_field(f.field, field_out.data()) - field_out.data()));
+    EXPECT_EQ(field_out, f.text) << escape_text(f.field);
+  }
   std::string out = "kept ";
   append_escaped("x\x01", out);
   EXPECT_EQ(out, "kept x\\x01");
