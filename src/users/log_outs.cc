@@ -38,41 +38,45 @@ class HeldScanLock {
 
 std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
                         int screen_columns) {
-  // " - %d/%02d/%02d %d:%02d:%02d", made by hand: the list has a line for
-  // each of thousands of users. The year in two digits: 95 for 1995, 00
-  // for 2000.
+  // " - %d/%02d/%02d %d:%02d:%02d", made by hand in a buffer and copied out
+  // once: the list has a line for each of thousands of users. The year in
+  // two digits: 95 for 1995, 00 for 2000.
   char stamp_text[80];
   char* at = stamp_text;
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   if (login) {
     put(" - ");
     at = put_number(login->month, 1, at);
-    put("/");
+    *at++ = '/';
     at = put_number(login->day, 2, at);
-    put("/");
+    *at++ = '/';
     at = put_number(login->year % 100, 2, at);
-    put(" ");
+    *at++ = ' ';
     at = put_number(login->hour, 1, at);
-    put(":");
+    *at++ = ':';
     at = put_number(login->minute, 2, at);
-    put(":");
+    *at++ = ':';
     at = put_number(login->second, 2, at);
   } else {
     put(" - (time unknown)");
   }
   const std::string_view stamp(stamp_text, static_cast<std::size_t>(at - stamp_text));
-  std::string line;
-  if (login_file.empty()) {
-    line.reserve(name.size() + stamp.size());
-    return line.append(name).append(stamp);
+  std::string_view kept;
+  if (!login_file.empty()) {
+    const auto l1 = static_cast<long>(name.size() + stamp.size() + 3);
+    const auto l2 = static_cast<long>(login_file.size());
+    long cut = 0;
+    if (2 * l2 + 4 > screen_columns) cut = std::clamp(l1 + l2 + 4 - screen_columns, 0L, l2);
+    kept = login_file.substr(static_cast<std::size_t>(cut));
   }
-  const auto l1 = static_cast<long>(name.size() + stamp.size() + 3);
-  const auto l2 = static_cast<long>(login_file.size());
-  long cut = 0;
-  if (2 * l2 + 4 > screen_columns) cut = std::clamp(l1 + l2 + 4 - screen_columns, 0L, l2);
-  const std::string_view kept = login_file.substr(static_cast<std::size_t>(cut));
-  line.reserve(name.size() + stamp.size() + 3 + kept.size());
-  return line.append(name).append(stamp).append(" - ").append(kept);
+  std::string line(name.size() + stamp.size() + (login_file.empty() ? 0 : 3 + kept.size()), '\0');
+  char* out = std::copy(name.begin(), name.end(), line.data());
+  out = std::copy(stamp.begin(), stamp.end(), out);
+  if (!login_file.empty()) {
+    out = std::copy_n(" - ", 3, out);
+    std::copy(kept.begin(), kept.end(), out);
+  }
+  return line;
 }
 
 void run_log_outs(MenuContext& context, UserFile& user_file) {
