@@ -93,19 +93,19 @@ install_styles 65535 256
 (cd site && pair "-verify, 32767 users + 65535 styles, against cat" 1.5 "$work/empty.txt" \
   -- "$build/bkadmin" -verify -- cat tarnwel3.ini specs/styles.twx)
 
-# The editors' opening, in process: the file read, the list made, the
-# first page drawn.
-opened_ms() {  # EDITOR NUMBER
-  "$bin/menu_bench" --benchmark_filter="EditorOpened/editor:$1/" --benchmark_format=csv 2>/dev/null |
-    awk -F, '/EditorOpened/ { printf "%.2f", $3 }'
+# In-process times: the median of repeated measurements, each of many
+# runs, so that a moment of load on a shared machine does not decide.
+median_ms() {  # BENCHMARK_FILTER
+  "$bin/menu_bench" --benchmark_filter="$1" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+    --benchmark_format=csv 2>/dev/null | awk -F, '/_median"/ { printf "%.2f", $3 }'
 }
+# The editors' opening: the file read, the list made, the first page drawn.
+opened_ms() { median_ms "EditorOpened/editor:$1/"; }  # EDITOR NUMBER
 verdict "USER NAMES shown, 32767 users, ms" "$(opened_ms 0)" 3
 verdict "LOG OUTS list shown, 32767 logged in, ms" "$(opened_ms 1)" 5
 verdict "STYLES opened, 65535 styles, ms" "$(opened_ms 2)" 3
 
-pick_ms=$("$bin/menu_bench" --benchmark_filter=FilePick --benchmark_format=csv 2>/dev/null |
-  awk -F, '/FilePick/ { print $3 }')
-verdict "F2 pick over 20000 *.lib files, ms" "$(printf '%.1f' "$pick_ms")" 15
+verdict "F2 pick over 20000 *.lib files, ms" "$(median_ms FilePick)" 15
 
 # In-process time of the save itself, median of RUNS, reversed against in order.
 save_median() {  # LIBRARY: every run saves the library as it was made
