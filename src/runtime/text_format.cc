@@ -205,29 +205,32 @@ char* put_escaped(std::string_view text, char* at) {
 }
 
 char* put_escaped_field(std::string_view field, char* at) {
-  std::size_t next = 0;
-  while (next < field.size()) {
-    // Up to the first byte that is the terminator or needs escaping: a
-    // zero byte is one that would need it.
-    std::size_t stop = next;
-    for (;;) {
-      if (field.size() - stop < 8) {
-        stop += plain_bytes(field.substr(stop));
-        break;
-      }
+  std::size_t i = 0;
+  while (i < field.size()) {
+    if (field.size() - i >= 8) {
+      // A word at a time, stored whole: its plain bytes are kept, what
+      // follows them is written over next.
       std::uint64_t word;
-      std::memcpy(&word, field.data() + stop, 8);
-      if (const std::uint64_t marks = escape_marks(word); marks != 0) {
-        stop += first_marked(field.substr(stop, 8), marks);
-        break;
+      std::memcpy(&word, field.data() + i, 8);
+      std::memcpy(at, &word, 8);
+      const std::uint64_t marks = escape_marks(word);
+      if (marks == 0) {
+        i += 8;
+        at += 8;
+        continue;
       }
-      stop += 8;
+      const std::size_t plain = first_marked(field.substr(i, 8), marks);
+      i += plain;
+      at += plain;
+    } else {
+      while (i < field.size() && !kEscaped[static_cast<unsigned char>(field[i])]) *at++ = field[i++];
+      if (i == field.size()) break;
     }
-    std::memcpy(at, field.data() + next, stop - next);
-    at += stop - next;
-    if (stop == field.size() || field[stop] == '\0') break;
-    at = put_escape(static_cast<unsigned char>(field[stop]), at);
-    next = stop + 1;
+    // The terminator, or a byte to escape.
+    const auto byte = static_cast<unsigned char>(field[i]);
+    if (byte == 0) break;
+    at = put_escape(byte, at);
+    ++i;
   }
   return at;
 }

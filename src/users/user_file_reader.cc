@@ -33,9 +33,13 @@ std::string stored_user_name(const UserRecord& record) {
 }
 
 std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
-  constexpr std::size_t kRecordsPerRead = 1024;
-  if (user.empty()) return std::nullopt;
-  std::vector<std::uint8_t> buffer(kRecordsPerRead * kUserRecordSize);
+  // A small first piece: the user looked for most, super, and the first
+  // users come early; then large ones.
+  constexpr std::size_t kFirstRecords = 16, kRecordsPerRead = 1024;
+  constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
+  // A name that no record can hold names nobody.
+  if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return std::nullopt;
+  std::vector<std::uint8_t> buffer(kFirstRecords * kUserRecordSize);
   std::uint32_t first_slot = 0;
   for (;;) {
     const std::size_t got = file.read_fully(buffer);
@@ -43,14 +47,14 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
     for (std::size_t i = 0; i < whole; ++i) {
       const auto bytes = record_slot<kUserRecordSize>(buffer, i);
       // The name first, before decoding the whole record.
-      const auto name = std::span(bytes).subspan(user_record_layout::kNameOffset, user_record_layout::kNameSize);
-      const auto end = std::find(name.begin(), name.end() - 1, std::uint8_t{0});
-      if (std::equal(name.begin(), end, user.begin(), user.end())) {
+      const std::uint8_t* name = bytes.data() + user_record_layout::kNameOffset;
+      if (std::memcmp(name, user.data(), user.size()) == 0 && (user.size() == kStoredName || name[user.size()] == 0)) {
         return FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)};
       }
     }
     if (got < buffer.size()) return std::nullopt;
     first_slot += static_cast<std::uint32_t>(whole);
+    buffer.resize(kRecordsPerRead * kUserRecordSize);
   }
 }
 

@@ -25,9 +25,12 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
                             const std::optional<CalendarTime>& login, char* at) {
   namespace r = user_record_layout;
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
-  // The name as every writer keeps it: at most 27 characters.
-  const std::string_view name = field_text(record, r::kNameOffset, r::kNameSize - 1);
-  at = put_escaped(name, at);
+  // The name as every writer keeps it: at most 27 characters. Written as
+  // it is read; a name that needed escaping is none of the two kinds.
+  const char* const name_start = at;
+  at = put_escaped_field(std::string_view(reinterpret_cast<const char*>(record.data() + r::kNameOffset), r::kNameSize - 1),
+                         at);
+  const std::string_view name(name_start, static_cast<std::size_t>(at - name_start));
   put("\t");
   put(kind_of(name));
   put(stored_password_is_empty(record) ? "\tnone\t" : "\tset\t");

@@ -24,13 +24,15 @@
 
 namespace bk {
 
-// The longest line there can be, and the line of the user whose record is
+// The room a line needs (the longest line there can be, and the slack of
+// a text written a word at a time), and the line of the user whose record is
 // `record` (not a free slot), with its line end, written at `at`; the end
 // of what was written. `login` is the local time of its log-in. Made from
 // the record's bytes, without decoding it: the listing has a line for each
 // of thousands of users.
 inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 +
-                                                       kIsoTimeMaxSize + 1 + 4 * user_record_layout::kLoginFileSize + 1;
+                                                       kIsoTimeMaxSize + 1 + 4 * user_record_layout::kLoginFileSize + 1 +
+                                                       8;
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
                             const std::optional<CalendarTime>& login, char* at);
 

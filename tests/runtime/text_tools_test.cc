@@ -102,7 +102,7 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
       {std::string("\0abc", 4), ""},
   };
   for (const auto& f : fields) {
-    std::string field_out(4 * f.field.size(), '?');
+    std::string field_out(4 * f.field.size() + 8, '?');
     field_out.resize(static_cast<std::size_t>(put_escaped_field(f.field, field_out.data()) - field_out.data()));
     EXPECT_EQ(field_out, f.text) << escape_text(f.field);
   }

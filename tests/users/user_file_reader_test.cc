@@ -1,0 +1,58 @@
+// The search for a user by name over the records, read piece by piece:
+// the name as every writer keeps it (at most 27 characters), exactly.
+#include <gtest/gtest.h>
+
+#include "runtime/file.h"
+#include "support/temp_dir.h"
+#include "support/user_file_bytes.h"
+#include "users/user_file_reader.h"
+
+namespace bk::test {
+namespace {
+
+TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
+  const std::string long_name(27, 'L');
+  std::vector<TestUser> users = {{"super"}};
+  for (int i = 1; i < 1100; ++i) users.push_back({"u" + std::to_string(i)});
+  users[15].name = "";                            // a free slot at the end of the first piece
+  users[16].name = long_name;                     // the first of the next piece
+  users[1040].name = std::string(40, 'F');        // overlong in its field: kept as its first 27
+  TempDir dir;
+  auto bytes = user_file_bytes("/specs", 1, users);
+  // A name field with no terminator at all: its 28 bytes are all 'T'.
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(record_at(700) + 24), 28, 'T');
+  write_bytes(dir.file("users"), bytes);
+
+  const struct {
+    std::string name;
+    std::optional<std::uint32_t> slot;
+  } cases[] = {
+      {"super", 0},
+      {"u1", 1},
+      {"u14", 14},
+      {long_name, 16},
+      {"u1023", 1023},
+      {"u1024", 1024},
+      {std::string(27, 'F'), 1040},
+      {std::string(27, 'T'), 700},
+      {"u1099", 1099},
+      {"", std::nullopt},                  // names nobody, not the free slot
+      {"u", std::nullopt},                 // a prefix of names
+      {"u10990", std::nullopt},            // longer than a name
+      {std::string(28, 'T'), std::nullopt},  // longer than a name can be stored
+      {std::string(40, 'F'), std::nullopt},
+      {std::string("u1\\0x", 4), std::nullopt},
+      {"nobody", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    File file = File::open(system_platform(), dir.file("users"), OpenMode::kRead);
+    ASSERT_TRUE(file.seek_to(176));
+    const std::optional<FoundUser> found = find_user_record(file, c.name);
+    ASSERT_EQ(found.has_value(), c.slot.has_value());
+    if (found) EXPECT_EQ(found->slot, *c.slot);
+  }
+}
+
+}  // namespace
+}  // namespace bk::test
