@@ -135,6 +135,22 @@ std::uint64_t escape_marks(std::uint64_t word) {
 
 bool word_needs_escape(std::uint64_t word) { return escape_marks(word) != 0; }
 
+// The same for sixteen bytes at once, as two words of marks, where the
+// compiler has vectors of bytes (the comparisons give all ones per byte).
+#if defined(__GNUC__)
+#define BK_ESCAPE_MARKS_16 1
+using SixteenBytes = unsigned char __attribute__((vector_size(16)));
+void escape_marks_16(const char* bytes, std::uint64_t& low, std::uint64_t& high) {
+  SixteenBytes v;
+  std::memcpy(&v, bytes, 16);
+  const auto marks = (v < 0x20) | (v == 0x7F) | (v == '\\');
+  std::uint64_t words[2];
+  std::memcpy(words, &marks, 16);
+  low = words[0] & 0x8080808080808080ULL;
+  high = words[1] & 0x8080808080808080ULL;
+}
+#endif
+
 // The position in its word of the first byte that `marks` marks: in the
 // order of memory, which is the order of significance only on a
 // little-endian machine (elsewhere the bytes are looked at one by one).
@@ -207,6 +223,22 @@ char* put_escaped(std::string_view text, char* at) {
 char* put_escaped_field(std::string_view field, char* at) {
   std::size_t i = 0;
   while (i < field.size()) {
+#ifdef BK_ESCAPE_MARKS_16
+    if (field.size() - i >= 16) {
+      std::memcpy(at, field.data() + i, 16);
+      std::uint64_t low = 0, high = 0;
+      escape_marks_16(field.data() + i, low, high);
+      if ((low | high) == 0) {
+        i += 16;
+        at += 16;
+        continue;
+      }
+      const std::size_t plain = low != 0 ? first_marked(field.substr(i, 8), low)
+                                         : 8 + first_marked(field.substr(i + 8, 8), high);
+      i += plain;
+      at += plain;
+    } else
+#endif
     if (field.size() - i >= 8) {
       // A word at a time, stored whole: its plain bytes are kept, what
       // follows them is written over next.

@@ -45,8 +45,8 @@ void append_escaped(std::string_view text, std::string& out);
 char* put_escaped(std::string_view text, char* at);
 // The same for the text of a field: its bytes up to the first zero byte,
 // or all of them when there is none, found in the same pass. `at` has room
-// for 4 bytes per byte of `field` and 8 more: the bytes go out a word at a
-// time.
+// for 4 bytes per byte of `field` and 16 more: the bytes go out sixteen
+// at a time.
 char* put_escaped_field(std::string_view field, char* at);
 
 }  // namespace bk

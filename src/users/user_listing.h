@@ -32,7 +32,7 @@ namespace bk {
 // of thousands of users.
 inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 +
                                                        kIsoTimeMaxSize + 1 + 4 * user_record_layout::kLoginFileSize + 1 +
-                                                       8;
+                                                       16;
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
                             const std::optional<CalendarTime>& login, char* at);
 

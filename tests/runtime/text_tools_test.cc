@@ -102,9 +102,21 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
       {std::string("\0abc", 4), ""},
   };
   for (const auto& f : fields) {
-    std::string field_out(4 * f.field.size() + 8, '?');
+    std::string field_out(4 * f.field.size() + 16, '?');
     field_out.resize(static_cast<std::size_t>(put_escaped_field(f.field, field_out.data()) - field_out.data()));
     EXPECT_EQ(field_out, f.text) << escape_text(f.field);
+  }
+  // And each byte that ends or breaks a field at each place of a long one.
+  for (const int b : {0x00, 0x01, 0x09, 0x1F, 0x5C, 0x7F}) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string field(40, ' ');
+      for (std::size_t i = 0; i < field.size(); ++i) field[i] = "~ [\x80]^\xFF!"[i % 8];
+      field[at] = static_cast<char>(b);
+      std::string written(4 * field.size() + 16, '?');
+      written.resize(static_cast<std::size_t>(put_escaped_field(field, written.data()) - written.data()));
+      const std::string wanted = b == 0 ? field.substr(0, at) : escape_text(field);
+      EXPECT_EQ(written, wanted) << b << " at " << at;
+    }
   }
   std::string out = "kept ";
   append_escaped("x\x01", out);
