@@ -35,15 +35,21 @@ class FirstSlots {
   // The first slot named `name`, which is `slot` itself when it is new.
   std::size_t first_or_add(std::string_view name, std::size_t slot) {
     const std::size_t mask = table_.size() - 1;
-    for (std::size_t at = std::hash<std::string_view>{}(name) & mask;; at = (at + 1) & mask) {
-      if (table_[at] == 0) {
+    const std::size_t hash = std::hash<std::string_view>{}(name);
+    // Each place keeps the upper half of its name's hash beside the entry,
+    // so that other names are passed over without reading their entries.
+    const auto tag = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint64_t place = table_[at];
+      if (place == 0) {
         entries_.push_back({static_cast<std::uint32_t>(names_.size()), static_cast<std::uint32_t>(name.size()),
                             static_cast<std::uint32_t>(slot)});
         names_.append(name);
-        table_[at] = static_cast<std::uint32_t>(entries_.size());
+        table_[at] = (std::uint64_t{tag} << 32) | entries_.size();
         return slot;
       }
-      const Entry& known = entries_[table_[at] - 1];
+      if (static_cast<std::uint32_t>(place >> 32) != tag) continue;
+      const Entry& known = entries_[static_cast<std::uint32_t>(place) - 1];
       if (std::string_view(names_).substr(known.name_at, known.name_size) == name) return known.slot;
     }
   }
@@ -52,7 +58,7 @@ class FirstSlots {
   struct Entry {
     std::uint32_t name_at, name_size, slot;
   };
-  std::vector<std::uint32_t> table_;  // 1 + an index into entries_; 0 for none
+  std::vector<std::uint64_t> table_;  // the hash's upper half, then 1 + an index into entries_; 0 for none
   std::vector<Entry> entries_;
   std::string names_;
 };
