@@ -1,8 +1,10 @@
 // The listing of -ulist over a file of many users: read in pieces, it
 // must still list every user once, in slot order, exactly as one line per
 // record would, whatever falls on the edge between two pieces.
+#include <algorithm>
 #include <ctime>
 
+#include "support/faulty_platform.h"
 #include "users/user_editor_fixture.h"
 #include "users/user_listing.h"
 
@@ -53,6 +55,25 @@ TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
               }).is_ok());
   EXPECT_EQ(listing, expected);
   EXPECT_GE(pieces, 3) << "written as it is read, not held whole";
+}
+
+TEST_F(UserListingTest, ALockTakenBetweenPiecesEndsTheListingAfterTheLinesSoFar) {
+  std::vector<TestUser> users = {{"super"}};
+  for (int i = 1; i < 2100; ++i) users.push_back({"u" + std::to_string(i)});
+  write_users(users);
+  // The second piece's lock is refused, as when a workstation took it
+  // between two pieces.
+  FaultyPlatform platform;
+  int locks = 0;
+  platform.refuse_lock = [&](LockKind, std::int64_t, std::int64_t) { return ++locks == 2; };
+  UserFile user_file(platform, path_);
+  std::string listing;
+  const Status status = list_users(user_file, [&](std::string_view text) { listing += text; });
+  EXPECT_FALSE(status.is_ok());
+  EXPECT_EQ(status.message(), "User file busy");
+  // Exactly the first piece's users, each whole.
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1024);
+  EXPECT_EQ(listing.substr(listing.rfind("u1023\t")), "u1023\tuser\tnone\t-\t-\n");
 }
 
 }  // namespace
