@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -49,8 +50,7 @@ std::vector<std::string> check_table_file(File& file) {
                                        i, static_cast<unsigned long>(block_offset),
                                        static_cast<unsigned>(block_length)));
         }
-        const auto name = bytes.subspan(Layout::kNameOffset, Layout::kNameSize);
-        if (std::find(name.begin(), name.end(), std::uint8_t{0}) == name.end()) {
+        if (std::memchr(bytes.data() + Layout::kNameOffset, 0, Layout::kNameSize) == nullptr) {
           faults.push_back(format_text("record %zu: its name has no terminator", i));
         }
       });

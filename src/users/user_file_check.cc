@@ -32,10 +32,13 @@ class FirstSlots {
   explicit FirstSlots(std::size_t count) : table_(std::bit_ceil(std::max<std::size_t>(2 * count, 16)), 0) {
     entries_.reserve(count);
   }
-  // The first slot named `name`, which is `slot` itself when it is new.
-  std::size_t first_or_add(std::string_view name, std::size_t slot) {
+  static std::size_t hash_of(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  // Asks for the place where a name of `hash` is looked up first, ahead of
+  // the lookup: the table is larger than a cache, and names come in no order.
+  void prefetch(std::size_t hash) const { __builtin_prefetch(&table_[hash & (table_.size() - 1)]); }
+  // The first slot named `name` (of `hash`), which is `slot` itself when it is new.
+  std::size_t first_or_add(std::string_view name, std::size_t hash, std::size_t slot) {
     const std::size_t mask = table_.size() - 1;
-    const std::size_t hash = std::hash<std::string_view>{}(name);
     // Each place keeps the upper half of its name's hash beside the entry,
     // so that other names are passed over without reading their entries.
     const auto tag = static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) >> 32);
@@ -122,31 +125,45 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   int logged_in = 0;
   std::size_t checked = 0;
   namespace r = user_record_layout;
-  // Read in pieces; a record's words are made only for a fault.
-  const bool read = for_each_record(file, [&](std::uint32_t index, std::span<const std::uint8_t, kUserRecordSize> bytes) {
-    const std::size_t slot = index;
-    ++checked;
-    const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
-    const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
-    if (name.empty()) {
-      // Nobody can log a free slot out: -repair clears it.
-      if (login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
-      return;
+  // Read in pieces; a record's words are made only for a fault. The names'
+  // places in the table are asked for some records ahead of their lookups.
+  std::vector<std::size_t> hashes;
+  const bool read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
+    const std::size_t n = records.size() / kUserRecordSize;
+    hashes.resize(n);
+    constexpr std::size_t kAhead = 16;  // lookups in flight: as many as the memory system keeps
+    for (std::size_t k = 0; k < n; ++k) {
+      hashes[k] = FirstSlots::hash_of(field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1));
+      if (k < kAhead) first_slots->prefetch(hashes[k]);
     }
-    const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
-    if (!terminated(bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
-    if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
-      faults.push_back(who() + "the log-in file has no terminator");
-    }
-    if (const std::size_t first = first_slots->first_or_add(name, slot); first != slot) {
-      faults.push_back(who() + format_text("the same name as record %zu", first));
-    }
-    if (const std::uint32_t stamp = get_u32(bytes, r::kStampOffset); stamp > now) {
-      faults.push_back(who() + "stamped in the future, " + time_text(platform, stamp));
-    }
-    if (login_time != 0) {
-      ++logged_in;
-      if (login_time > now) faults.push_back(who() + "logged in in the future, " + time_text(platform, login_time));
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) first_slots->prefetch(hashes[k + kAhead]);
+      const std::span<const std::uint8_t, kUserRecordSize> bytes =
+          records.subspan(k * kUserRecordSize).first<kUserRecordSize>();
+      const std::size_t slot = first_slot + k;
+      ++checked;
+      const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+      const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
+      if (name.empty()) {
+        // Nobody can log a free slot out: -repair clears it.
+        if (login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
+        continue;
+      }
+      const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
+      if (!terminated(bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
+      if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
+        faults.push_back(who() + "the log-in file has no terminator");
+      }
+      if (const std::size_t first = first_slots->first_or_add(name, hashes[k], slot); first != slot) {
+        faults.push_back(who() + format_text("the same name as record %zu", first));
+      }
+      if (const std::uint32_t stamp = get_u32(bytes, r::kStampOffset); stamp > now) {
+        faults.push_back(who() + "stamped in the future, " + time_text(platform, stamp));
+      }
+      if (login_time != 0) {
+        ++logged_in;
+        if (login_time > now) faults.push_back(who() + "logged in in the future, " + time_text(platform, login_time));
+      }
     }
   });
   if (!read || checked != count) return {{"cannot be read"}};

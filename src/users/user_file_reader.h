@@ -38,9 +38,13 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user);
 // count of users logged in counts.
 bool shows_log_in(const UserRecord& record);
 
-// Calls `each` with the slot number and the bytes of every whole record,
-// read from the first in pieces of 1 024 records: memory does not grow with
-// the file. False when the file cannot be positioned.
+// Calls `each` with the slot number of the first record and the bytes of
+// the whole records of every piece of 1 024 records, read from the first:
+// memory does not grow with the file. False when the file cannot be
+// positioned.
+bool for_each_piece(File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
+
+// The same, record by record.
 bool for_each_record(File& file,
                      const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
 
