@@ -154,11 +154,11 @@ void escape_marks_16(const char* bytes, std::uint64_t& low, std::uint64_t& high)
 // The position in its word of the first byte that `marks` marks: in the
 // order of memory, which is the order of significance only on a
 // little-endian machine (elsewhere the bytes are looked at one by one).
-std::size_t first_marked(std::string_view word_bytes, std::uint64_t marks) {
+std::size_t first_marked(const char* word_bytes, std::uint64_t marks) {
   if constexpr (std::endian::native == std::endian::little) {
     return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
   } else {
-    return plain_bytes(word_bytes.substr(0, 8));
+    return plain_bytes(std::string_view(word_bytes, 8));
   }
 }
 
@@ -172,7 +172,7 @@ std::size_t plain_run_end(std::string_view text, std::size_t from) {
   std::size_t i = from;
   for (; text.size() - i >= 8; i += 8) {
     if (const std::uint64_t marks = escape_marks(word_at(i)); marks != 0) {
-      return i + first_marked(text.substr(i, 8), marks);
+      return i + first_marked(text.data() + i, marks);
     }
   }
   // The last few bytes as the end of the last whole word, when there is one.
@@ -233,8 +233,8 @@ char* put_escaped_field(std::string_view field, char* at) {
         at += 16;
         continue;
       }
-      const std::size_t plain = low != 0 ? first_marked(field.substr(i, 8), low)
-                                         : 8 + first_marked(field.substr(i + 8, 8), high);
+      const std::size_t plain =
+          low != 0 ? first_marked(field.data() + i, low) : 8 + first_marked(field.data() + i + 8, high);
       i += plain;
       at += plain;
     } else
@@ -251,7 +251,7 @@ char* put_escaped_field(std::string_view field, char* at) {
         at += 8;
         continue;
       }
-      const std::size_t plain = first_marked(field.substr(i, 8), marks);
+      const std::size_t plain = first_marked(field.data() + i, marks);
       i += plain;
       at += plain;
     } else {
