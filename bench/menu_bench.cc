@@ -31,6 +31,15 @@ std::string name_of(std::size_t i) {
   return "name" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
 }
 
+// A session's menus on a terminal in memory, as the editors run them.
+struct MenuSession {
+  MenuSession() { place_menus(menus, 25); }
+  MemoryTerminal terminal{25, 80};
+  Screen screen{terminal, system_platform()};
+  MenuSet menus = make_menus();
+  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
+};
+
 // A styles file of `count` styles named by name_of, without blocks.
 std::vector<std::uint8_t> styles_file_of(std::size_t count) {
   std::vector<std::uint8_t> bytes(kStylesHeaderSize + count * kStyleRecordSize);
@@ -177,11 +186,9 @@ void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
     state.SkipWithError("cannot write the styles file");
     return;
   }
-  MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, system_platform()};
-  MenuSet menus = make_menus();
-  place_menus(menus, 25);
-  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
+  MenuSession session;
+  MemoryTerminal& terminal = session.terminal;
+  MenuContext& context = session.context;
   std::optional<StylesVisit> visit = StylesVisit::open(system_platform(), directory, context.report);
   if (!visit) {
     state.SkipWithError("cannot open the styles file");
@@ -208,7 +215,7 @@ void BM_StylesOrderFirstAfterLast(benchmark::State& state) {
     keys += 3 + 1 + 24 + static_cast<long>(first.size()) + 3 + static_cast<long>(last.size()) + 3;
     state.ResumeTiming();
     StylesEditor editor(context, *visit);
-    run_menu(screen, menus.styles, editor, &StylesEditor::styles_menu_handler);
+    run_menu(session.screen, session.menus.styles, editor, &StylesEditor::styles_menu_handler);
   }
   state.counters["keys_per_move"] = static_cast<double>(keys) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(keys);
@@ -270,11 +277,9 @@ void BM_EditorOpened(benchmark::State& state) {
       return;
     }
   }
-  MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, system_platform()};
-  MenuSet menus = make_menus();
-  place_menus(menus, 25);
-  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
+  MenuSession session;
+  MemoryTerminal& terminal = session.terminal;
+  MenuContext& context = session.context;
   UserFile user_file(system_platform(), user_path);
   // Timed from the call until the first key is read: the list is shown
   // then; leaving it is not part of the figure.
