@@ -27,7 +27,8 @@ class SmbShareTest : public ::testing::Test {
     std::filesystem::create_directory(dir_.file("server"));
     write_bytes(on_server(kUserFileName), user_file_bytes(".", 1, {{"super", "root"}, {"bob", "old"}}));
     share_ = std::make_unique<SambaShare>(dir_.path(), 2, kUserFileName);
-    if (!share_->failure().empty()) GTEST_SKIP() << "the SMB share could not be made: " << share_->failure();
+    // Everything it needs is here: a share that cannot be made is a fault.
+    ASSERT_EQ(share_->failure(), "") << "the SMB share could not be made";
   }
   std::string on_server(const std::string& name) const { return dir_.file("server/" + name); }
   ProcessResult run_at(int workstation, std::vector<std::string> args, const std::string& input = "") {

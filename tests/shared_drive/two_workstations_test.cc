@@ -30,11 +30,17 @@ constexpr const char* kUserFileName = "tarnwel3.ini";
 
 class SharedDriveTest : public ::testing::Test {
  protected:
-  // The drive with `workstations` mounts; skips when FUSE is missing here.
-  void mount(DriveLocks locks, int workstations) {
+  // The drive with `workstations` mounts: false when the test cannot go
+  // on, skipped because FUSE is missing here or failed because it is here
+  // and the drive could not be mounted.
+  [[nodiscard]] bool mount(DriveLocks locks, int workstations) {
+    make_drive(locks, workstations);
+    return !IsSkipped() && !HasFatalFailure();
+  }
+  void make_drive(DriveLocks locks, int workstations) {
     if (const std::string why = LockFsDrive::unavailable(); !why.empty()) GTEST_SKIP() << why;
     drive_ = std::make_unique<LockFsDrive>(dir_.path(), locks, workstations);
-    if (!drive_->failure().empty()) GTEST_SKIP() << "FUSE mounts are refused here: " << drive_->failure();
+    ASSERT_EQ(drive_->failure(), "") << "the drive could not be mounted";
   }
   std::string at(int workstation, const std::string& name) const {
     return drive_->workstation(workstation) + "/" + name;
@@ -64,7 +70,7 @@ class DriveLocksTest : public SharedDriveTest, public ::testing::WithParamInterf
 // reads it, and writes it back with the new log-in time. Meanwhile the
 // administrator on workstation 2 changes bob's password and logs him out.
 TEST_P(DriveLocksTest, AnUpdateMadeMeanwhileIsRefusedOrLost) {
-  mount(GetParam(), 2);
+  if (!mount(GetParam(), 2)) return;
   write_users({{"super", "root"}, {"bob", "old", 1, 1, 100, "W:\\BOB"}}, 1);
   std::vector<std::uint8_t> record;
   ProcessResult change, log_out;
@@ -113,7 +119,7 @@ TEST_F(SharedDriveTest, ManyWorkstationsAtOnceLoseNothingWhereLocksAreCarried) {
   plan.changes = 4;
   plan.log_outs = 2;
   const int workstations = plan.password_changers + plan.log_outs + 1;
-  mount(DriveLocks::kCarried, workstations);
+  if (!mount(DriveLocks::kCarried, workstations)) return;
   plan.workstation = [&](int i) { return drive_->workstation(i); };
   plan.front_end_user_file = at(workstations - 1, kUserFileName);
   const ContentionOutcome outcome = run_contention(plan, on_server(kUserFileName));
@@ -132,7 +138,7 @@ class TwoSavesTest : public SharedDriveTest, public ::testing::WithParamInterfac
 // Two administrators save the same file at once, each on a workstation of
 // its own: one save takes the file, the other is refused, nothing is torn.
 TEST_P(TwoSavesTest, OneSaveWinsAndTheOtherIsRefused) {
-  mount(DriveLocks::kCarried, 2);
+  if (!mount(DriveLocks::kCarried, 2)) return;
   const TableKind& kind = GetParam();
   write_users({{"super"}, {"guest"}}, 0);
   std::vector<std::uint8_t> saved[3];
@@ -177,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(TableFiles, TwoSavesTest, ::testing::ValuesIn(kKinds),
 
 // A lock service that fails is not another workstation's lock.
 TEST_F(SharedDriveTest, AFailingLockServiceIsNamedAndNotTakenForABusyFile) {
-  mount(DriveLocks::kFailing, 1);
+  if (!mount(DriveLocks::kFailing, 1)) return;
   write_users({{"super", "root"}, {"bob", "old", 1, 1, 100, "W:\\BOB"}}, 1);
   const auto before = read_bytes(on_server(kUserFileName));
   const std::string failure = lock_failure_message(ENOLCK);
