@@ -13,14 +13,14 @@
 #include "runtime/file.h"
 #include "runtime/memory_terminal.h"
 #include "styles/styles_editor.h"
-#include "user_file_maker.h"
-#include "users/log_outs.h"
-#include "users/user_file.h"
-#include "users/user_names.h"
 #include "ui/field_binding.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_list.h"
+#include "user_file_maker.h"
+#include "users/log_outs.h"
+#include "users/user_file.h"
+#include "users/user_names.h"
 
 namespace bk {
 namespace {

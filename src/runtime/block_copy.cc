@@ -48,8 +48,8 @@ BlockCopy BlockStream::add(std::int64_t offset, std::size_t length, std::int64_t
 
 BlockCopy BlockStream::copy(const Piece& run) {
   if (run.target >= 0 && run.length < kBatchedRun) {
-    const bool follows = batch_.empty() || batch_.back().target + static_cast<std::int64_t>(batch_.back().length) ==
-                                               run.target;
+    const bool follows =
+        batch_.empty() || batch_.back().target + static_cast<std::int64_t>(batch_.back().length) == run.target;
     if (!follows || batch_length_ + run.length > kBatchBytes) {
       if (const BlockCopy flushed = flush_batch(); flushed != BlockCopy::kCopied) return flushed;
     }
@@ -84,7 +84,8 @@ BlockCopy BlockStream::flush_batch() {
     } else {
       std::size_t at = 0;
       for (const Piece& piece : batch_) {
-        std::copy_n(span.begin() + (piece.source - low), piece.length, gathered.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(span.begin() + (piece.source - low), piece.length,
+                    gathered.begin() + static_cast<std::ptrdiff_t>(at));
         at += piece.length;
       }
     }

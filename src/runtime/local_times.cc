@@ -32,8 +32,8 @@ CalendarTime civil_from_seconds(std::int64_t local) {
   const auto day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
   const auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
   const auto year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-  return CalendarTime{year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60),
-                      static_cast<int>(rest % 60)};
+  return CalendarTime{
+      year, month, day, static_cast<int>(rest / 3600), static_cast<int>(rest / 60 % 60), static_cast<int>(rest % 60)};
 }
 
 std::int64_t local_seconds(const CalendarTime& t) {

@@ -7,8 +7,8 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 namespace bk {
 
@@ -72,8 +72,8 @@ char* put_iso_time(const CalendarTime& time, char* at) {
       !fits2(time.minute) || !fits2(time.second)) {
     // Fields too wide for their columns (a damaged clock): as printf
     // writes them, at most six numbers of 11 characters and 5 separators.
-    const std::string text = format_text("%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day,
-                                         time.hour, time.minute, time.second);
+    const std::string text = format_text("%04d-%02d-%02dT%02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                                         time.minute, time.second);
     return std::copy_n(text.data(), std::min(text.size(), kIsoTimeMaxSize), at);
   }
   at[4] = at[7] = '-';
@@ -220,44 +220,50 @@ char* put_escaped(std::string_view text, char* at) {
   return at;
 }
 
+namespace {
+
+// Looks at the next block of `field` from `i` on (sixteen bytes where the
+// compiler has byte vectors, else eight, else the few that are left),
+// stores its bytes at `at` whole and says how many of them are plain. The
+// block's size goes to `block`.
+std::size_t plain_in_block(std::string_view field, std::size_t i, char* at, std::size_t& block) {
+  const std::size_t left = field.size() - i;
+#ifdef BK_ESCAPE_MARKS_16
+  if (left >= 16) {
+    block = 16;
+    std::memcpy(at, field.data() + i, 16);
+    std::uint64_t low = 0, high = 0;
+    escape_marks_16(field.data() + i, low, high);
+    if ((low | high) == 0) return 16;
+    return low != 0 ? first_marked(field.data() + i, low) : 8 + first_marked(field.data() + i + 8, high);
+  }
+#endif
+  if (left >= 8) {
+    block = 8;
+    std::uint64_t word;
+    std::memcpy(&word, field.data() + i, 8);
+    std::memcpy(at, &word, 8);
+    const std::uint64_t marks = escape_marks(word);
+    return marks == 0 ? 8 : first_marked(field.data() + i, marks);
+  }
+  block = left;
+  const std::size_t plain = plain_bytes(field.substr(i));
+  std::memcpy(at, field.data() + i, plain);
+  return plain;
+}
+
+}  // namespace
+
 char* put_escaped_field(std::string_view field, char* at) {
   std::size_t i = 0;
   while (i < field.size()) {
-#ifdef BK_ESCAPE_MARKS_16
-    if (field.size() - i >= 16) {
-      std::memcpy(at, field.data() + i, 16);
-      std::uint64_t low = 0, high = 0;
-      escape_marks_16(field.data() + i, low, high);
-      if ((low | high) == 0) {
-        i += 16;
-        at += 16;
-        continue;
-      }
-      const std::size_t plain =
-          low != 0 ? first_marked(field.data() + i, low) : 8 + first_marked(field.data() + i + 8, high);
-      i += plain;
-      at += plain;
-    } else
-#endif
-    if (field.size() - i >= 8) {
-      // A word at a time, stored whole: its plain bytes are kept, what
-      // follows them is written over next.
-      std::uint64_t word;
-      std::memcpy(&word, field.data() + i, 8);
-      std::memcpy(at, &word, 8);
-      const std::uint64_t marks = escape_marks(word);
-      if (marks == 0) {
-        i += 8;
-        at += 8;
-        continue;
-      }
-      const std::size_t plain = first_marked(field.data() + i, marks);
-      i += plain;
-      at += plain;
-    } else {
-      while (i < field.size() && !kEscaped[static_cast<unsigned char>(field[i])]) *at++ = field[i++];
-      if (i == field.size()) break;
-    }
+    // Plain bytes a block at a time, stored whole: what follows them is
+    // written over next.
+    std::size_t block = 0;
+    const std::size_t plain = plain_in_block(field, i, at, block);
+    i += plain;
+    at += plain;
+    if (plain == block) continue;
     // The terminator, or a byte to escape.
     const auto byte = static_cast<unsigned char>(field[i]);
     if (byte == 0) break;

@@ -131,8 +131,8 @@ bool LogOutsVisit::build_logout_list() {
     namespace r = user_record_layout;
     const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
     const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
-    lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
-                                 context_.screen.columns()));
+    lines_.push_back(
+        logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)), context_.screen.columns()));
     // The log-in file to remove is the one the record names when it is
     // cleared, under the lock, as for every other log out.
     items_.push_back({slot, std::string(name)});

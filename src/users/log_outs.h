@@ -75,8 +75,8 @@ Status log_out_by_name(UserFile& user_file, const std::string& name, const std::
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its
 // front so that a long one ends the line at `screen_columns` - 4
 // characters. A time the clock cannot convert shows as "(time unknown)".
-std::string logout_line(std::string_view name, std::string_view login_file,
-                        const std::optional<CalendarTime>& login, int screen_columns);
+std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
+                        int screen_columns);
 
 class LogOutsVisit {
  public:

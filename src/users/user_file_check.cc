@@ -6,10 +6,10 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
-#include <span>
 
 #include "runtime/coding.h"
 #include "runtime/file.h"
@@ -111,7 +111,8 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   const UserFileHeader& header = check.header.emplace(decode_user_header(header_bytes));
 
   const auto count = static_cast<std::size_t>(user_record_count(length));
-  if (const auto tail = static_cast<std::size_t>(length - static_cast<std::int64_t>(kUserFileHeaderSize)) % kUserRecordSize;
+  if (const auto tail =
+          static_cast<std::size_t>(length - static_cast<std::int64_t>(kUserFileHeaderSize)) % kUserRecordSize;
       tail != 0) {
     faults.push_back(format_text("%zu bytes of a partial record at its end (slot %zu)", tail, count));
   }

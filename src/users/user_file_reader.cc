@@ -60,7 +60,8 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
 
 bool shows_log_in(const UserRecord& record) { return record.login_time != 0 && !record.name.empty(); }
 
-bool for_each_piece(File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
+bool for_each_piece(File& file,
+                    const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
   constexpr std::size_t kRecordsPerRead = 1024;
   if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return false;
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
@@ -74,8 +75,8 @@ bool for_each_piece(File& file, const std::function<void(std::uint32_t first_slo
   }
 }
 
-bool for_each_record(File& file,
-                     const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each) {
+bool for_each_record(
+    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each) {
   return for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
     for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
       each(first_slot + static_cast<std::uint32_t>(i), records.subspan(i * kUserRecordSize).first<kUserRecordSize>());

@@ -42,11 +42,12 @@ bool shows_log_in(const UserRecord& record);
 // the whole records of every piece of 1 024 records, read from the first:
 // memory does not grow with the file. False when the file cannot be
 // positioned.
-bool for_each_piece(File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
+bool for_each_piece(File& file,
+                    const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
 
 // The same, record by record.
-bool for_each_record(File& file,
-                     const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
+bool for_each_record(
+    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
 
 // The two fields that tell whether a record's bytes show a log-in, read
 // without decoding the rest: what `shows_log_in` says of the record.

@@ -20,7 +20,6 @@ std::string_view kind_of(std::string_view name) {
 
 }  // namespace
 
-
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
                             const std::optional<CalendarTime>& login, char* at) {
   namespace r = user_record_layout;
@@ -28,8 +27,8 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   // The name as every writer keeps it: at most 27 characters. Written as
   // it is read; a name that needed escaping is none of the two kinds.
   const char* const name_start = at;
-  at = put_escaped_field(std::string_view(reinterpret_cast<const char*>(record.data() + r::kNameOffset), r::kNameSize - 1),
-                         at);
+  at = put_escaped_field(
+      std::string_view(reinterpret_cast<const char*>(record.data() + r::kNameOffset), r::kNameSize - 1), at);
   const std::string_view name(name_start, static_cast<std::size_t>(at - name_start));
   put("\t");
   put(kind_of(name));

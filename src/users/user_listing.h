@@ -30,9 +30,8 @@ namespace bk {
 // of what was written. `login` is the local time of its log-in. Made from
 // the record's bytes, without decoding it: the listing has a line for each
 // of thousands of users.
-inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 +
-                                                       kIsoTimeMaxSize + 1 + 4 * user_record_layout::kLoginFileSize + 1 +
-                                                       16;
+inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 + kIsoTimeMaxSize +
+                                                       1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
                             const std::optional<CalendarTime>& login, char* at);
 

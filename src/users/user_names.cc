@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "runtime/coding.h"
 #include "runtime/change_trail.h"
+#include "runtime/coding.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"
@@ -64,12 +64,14 @@ bool UserNamesVisit::load_user_list() {
     return false;
   }
   // Only the names are needed: read from the records' bytes in pieces.
-  const bool read = for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
-    if (slot >= count) return;
-    // Kept as the writer would write it back.
-    const std::string_view name = field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
-    entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
-  });
+  const bool read =
+      for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+        if (slot >= count) return;
+        // Kept as the writer would write it back.
+        const std::string_view name =
+            field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
+        entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
+      });
   return read && entries_.size() == count;
 }
 
@@ -161,7 +163,7 @@ bool UserNamesVisit::save_user_list() {
   bool failed = false;
   bool changed_meanwhile = false;  // a change not made: the user is gone from the slot
   bool locks_failed = false;       // the drive's lock service refused a lock
-  std::string damaged;  // a user whose record may be half old, half new
+  std::string damaged;             // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
     if (!entry.changed) continue;

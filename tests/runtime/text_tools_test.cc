@@ -49,11 +49,14 @@ TEST(ListingWriters, NumbersAndTimesAreWhatPrintfWrites) {
       EXPECT_EQ(out, "x" + format_text("%0*d", width, value)) << value << " in " << width;
     }
   }
-  const CalendarTime times[] = {{2026, 12, 24, 8, 5, 9}, {1970, 1, 1, 0, 0, 0}, {2106, 2, 7, 6, 28, 15},
-                                {12026, 1, 2, 3, 4, 5}, {2026, 100, 2, 3, 4, 5}};  // the last two: too wide
+  const CalendarTime times[] = {{2026, 12, 24, 8, 5, 9},
+                                {1970, 1, 1, 0, 0, 0},
+                                {2106, 2, 7, 6, 28, 15},
+                                {12026, 1, 2, 3, 4, 5},
+                                {2026, 100, 2, 3, 4, 5}};  // the last two: too wide
   for (const CalendarTime& t : times) {
-    EXPECT_EQ(iso_time(t), format_text("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                                       t.second));
+    EXPECT_EQ(iso_time(t),
+              format_text("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second));
   }
 }
 

@@ -25,7 +25,8 @@ bool ended_within(int pid, std::chrono::milliseconds limit) {
 
 }  // namespace
 
-Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log, const std::vector<std::string>& environment)
+Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log,
+               const std::vector<std::string>& environment)
     : log_(log) {
   // Everything the child needs is made before the fork: the test may run threads.
   std::vector<std::string> args = argv, env = environment;
@@ -95,7 +96,8 @@ bool wait_while_running(Daemon& daemon, const std::function<bool()>& condition) 
 }
 
 bool is_mount_point(const std::string& path) {
-  struct stat here {}, parent {};
+  struct stat here {
+  }, parent{};
   if (::stat(path.c_str(), &here) != 0 || ::stat((path + "/..").c_str(), &parent) != 0) return false;
   return here.st_dev != parent.st_dev;
 }

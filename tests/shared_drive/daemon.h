@@ -12,7 +12,8 @@ class Daemon {
  public:
   // Runs `argv` with its output in `log`, in a process group of its own,
   // with `environment` (NAME=value) or else the test's own.
-  Daemon(const std::vector<std::string>& argv, const std::string& log, const std::vector<std::string>& environment = {});
+  Daemon(const std::vector<std::string>& argv, const std::string& log,
+         const std::vector<std::string>& environment = {});
   ~Daemon();
   Daemon(const Daemon&) = delete;
   Daemon& operator=(const Daemon&) = delete;

@@ -22,8 +22,8 @@ LockFsDrive::LockFsDrive(const std::string& root, DriveLocks locks, int workstat
     const std::string mount = root + "/ws" + std::to_string(i);
     ::mkdir(mount.c_str(), 0775);
     mounts_.push_back(mount);
-    clients_.push_back(std::make_unique<Daemon>(std::vector<std::string>{BK_LOCK_FS_PATH, mode, server_, mount},
-                                                mount + ".log"));
+    clients_.push_back(
+        std::make_unique<Daemon>(std::vector<std::string>{BK_LOCK_FS_PATH, mode, server_, mount}, mount + ".log"));
     if (!wait_while_running(*clients_.back(), [&] { return is_mount_point(mount); })) {
       failure_ = "mount at " + mount + " failed: " + clients_.back()->log();
       return;

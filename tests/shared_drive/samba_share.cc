@@ -74,20 +74,38 @@ SambaShare::SambaShare(const std::string& root, int workstations, const std::str
              "  bind interfaces only = yes\n"
              "  disable netbios = yes\n"
              "  smb ports = 445\n"
-             "  private dir = " + samba + "/private\n"
-             "  lock directory = " + samba + "/lock\n"
-             "  state directory = " + samba + "/state\n"
-             "  cache directory = " + samba + "/cache\n"
-             "  pid directory = " + samba + "/pid\n"
-             "  ncalrpc dir = " + samba + "/ncalrpc\n"
-             "  log file = " + samba + "/log\n"
-             "  passdb backend = tdbsam:" + samba + "/private/passdb.tdb\n"
-             "  load printers = no\n"
-             "  printcap name = /dev/null\n"
-             "  disable spoolss = yes\n"
-             "[share]\n"
-             "  path = " + server_ + "\n"
-             "  read only = no\n",
+             "  private dir = " +
+                 samba +
+                 "/private\n"
+                 "  lock directory = " +
+                 samba +
+                 "/lock\n"
+                 "  state directory = " +
+                 samba +
+                 "/state\n"
+                 "  cache directory = " +
+                 samba +
+                 "/cache\n"
+                 "  pid directory = " +
+                 samba +
+                 "/pid\n"
+                 "  ncalrpc dir = " +
+                 samba +
+                 "/ncalrpc\n"
+                 "  log file = " +
+                 samba +
+                 "/log\n"
+                 "  passdb backend = tdbsam:" +
+                 samba +
+                 "/private/passdb.tdb\n"
+                 "  load printers = no\n"
+                 "  printcap name = /dev/null\n"
+                 "  disable spoolss = yes\n"
+                 "[share]\n"
+                 "  path = " +
+                 server_ +
+                 "\n"
+                 "  read only = no\n",
              0600);
   const std::string password = fresh_password();
   ProcessOptions add_user;
@@ -116,9 +134,10 @@ SambaShare::SambaShare(const std::string& root, int workstations, const std::str
   write_text(client + "/.smb/smb.conf", "[global]\n  client min protocol = SMB2\n", 0600);
   const std::string client_conf = client + "/.smb/smbnetfs.conf";
   write_text(client_conf,
-             "auth \"root\" \"" + password + "\"\n"
-             "host 127.0.0.1 visible=true\n"
-             "smb_query_browsers \"false\"\n",
+             "auth \"root\" \"" + password +
+                 "\"\n"
+                 "host 127.0.0.1 visible=true\n"
+                 "smb_query_browsers \"false\"\n",
              0600);
   for (int i = 1; i <= workstations; ++i) {
     const std::string mount = root + "/ws" + std::to_string(i);
@@ -130,7 +149,8 @@ SambaShare::SambaShare(const std::string& root, int workstations, const std::str
                                  "config=" + client_conf},
         mount + ".log", std::vector<std::string>{"HOME=" + client, "PATH=/usr/sbin:/usr/bin:/sbin:/bin"}));
     // The server may still be starting: the share shows once it answers.
-    if (!wait_while_running(*clients_.back(), [&] { return ::access((shares_.back() + "/" + marker).c_str(), F_OK) == 0; })) {
+    if (!wait_while_running(*clients_.back(),
+                            [&] { return ::access((shares_.back() + "/" + marker).c_str(), F_OK) == 0; })) {
       failure_ = "the share did not show at " + mount + ": " + clients_.back()->log() + smbd_->log();
       return;
     }

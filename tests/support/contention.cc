@@ -138,7 +138,8 @@ ContentionOutcome run_contention(const ContentionPlan& plan, const std::string& 
   // Each user whose password only one process changed has the last one it saw.
   for (int p = 0; p < plan.password_changers && p < static_cast<int>(kFrontEndUsers); ++p) {
     if (p + static_cast<int>(kFrontEndUsers) < plan.password_changers) continue;  // shared with another
-    if (password_of(bytes, record_at(static_cast<std::size_t>(p) + 1)) != workers[static_cast<std::size_t>(p)].current) {
+    if (password_of(bytes, record_at(static_cast<std::size_t>(p) + 1)) !=
+        workers[static_cast<std::size_t>(p)].current) {
       ++outcome.lost;
     }
   }

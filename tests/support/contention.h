@@ -26,11 +26,11 @@ struct ContentionOutcome {
   int attempts = 0;  // runs of bkadmin in all
   int changed = 0;   // "Password changed"
   int logged_out = 0;
-  int busy = 0;  // refused with "User file busy", then tried again
-  long log_ins = 0;  // recorded by the front end meanwhile
-  int lost = 0;      // changes reported done that the file does not hold
-  int torn = 0;      // records whose name or slot was damaged
-  bool count_right = false;  // the logged-in count equals the records
+  int busy = 0;                         // refused with "User file busy", then tried again
+  long log_ins = 0;                     // recorded by the front end meanwhile
+  int lost = 0;                         // changes reported done that the file does not hold
+  int torn = 0;                         // records whose name or slot was damaged
+  bool count_right = false;             // the logged-in count equals the records
   std::vector<std::string> unexpected;  // other outcomes, as status: text
   std::string summary() const;
 };

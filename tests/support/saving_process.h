@@ -142,5 +142,4 @@ class SavingProcess {
   int in_ = -1, out_ = -1;
 };
 
-
 }  // namespace bk::test

@@ -287,7 +287,9 @@ TEST_F(LogOutsTest, TheLogInFileRemovedIsTheOneTheRecordNamesWhenItIsCleared) {
     // workstation before the administrator accepts.
     terminal_.press(KeyCode::kPick);
     terminal_.press(KeyCode::kEnter);
-    terminal_.then([&] { write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, k2001, now}, 1)); });
+    terminal_.then([&] {
+      write_from_other_process(record_at(1), user_record_bytes({"bob", "", 1, 1, k2001, now}, 1));
+    });
     terminal_.press(KeyCode::kEnter);
     run();
     EXPECT_EQ(le32(file(), record_at(1)), 0u);

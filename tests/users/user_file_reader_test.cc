@@ -14,9 +14,9 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
   const std::string long_name(27, 'L');
   std::vector<TestUser> users = {{"super"}};
   for (int i = 1; i < 1100; ++i) users.push_back({"u" + std::to_string(i)});
-  users[15].name = "";                            // a free slot at the end of the first piece
-  users[16].name = long_name;                     // the first of the next piece
-  users[1040].name = std::string(40, 'F');        // overlong in its field: kept as its first 27
+  users[15].name = "";                      // a free slot at the end of the first piece
+  users[16].name = long_name;               // the first of the next piece
+  users[1040].name = std::string(40, 'F');  // overlong in its field: kept as its first 27
   TempDir dir;
   auto bytes = user_file_bytes("/specs", 1, users);
   // A name field with no terminator at all: its 28 bytes are all 'T'.
@@ -36,9 +36,9 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
       {std::string(27, 'F'), 1040},
       {std::string(27, 'T'), 700},
       {"u1099", 1099},
-      {"", std::nullopt},                  // names nobody, not the free slot
-      {"u", std::nullopt},                 // a prefix of names
-      {"u10990", std::nullopt},            // longer than a name
+      {"", std::nullopt},                    // names nobody, not the free slot
+      {"u", std::nullopt},                   // a prefix of names
+      {"u10990", std::nullopt},              // longer than a name
       {std::string(28, 'T'), std::nullopt},  // longer than a name can be stored
       {std::string(40, 'F'), std::nullopt},
       {std::string("u1\\0x", 4), std::nullopt},

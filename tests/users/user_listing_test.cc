@@ -15,7 +15,7 @@ class UserListingTest : public UserEditorTest {};
 
 std::string utc(std::uint32_t seconds) {
   const std::time_t t = seconds;
-  std::tm tm {};
+  std::tm tm{};
   gmtime_r(&t, &tm);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
