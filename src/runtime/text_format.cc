@@ -42,12 +42,6 @@ char* put_wide_number(int value, int width, char* at) {
   return std::copy(first, end, at);
 }
 
-void append_number(int value, int width, std::string& out) {
-  const std::size_t start = out.size();
-  out.resize(start + 11 + static_cast<std::size_t>(width < 0 ? 0 : width));
-  out.resize(static_cast<std::size_t>(put_number(value, width, out.data() + start) - out.data()));
-}
-
 namespace {
 
 // "00" to "99", each pair at twice its value.
@@ -89,15 +83,9 @@ char* put_iso_time(const CalendarTime& time, char* at) {
   return at + 19;
 }
 
-void append_iso_time(const CalendarTime& time, std::string& out) {
-  char text[kIsoTimeMaxSize];
-  out.append(text, static_cast<std::size_t>(put_iso_time(time, text) - text));
-}
-
 std::string iso_time(const CalendarTime& time) {
-  std::string out;
-  append_iso_time(time, out);
-  return out;
+  char text[kIsoTimeMaxSize];
+  return std::string(text, static_cast<std::size_t>(put_iso_time(time, text) - text));
 }
 
 namespace {
@@ -110,10 +98,6 @@ constexpr std::array<bool, 256> kEscaped = [] {
   escaped['\\'] = true;
   return escaped;
 }();
-
-}  // namespace
-
-namespace {
 
 // How many bytes at the start of `text` need no escaping.
 std::size_t plain_bytes(std::string_view text) {
@@ -132,8 +116,6 @@ std::uint64_t escape_marks(std::uint64_t word) {
   return ((word - kOnes * 0x20) & ~word & kHigh) | zero_marks(word ^ (kOnes * 0x7F)) |
          zero_marks(word ^ (kOnes * '\\'));
 }
-
-bool word_needs_escape(std::uint64_t word) { return escape_marks(word) != 0; }
 
 // The same for sixteen bytes at once, as two words of marks, where the
 // compiler has vectors of bytes (the comparisons give all ones per byte).
@@ -162,30 +144,6 @@ std::size_t first_marked(const char* word_bytes, std::uint64_t marks) {
   }
 }
 
-// The first byte of `text` from `from` on that needs escaping, or its end.
-std::size_t plain_run_end(std::string_view text, std::size_t from) {
-  const auto word_at = [&text](std::size_t at) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + at, 8);
-    return word;
-  };
-  std::size_t i = from;
-  for (; text.size() - i >= 8; i += 8) {
-    if (const std::uint64_t marks = escape_marks(word_at(i)); marks != 0) {
-      return i + first_marked(text.data() + i, marks);
-    }
-  }
-  // The last few bytes as the end of the last whole word, when there is one.
-  if (i == text.size() || (text.size() - from >= 8 && !word_needs_escape(word_at(text.size() - 8)))) {
-    return text.size();
-  }
-  return i + plain_bytes(text.substr(i));
-}
-
-}  // namespace
-
-namespace {
-
 // Writes `byte`, which needs it, escaped at `at`; the end of what was written.
 char* put_escape(unsigned char byte, char* at) {
   *at++ = '\\';
@@ -203,24 +161,6 @@ char* put_escape(unsigned char byte, char* at) {
   }
   return at;
 }
-
-}  // namespace
-
-char* put_escaped(std::string_view text, char* at) {
-  std::size_t next = 0;
-  while (next < text.size()) {
-    // A run of plain bytes, copied at once: nearly every text is one.
-    const std::size_t plain_end = plain_run_end(text, next);
-    std::memcpy(at, text.data() + next, plain_end - next);
-    at += plain_end - next;
-    if (plain_end == text.size()) break;
-    at = put_escape(static_cast<unsigned char>(text[plain_end]), at);
-    next = plain_end + 1;
-  }
-  return at;
-}
-
-namespace {
 
 // Looks at the next block of `field` from `i` on (sixteen bytes where the
 // compiler has byte vectors, else eight, else the few that are left),
@@ -252,31 +192,35 @@ std::size_t plain_in_block(std::string_view field, std::size_t i, char* at, std:
   return plain;
 }
 
-}  // namespace
-
-char* put_escaped_field(std::string_view field, char* at) {
+// The escaped text of `text`, written at `at` with room for 4 bytes per
+// byte and 16 more; with `at_zero`, it ends at the first zero byte.
+char* put_escaped_text(std::string_view text, char* at, bool at_zero) {
   std::size_t i = 0;
-  while (i < field.size()) {
+  while (i < text.size()) {
     // Plain bytes a block at a time, stored whole: what follows them is
     // written over next.
     std::size_t block = 0;
-    const std::size_t plain = plain_in_block(field, i, at, block);
+    const std::size_t plain = plain_in_block(text, i, at, block);
     i += plain;
     at += plain;
     if (plain == block) continue;
-    // The terminator, or a byte to escape.
-    const auto byte = static_cast<unsigned char>(field[i]);
-    if (byte == 0) break;
+    // A byte to escape, or the terminator.
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte == 0 && at_zero) break;
     at = put_escape(byte, at);
     ++i;
   }
   return at;
 }
 
+}  // namespace
+
+char* put_escaped_field(std::string_view field, char* at) { return put_escaped_text(field, at, true); }
+
 void append_escaped(std::string_view text, std::string& out) {
   const std::size_t start = out.size();
-  out.resize(start + 4 * text.size());
-  out.resize(static_cast<std::size_t>(put_escaped(text, out.data() + start) - out.data()));
+  out.resize(start + 4 * text.size() + 16);
+  out.resize(static_cast<std::size_t>(put_escaped_text(text, out.data() + start, false) - out.data()));
 }
 
 std::string escape_text(std::string_view text) {

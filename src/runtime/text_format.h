@@ -13,11 +13,15 @@ std::string format_text(const char* format, ...) __attribute__((format(printf, 1
 
 // ISO 8601 without a zone: 2026-12-22T08:30:00.
 std::string iso_time(const CalendarTime& time);
+// The same written at `at`, which has room for kIsoTimeMaxSize bytes,
+// without formatting: for listings of thousands of lines. The end of what
+// was written.
+inline constexpr std::size_t kIsoTimeMaxSize = 72;
+char* put_iso_time(const CalendarTime& time, char* at);
+
 // `value` (not below 0) in at least `width` decimal digits, zeros in
-// front, appended to `out`: what "%0*d" writes, without formatting.
-void append_number(int value, int width, std::string& out);
-// The same, written at `at`, which has room for 11 bytes and `width`; the
-// end of what was written.
+// front, written at `at`, which has room for 11 bytes and `width`: what
+// "%0*d" writes, without formatting. The end of what was written.
 char* put_wide_number(int value, int width, char* at);
 inline char* put_number(int value, int width, char* at) {
   if (value >= 0 && value < 100 && width <= 2) {  // the fields of a date and a time
@@ -27,26 +31,16 @@ inline char* put_number(int value, int width, char* at) {
   }
   return put_wide_number(value, width, at);
 }
-// The same, appended to `out`, without formatting: for listings of
-// thousands of lines.
-void append_iso_time(const CalendarTime& time, std::string& out);
-// The same, written at `at`, which has room for kIsoTimeMaxSize bytes; the
-// end of what was written.
-inline constexpr std::size_t kIsoTimeMaxSize = 72;
-char* put_iso_time(const CalendarTime& time, char* at);
 
 // `text` with the bytes that would break a line or a tab-separated column
 // written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
 // control byte.
 std::string escape_text(std::string_view text);
 void append_escaped(std::string_view text, std::string& out);
-// The same, written at `at`, which has room for 4 bytes per byte of
-// `text`; the end of what was written.
-char* put_escaped(std::string_view text, char* at);
-// The same for the text of a field: its bytes up to the first zero byte,
-// or all of them when there is none, found in the same pass. `at` has room
-// for 4 bytes per byte of `field` and 16 more: the bytes go out sixteen
-// at a time.
+// The same for the text of a field, written at `at`: its bytes up to the
+// first zero byte, or all of them when there is none, found in the same
+// pass. `at` has room for 4 bytes per byte of `field` and 16 more: the
+// bytes go out sixteen at a time.
 char* put_escaped_field(std::string_view field, char* at);
 
 }  // namespace bk

@@ -58,8 +58,6 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
   }
 }
 
-bool shows_log_in(const UserRecord& record) { return record.login_time != 0 && !record.name.empty(); }
-
 bool for_each_piece(File& file,
                     const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
   constexpr std::size_t kRecordsPerRead = 1024;

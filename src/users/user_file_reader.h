@@ -1,5 +1,6 @@
-// Every record of the user file read at once, for the jobs that look at
-// every user: the log-out list, the list for scripts and the log out by name.
+// Reading the records of the user file: all at once for the jobs that
+// rewrite many of them (-useradd, -repair), in pieces for the lists and
+// the checks, and the search for one user by name.
 #pragma once
 
 #include <functional>
@@ -34,10 +35,6 @@ struct FoundUser {
 // free slot. Nothing when there is none.
 std::optional<FoundUser> find_user_record(File& file, std::string_view user);
 
-// A user's record (not a free slot) that shows a log-in: what the header's
-// count of users logged in counts.
-bool shows_log_in(const UserRecord& record);
-
 // Calls `each` with the slot number of the first record and the bytes of
 // the whole records of every piece of 1 024 records, read from the first:
 // memory does not grow with the file. False when the file cannot be
@@ -49,8 +46,9 @@ bool for_each_piece(File& file,
 bool for_each_record(
     File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
 
-// The two fields that tell whether a record's bytes show a log-in, read
-// without decoding the rest: what `shows_log_in` says of the record.
+// Whether a user's record (not a free slot) shows a log-in, which is what
+// the header's count of users logged in counts: read from the two fields
+// that tell, without decoding the rest.
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record);
 
 // How many records of `file` show a log-in, read in large pieces; nothing

@@ -44,9 +44,9 @@ TEST(FormatText, TakesWhateverLengthTheTextNeeds) {
 TEST(ListingWriters, NumbersAndTimesAreWhatPrintfWrites) {
   for (const int value : {0, 7, 42, 99, 100, 1995, 12345, 2147483647}) {
     for (const int width : {1, 2, 4}) {
-      std::string out = "x";
-      append_number(value, width, out);
-      EXPECT_EQ(out, "x" + format_text("%0*d", width, value)) << value << " in " << width;
+      char digits[16];
+      const std::string out(digits, static_cast<std::size_t>(put_number(value, width, digits) - digits));
+      EXPECT_EQ(out, format_text("%0*d", width, value)) << value << " in " << width;
     }
   }
   const CalendarTime times[] = {{2026, 12, 24, 8, 5, 9},

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/subprocess.h"
+
 namespace bk::test {
 namespace {
 
@@ -28,13 +30,8 @@ bool ended_within(int pid, std::chrono::milliseconds limit) {
 Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log,
                const std::vector<std::string>& environment)
     : log_(log) {
-  // Everything the child needs is made before the fork: the test may run threads.
-  std::vector<std::string> args = argv, env = environment;
-  std::vector<char*> pointers, env_pointers;
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  for (std::string& e : env) env_pointers.push_back(e.data());
-  env_pointers.push_back(nullptr);
+  const std::vector<std::string> args(argv.begin() + 1, argv.end());
+  const ExecArrays arrays(argv[0], args, environment);
   const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   pid_ = fork();
   if (pid_ == 0) {
@@ -45,10 +42,10 @@ Daemon::Daemon(const std::vector<std::string>& argv, const std::string& log,
     }
     const int null = ::open("/dev/null", O_RDONLY);
     if (null >= 0) dup2(null, 0);
-    if (env.empty()) {
-      execv(pointers[0], pointers.data());
+    if (environment.empty()) {
+      execv(arrays.argv[0], arrays.argv.data());
     } else {
-      execve(pointers[0], pointers.data(), env_pointers.data());
+      execve(arrays.argv[0], arrays.argv.data(), arrays.envp.data());
     }
     _exit(127);
   }

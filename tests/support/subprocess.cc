@@ -14,22 +14,17 @@
 #include <stdexcept>
 
 namespace bk::test {
-namespace {
 
-// The argument and environment arrays, made before the fork: a child of a
-// process with other threads may not allocate before it execs (another
-// thread may have held the allocator's lock at the fork).
-struct ExecArrays {
-  explicit ExecArrays(const ProcessOptions& options) {
-    argv.push_back(const_cast<char*>(options.argv0.c_str()));
-    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    for (const auto& e : options.environment) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-  }
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-};
+ExecArrays::ExecArrays(const std::string& argv0, const std::vector<std::string>& args,
+                       const std::vector<std::string>& environment) {
+  argv.push_back(const_cast<char*>(argv0.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+}
+
+namespace {
 
 [[noreturn]] void exec_child(const ProcessOptions& options, const ExecArrays& arrays) {
   if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
@@ -50,7 +45,7 @@ int decode_status(int raw) {
 
 Child::Child(const ProcessOptions& options) {
   signal(SIGPIPE, SIG_IGN);  // a child that ended early must not end the test
-  const ExecArrays arrays(options);
+  const ExecArrays arrays(options.argv0, options.args, options.environment);
   if (options.terminal) {
     int master = -1;
     struct winsize size = {};

@@ -51,6 +51,17 @@ class Child {
   ProcessResult result_;
 };
 
+// The argument and environment arrays of an exec, made before the fork: a
+// child of a process with other threads may not allocate before it execs
+// (another thread may have held the allocator's lock at the fork). They
+// point into the strings given, which must outlive them.
+struct ExecArrays {
+  ExecArrays(const std::string& argv0, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment);
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
 // Starts the child, feeds it `input`, closes its input and waits for the end.
 ProcessResult run_process(const ProcessOptions& options, const std::string& input = "");
 
