@@ -1,10 +1,11 @@
 #include "runtime/local_times.h"
 
+#include <cstring>
+
 namespace bk {
 namespace {
 
 constexpr std::int64_t kQuarter = 900;
-constexpr std::size_t kMostQuarters = 4096;  // then forgotten: memory stays small
 
 // Days since 1970-01-01 of a date of the proleptic Gregorian calendar, and
 // back (the well-known era arithmetic).
@@ -43,35 +44,76 @@ std::int64_t local_seconds(const CalendarTime& t) {
 
 }  // namespace
 
-std::optional<CalendarTime> LocalTimes::at(std::int64_t seconds) {
-  const std::int64_t quarter = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
-  const std::int64_t start = quarter * kQuarter;
-  if (quarter != last_quarter_) {
-    auto found = quarters_.find(quarter);
-    if (found == quarters_.end()) {
-      if (quarters_.size() >= kMostQuarters) quarters_.clear();
-      // One offset all through the quarter when its two ends are as far
-      // apart on the local clock as they are in fact.
-      const std::optional<CalendarTime> first = platform_.local_time(start);
-      const std::optional<CalendarTime> last = platform_.local_time(start + kQuarter - 1);
-      std::optional<CalendarTime> steady;
-      if (first && last && local_seconds(*last) - local_seconds(*first) == kQuarter - 1) steady = first;
-      found = quarters_.emplace(quarter, steady).first;
-    }
-    last_quarter_ = quarter;
-    last_start_ = found->second;
+std::optional<CalendarTime> LocalTimes::zone_time(std::int64_t seconds) {
+  if (seconds != zone_seconds_) {
+    zone_seconds_ = seconds;
+    zone_answer_ = platform_.local_time(seconds);
   }
-  if (!last_start_) return platform_.local_time(seconds);
+  return zone_answer_;
+}
+
+bool LocalTimes::enter_other_quarter(std::int64_t seconds) {
+  const std::int64_t number = seconds >= 0 ? seconds / kQuarter : (seconds - kQuarter + 1) / kQuarter;
+  Quarter& quarter = quarters_[static_cast<std::size_t>(number) % quarters_.size()];
+  if (quarter.number != number) {
+    // One offset all through the quarter when its start and the start of
+    // the next are as far apart on the local clock as they are in fact (a
+    // change at the very start of the next one makes it unsteady too, and
+    // its instants are asked for one by one).
+    const std::int64_t start = number * kQuarter;
+    const std::optional<CalendarTime> first = zone_time(start);
+    const std::optional<CalendarTime> next = zone_time(start + kQuarter);
+    quarter.number = number;
+    quarter.start.reset();
+    if (first && next && local_seconds(*next) - local_seconds(*first) == kQuarter) {
+      quarter.start = SteadyStart{*first, local_seconds(*first)};
+    }
+  }
+  quarter_first_ = number * kQuarter;
+  quarter_end_ = quarter_first_ + kQuarter;
+  quarter_start_ = quarter.start;
+  return quarter_start_.has_value();
+}
+
+void LocalTimes::enter_day(std::int64_t local) {
+  day_first_ = (local >= 0 ? local / 86400 : (local - 86399) / 86400) * 86400;
+  day_end_ = day_first_ + 86400;
+  char text[kIsoTimeMaxSize];
+  put_iso_time(civil_from_seconds(day_first_), text);
+  std::memcpy(day_text_, text, sizeof day_text_);
+}
+
+std::optional<CalendarTime> LocalTimes::at(std::int64_t seconds) {
+  if (!enter_quarter(seconds)) return platform_.local_time(seconds);
   // The quarter's start moved on by less than 900 seconds: within its day
   // a matter of carrying seconds into minutes and hours.
-  CalendarTime local = *last_start_;
-  local.second += static_cast<int>(seconds - start);
+  const auto into = static_cast<int>(seconds - quarter_first_);
+  CalendarTime local = quarter_start_->time;
+  local.second += into;
   local.minute += local.second / 60;
   local.second %= 60;
   local.hour += local.minute / 60;
   local.minute %= 60;
   if (local.hour < 24) return local;
-  return civil_from_seconds(local_seconds(*last_start_) + (seconds - start));
+  return civil_from_seconds(quarter_start_->local_seconds + into);
+}
+
+char* LocalTimes::put_iso(std::int64_t seconds, char* at) {
+  if (!enter_quarter(seconds)) {
+    const std::optional<CalendarTime> local = platform_.local_time(seconds);
+    return local ? put_iso_time(*local, at) : nullptr;
+  }
+  const std::int64_t local = quarter_start_->local_seconds + (seconds - quarter_first_);
+  if (local < day_first_ || local >= day_end_) {
+    // A year of more than four digits is written as put_iso_time writes it.
+    const CalendarTime time = civil_from_seconds(local);
+    if (time.year < 0 || time.year > 9999) return put_iso_time(time, at);
+    enter_day(local);
+  }
+  const auto of_day = static_cast<int>(local - day_first_);
+  const int minutes = of_day / 60;
+  std::memcpy(at, day_text_, sizeof day_text_);
+  return put_clock_time(minutes / 60, minutes % 60, of_day % 60, at + sizeof day_text_);
 }
 
 }  // namespace bk

@@ -3,11 +3,12 @@
 // about twice per quarter hour instead of once per instant.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 
 #include "runtime/platform.h"
+#include "runtime/text_format.h"
 
 namespace bk {
 
@@ -16,16 +17,51 @@ class LocalTimes {
   explicit LocalTimes(Platform& platform) : platform_(platform) {}
 
   std::optional<CalendarTime> at(std::int64_t seconds);
+  // The same in ISO form, as put_iso_time writes it, at `at` (room for
+  // kIsoTimeMaxSize bytes): the end of what was written, or nullptr when
+  // the zone cannot tell. The date is made once per local day.
+  char* put_iso(std::int64_t seconds, char* at);
 
  private:
+  // The local clock at the start of a quarter hour that keeps one offset
+  // all through it: as a calendar time and as seconds since 1970 on it.
+  struct SteadyStart {
+    CalendarTime time;
+    std::int64_t local_seconds;
+  };
+  // Makes the quarter of `seconds` the last one, and says whether it is
+  // steady: most often it is the last one already.
+  bool enter_quarter(std::int64_t seconds) {
+    if (seconds >= quarter_first_ && seconds < quarter_end_) return quarter_start_.has_value();
+    return enter_other_quarter(seconds);
+  }
+  bool enter_other_quarter(std::int64_t seconds);
+  // Makes the day holding local seconds `local` the one written last.
+  void enter_day(std::int64_t local);
+
+  // The local clock at `seconds`, asked of the zone; the last answer is
+  // kept, as the end of one quarter is the start of the next.
+  std::optional<CalendarTime> zone_time(std::int64_t seconds);
+
   Platform& platform_;
-  // For each quarter hour (UTC) seen so far: the local clock at its start,
-  // when the zone keeps one offset all through it; nothing when the offset
-  // changes inside it or the zone cannot tell.
-  std::unordered_map<std::int64_t, std::optional<CalendarTime>> quarters_;
-  // The quarter asked for last, which is often the next one asked for.
-  std::int64_t last_quarter_ = -1;
-  std::optional<CalendarTime> last_start_;
+  // Quarter hours (UTC) seen before, each in the place its number gives
+  // (the one there before it is forgotten): its start when it is steady,
+  // nothing when the offset changes inside it or the zone cannot tell.
+  struct Quarter {
+    std::int64_t number = -1;
+    std::optional<SteadyStart> start;
+  };
+  std::array<Quarter, 1024> quarters_;
+  std::int64_t zone_seconds_ = -1;
+  std::optional<CalendarTime> zone_answer_;
+  // The quarter asked for last, which is often the next one asked for:
+  // its first second, and its start when steady.
+  std::int64_t quarter_first_ = -1, quarter_end_ = -1;
+  std::optional<SteadyStart> quarter_start_;
+  // The local day written last by put_iso: its first local second and
+  // its "2026-12-22T".
+  std::int64_t day_first_ = 0, day_end_ = 0;
+  char day_text_[11] = {};
 };
 
 }  // namespace bk

@@ -1,6 +1,5 @@
 #include "runtime/mount_check.h"
 
-#include <sstream>
 #include <vector>
 
 #include "runtime/file.h"
@@ -8,8 +7,8 @@
 namespace bk {
 namespace {
 
-std::vector<std::string> split(std::string_view text, char separator) {
-  std::vector<std::string> parts;
+std::vector<std::string_view> split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
   std::size_t start = 0;
   while (start <= text.size()) {
     const std::size_t end = std::min(text.find(separator, start), text.size());
@@ -20,8 +19,8 @@ std::vector<std::string> split(std::string_view text, char separator) {
 }
 
 // The option of `options` (comma-separated) that keeps locks local, or empty.
-std::string local_lock_option(const std::string& type, const std::string& options) {
-  for (const std::string& option : split(options, ',')) {
+std::string_view local_lock_option(std::string_view type, std::string_view options) {
+  for (const std::string_view option : split(options, ',')) {
     if ((type == "nfs" || type == "nfs4") &&
         (option == "nolock" || option == "local_lock=all" || option == "local_lock=posix")) {
       return option;
@@ -36,20 +35,18 @@ std::string local_lock_option(const std::string& type, const std::string& option
 std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, std::uint32_t major,
                                                   std::uint32_t minor) {
   const std::string device = std::to_string(major) + ":" + std::to_string(minor);
-  std::istringstream lines{std::string(mountinfo)};
-  std::string line;
-  while (std::getline(lines, line)) {
+  for (const std::string_view line : split(mountinfo, '\n')) {
     // ID PARENT MAJOR:MINOR ROOT MOUNT-POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS
-    const std::vector<std::string> fields = split(line, ' ');
+    const std::vector<std::string_view> fields = split(line, ' ');
     if (fields.size() < 10 || fields[2] != device) continue;
     std::size_t dash = 6;
     while (dash < fields.size() && fields[dash] != "-") ++dash;
     if (dash + 3 >= fields.size()) continue;
-    const std::string& type = fields[dash + 1];
-    std::string options = fields[5];
+    const std::string_view type = fields[dash + 1];
+    std::string options(fields[5]);
     options += ',';
     options += fields[dash + 3];
-    const std::string option = local_lock_option(type, options);
+    const std::string_view option = local_lock_option(type, options);
     const bool no_locks = type == "fuse.smbnetfs" || type == "fuse.sshfs";
     if (option.empty() && !no_locks) return std::nullopt;
     std::string warning = "the mount ";

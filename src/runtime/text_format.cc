@@ -10,6 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace bk {
 
 std::string format_text(const char* format, ...) {
@@ -72,15 +76,19 @@ char* put_iso_time(const CalendarTime& time, char* at) {
   }
   at[4] = at[7] = '-';
   at[10] = 'T';
-  at[13] = at[16] = ':';
   put2(at, time.year / 100);
   put2(at + 2, time.year % 100);
   put2(at + 5, time.month);
   put2(at + 8, time.day);
-  put2(at + 11, time.hour);
-  put2(at + 14, time.minute);
-  put2(at + 17, time.second);
-  return at + 19;
+  return put_clock_time(time.hour, time.minute, time.second, at + 11);
+}
+
+char* put_clock_time(int hour, int minute, int second, char* at) {
+  at[2] = at[5] = ':';
+  put2(at, hour);
+  put2(at + 3, minute);
+  put2(at + 6, second);
+  return at + 8;
 }
 
 std::string iso_time(const CalendarTime& time) {
@@ -99,50 +107,24 @@ constexpr std::array<bool, 256> kEscaped = [] {
   return escaped;
 }();
 
-// How many bytes at the start of `text` need no escaping.
-std::size_t plain_bytes(std::string_view text) {
-  std::size_t n = 0;
-  while (n < text.size() && !kEscaped[static_cast<unsigned char>(text[n])]) ++n;
-  return n;
+// Bit k is set when byte k of the 16 at `bytes` needs escaping. With
+// SSE2 in one go; elsewhere a byte at a time, which the compiler may
+// vectorise.
+#if defined(__SSE2__)
+unsigned escape_bits_16(const char* bytes) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Below 0x20 as unsigned bytes: those that the minimum with 0x1F leaves alone.
+  const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
+  const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
 }
-
-// The bytes of `word` that would break a line or a column (below 0x20,
-// 0x7F or a backslash), tested all at once: the high bit of each such byte
-// is set. Bytes above the first such byte may be marked too; the first
-// mark is always exact.
-std::uint64_t escape_marks(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
-  const auto zero_marks = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
-  return ((word - kOnes * 0x20) & ~word & kHigh) | zero_marks(word ^ (kOnes * 0x7F)) |
-         zero_marks(word ^ (kOnes * '\\'));
-}
-
-// The same for sixteen bytes at once, as two words of marks, where the
-// compiler has vectors of bytes (the comparisons give all ones per byte).
-#if defined(__GNUC__)
-#define BK_ESCAPE_MARKS_16 1
-using SixteenBytes = unsigned char __attribute__((vector_size(16)));
-void escape_marks_16(const char* bytes, std::uint64_t& low, std::uint64_t& high) {
-  SixteenBytes v;
-  std::memcpy(&v, bytes, 16);
-  const auto marks = (v < 0x20) | (v == 0x7F) | (v == '\\');
-  std::uint64_t words[2];
-  std::memcpy(words, &marks, 16);
-  low = words[0] & 0x8080808080808080ULL;
-  high = words[1] & 0x8080808080808080ULL;
+#else
+unsigned escape_bits_16(const char* bytes) {
+  unsigned bits = 0;
+  for (unsigned k = 0; k < 16; ++k) bits |= unsigned{kEscaped[static_cast<unsigned char>(bytes[k])]} << k;
+  return bits;
 }
 #endif
-
-// The position in its word of the first byte that `marks` marks: in the
-// order of memory, which is the order of significance only on a
-// little-endian machine (elsewhere the bytes are looked at one by one).
-std::size_t first_marked(const char* word_bytes, std::uint64_t marks) {
-  if constexpr (std::endian::native == std::endian::little) {
-    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-  } else {
-    return plain_bytes(std::string_view(word_bytes, 8));
-  }
-}
 
 // Writes `byte`, which needs it, escaped at `at`; the end of what was written.
 char* put_escape(unsigned char byte, char* at) {
@@ -162,60 +144,57 @@ char* put_escape(unsigned char byte, char* at) {
   return at;
 }
 
-// Looks at the next block of `field` from `i` on (sixteen bytes where the
-// compiler has byte vectors, else eight, else the few that are left),
-// stores its bytes at `at` whole and says how many of them are plain. The
-// block's size goes to `block`.
-std::size_t plain_in_block(std::string_view field, std::size_t i, char* at, std::size_t& block) {
-  const std::size_t left = field.size() - i;
-#ifdef BK_ESCAPE_MARKS_16
-  if (left >= 16) {
-    block = 16;
-    std::memcpy(at, field.data() + i, 16);
-    std::uint64_t low = 0, high = 0;
-    escape_marks_16(field.data() + i, low, high);
-    if ((low | high) == 0) return 16;
-    return low != 0 ? first_marked(field.data() + i, low) : 8 + first_marked(field.data() + i + 8, high);
-  }
-#endif
-  if (left >= 8) {
-    block = 8;
-    std::uint64_t word;
-    std::memcpy(&word, field.data() + i, 8);
-    std::memcpy(at, &word, 8);
-    const std::uint64_t marks = escape_marks(word);
-    return marks == 0 ? 8 : first_marked(field.data() + i, marks);
-  }
-  block = left;
-  const std::size_t plain = plain_bytes(field.substr(i));
-  std::memcpy(at, field.data() + i, plain);
-  return plain;
-}
-
 // The escaped text of `text`, written at `at` with room for 4 bytes per
-// byte and 16 more; with `at_zero`, it ends at the first zero byte.
-char* put_escaped_text(std::string_view text, char* at, bool at_zero) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    // Plain bytes a block at a time, stored whole: what follows them is
-    // written over next.
-    std::size_t block = 0;
-    const std::size_t plain = plain_in_block(text, i, at, block);
-    i += plain;
+// byte and 16 more; with `at_zero`, it ends at the first zero byte. Kept
+// out of line: the fields of a listing seldom need it.
+[[gnu::noinline]] char* put_escaped_text(std::string_view text, char* at, bool at_zero) {
+  const char* from = text.data();
+  const char* const end = from + text.size();
+  while (from != end) {
+    const auto left = static_cast<std::size_t>(end - from);
+    std::size_t plain = 0;
+    if (left >= 16) {
+      // Sixteen bytes stored whole: what follows the plain ones is written over next.
+      std::memcpy(at, from, 16);
+      const unsigned bits = escape_bits_16(from);
+      plain = bits == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(bits));
+    } else if (text.size() >= 16) {
+      // The last sixteen bytes of the text, of which the first were seen already.
+      const unsigned bits = escape_bits_16(end - 16) >> (16 - left);
+      plain = bits == 0 ? left : static_cast<std::size_t>(std::countr_zero(bits));
+      std::memcpy(at, from, plain);
+    } else {
+      while (plain < left && !kEscaped[static_cast<unsigned char>(from[plain])]) ++plain;
+      std::memcpy(at, from, plain);
+    }
+    from += plain;
     at += plain;
-    if (plain == block) continue;
+    if (from == end || plain == 16) continue;
     // A byte to escape, or the terminator.
-    const auto byte = static_cast<unsigned char>(text[i]);
+    const auto byte = static_cast<unsigned char>(*from);
     if (byte == 0 && at_zero) break;
     at = put_escape(byte, at);
-    ++i;
+    ++from;
   }
   return at;
 }
 
 }  // namespace
 
-char* put_escaped_field(std::string_view field, char* at) { return put_escaped_text(field, at, true); }
+char* put_escaped_field(std::string_view field, char* at) {
+  // Most fields are plain up to their terminator: found a block at a
+  // time, without the escaping loop.
+  std::size_t i = 0;
+  for (; i + 16 <= field.size(); i += 16) {
+    std::memcpy(at + i, field.data() + i, 16);
+    if (const unsigned bits = escape_bits_16(field.data() + i); bits != 0) {
+      const std::size_t first = i + static_cast<std::size_t>(std::countr_zero(bits));
+      if (field[first] == 0) return at + first;
+      break;
+    }
+  }
+  return put_escaped_text(field.substr(i), at + i, true);
+}
 
 void append_escaped(std::string_view text, std::string& out) {
   const std::size_t start = out.size();

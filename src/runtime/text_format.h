@@ -18,6 +18,8 @@ std::string iso_time(const CalendarTime& time);
 // was written.
 inline constexpr std::size_t kIsoTimeMaxSize = 72;
 char* put_iso_time(const CalendarTime& time, char* at);
+// "08:30:00" at `at` for an hour, minute and second of 0 to 99 each.
+char* put_clock_time(int hour, int minute, int second, char* at);
 
 // `value` (not below 0) in at least `width` decimal digits, zeros in
 // front, written at `at`, which has room for 11 bytes and `width`: what

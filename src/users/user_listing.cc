@@ -20,8 +20,8 @@ std::string_view kind_of(std::string_view name) {
 
 }  // namespace
 
-char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
-                            const std::optional<CalendarTime>& login, char* at) {
+char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
+                            char* at) {
   namespace r = user_record_layout;
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   // The name as every writer keeps it: at most 27 characters. Written as
@@ -33,12 +33,13 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   put("\t");
   put(kind_of(name));
   put(stored_password_is_empty(record) ? "\tnone\t" : "\tset\t");
-  if (get_u32(record, r::kLoginTimeOffset) == 0) {
+  const std::uint32_t login_time = get_u32(record, r::kLoginTimeOffset);
+  if (login_time == 0) {
     put("-\t-\n");
     return at;
   }
-  if (login) {
-    at = put_iso_time(*login, at);
+  if (char* const time_end = local_times.put_iso(login_time, at)) {
+    at = time_end;
   } else {
     put("unknown");
   }
@@ -58,7 +59,9 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
   LocalTimes local_times(user_file.platform());
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
-  std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
+  // Read into before it is looked at: not cleared first.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerRead * kUserRecordSize);
+  const std::span<std::uint8_t> bytes(buffer.get(), kRecordsPerRead * kUserRecordSize);
   // The text, written in place and handed on whenever the next line might
   // not fit: never grown, never cleared.
   constexpr std::size_t kTextSize = std::size_t{64} * 1024;
@@ -84,8 +87,7 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
       const auto record = record_slot<kUserRecordSize>(bytes, i);
       if (record[user_record_layout::kNameOffset] == 0) continue;  // a free slot
       if (text.get() + kTextSize - end < static_cast<std::ptrdiff_t>(kLongestUserListingLine)) hand_on();
-      const std::uint32_t login_time = get_u32(record, user_record_layout::kLoginTimeOffset);
-      end = put_user_listing_line(record, login_time == 0 ? std::nullopt : local_times.at(login_time), end);
+      end = put_user_listing_line(record, local_times, end);
     }
     hand_on();
     if (got < bytes.size()) return Status::ok();

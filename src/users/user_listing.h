@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/local_times.h"
 #include "runtime/platform.h"
 #include "runtime/status.h"
 #include "runtime/text_format.h"
@@ -27,13 +28,13 @@ namespace bk {
 // The room a line needs (the longest line there can be, and the slack of
 // a text written a word at a time), and the line of the user whose record is
 // `record` (not a free slot), with its line end, written at `at`; the end
-// of what was written. `login` is the local time of its log-in. Made from
+// of what was written, with log-in times from `local_times`. Made from
 // the record's bytes, without decoding it: the listing has a line for each
 // of thousands of users.
 inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 + kIsoTimeMaxSize +
                                                        1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
-char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record,
-                            const std::optional<CalendarTime>& login, char* at);
+char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
+                            char* at);
 
 // Reads the user file in pieces of 1 024 records, each under the log-in
 // scan's read lock (taken for that piece only, so that a slow reader of

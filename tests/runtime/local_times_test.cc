@@ -30,11 +30,20 @@ class ZoneTest : public ::testing::TestWithParam<const char*> {
 
 TEST_P(ZoneTest, EveryInstantIsWhatTheZoneSays) {
   Platform& platform = system_platform();
-  LocalTimes times(platform);
+  LocalTimes times(platform), texts(platform);
   int checked = 0, differ = 0;
   auto check = [&](std::int64_t t) {
     ++checked;
-    if (times.at(t) != platform.local_time(t) && differ++ < 5) ADD_FAILURE() << GetParam() << " at " << t;
+    const std::optional<CalendarTime> expected = platform.local_time(t);
+    if (times.at(t) != expected && differ++ < 5) ADD_FAILURE() << GetParam() << " at " << t;
+    // The same in ISO form, from a second LocalTimes that keeps its own
+    // quarters and days.
+    char text[kIsoTimeMaxSize];
+    char* const end = texts.put_iso(t, text);
+    const std::string written = end == nullptr ? "unknown" : std::string(text, end);
+    if (written != (expected ? iso_time(*expected) : "unknown") && differ++ < 5) {
+      ADD_FAILURE() << GetParam() << " at " << t << ": " << written;
+    }
   };
   // 1970 to 2038 a day and a bit apart: many quarters, far more than are kept.
   for (std::int64_t t = 0; t < 2'147'483'647; t += 86'413) check(t);
