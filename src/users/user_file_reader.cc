@@ -1,7 +1,9 @@
 #include "users/user_file_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "runtime/coding.h"
@@ -39,22 +41,38 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
   // A name that no record can hold names nobody.
   if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return std::nullopt;
-  std::vector<std::uint8_t> buffer(kFirstRecords * kUserRecordSize);
+  // The first eight bytes of the name as stored, with its terminator when
+  // it is short, and the bytes of them that count (a writer may leave
+  // anything after the terminator): most records differ there, and are
+  // passed over without a compare of the whole name.
+  std::array<std::uint8_t, 8> head_bytes{}, mask_bytes{};
+  std::copy_n(user.begin(), std::min<std::size_t>(user.size(), 8), head_bytes.begin());
+  std::fill_n(mask_bytes.begin(), std::min<std::size_t>(user.size() + 1, 8), std::uint8_t{0xFF});
+  std::uint64_t head = 0, mask = 0;
+  std::memcpy(&head, head_bytes.data(), 8);
+  std::memcpy(&mask, mask_bytes.data(), 8);
+  // Read into before it is looked at: not cleared first.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerRead * kUserRecordSize);
+  std::size_t records = kFirstRecords;
   std::uint32_t first_slot = 0;
   for (;;) {
-    const std::size_t got = file.read_fully(buffer);
+    const std::span<std::uint8_t> piece(buffer.get(), records * kUserRecordSize);
+    const std::size_t got = file.read_fully(piece);
     const std::size_t whole = got / kUserRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
-      const auto bytes = record_slot<kUserRecordSize>(buffer, i);
+      const auto bytes = record_slot<kUserRecordSize>(piece, i);
       // The name first, before decoding the whole record.
       const std::uint8_t* name = bytes.data() + user_record_layout::kNameOffset;
+      std::uint64_t stored_head = 0;
+      std::memcpy(&stored_head, name, 8);
+      if (((stored_head ^ head) & mask) != 0) continue;
       if (std::memcmp(name, user.data(), user.size()) == 0 && (user.size() == kStoredName || name[user.size()] == 0)) {
         return FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)};
       }
     }
-    if (got < buffer.size()) return std::nullopt;
+    if (got < piece.size()) return std::nullopt;
     first_slot += static_cast<std::uint32_t>(whole);
-    buffer.resize(kRecordsPerRead * kUserRecordSize);
+    records = kRecordsPerRead;
   }
 }
 

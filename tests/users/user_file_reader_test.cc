@@ -17,10 +17,13 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
   users[15].name = "";                      // a free slot at the end of the first piece
   users[16].name = long_name;               // the first of the next piece
   users[1040].name = std::string(40, 'F');  // overlong in its field: kept as its first 27
+  users[600].name = "abcdefghij";           // alike in its first eight bytes to others looked for
   TempDir dir;
   auto bytes = user_file_bytes("/specs", 1, users);
   // A name field with no terminator at all: its 28 bytes are all 'T'.
   std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(record_at(700) + 24), 28, 'T');
+  // Whatever another writer left after a terminator does not count.
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(record_at(500) + 24 + 5), 23, 'J');
   write_bytes(dir.file("users"), bytes);
 
   const struct {
@@ -36,6 +39,10 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
       {std::string(27, 'F'), 1040},
       {std::string(27, 'T'), 700},
       {"u1099", 1099},
+      {"u500", 500},
+      {"abcdefghij", 600},
+      {"abcdefghik", std::nullopt},
+      {"abcdefgh", std::nullopt},
       {"", std::nullopt},                    // names nobody, not the free slot
       {"u", std::nullopt},                   // a prefix of names
       {"u10990", std::nullopt},              // longer than a name
