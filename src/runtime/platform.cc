@@ -82,6 +82,32 @@ int keep_if_regular(int fd) {
   return fd;
 }
 
+// Sorts `names` byte by byte, as std::sort does, with each name's first
+// eight bytes held as one number to compare first: a directory of many
+// thousands of names is sorted mostly without looking at their text.
+void sort_names(std::vector<std::string>& names) {
+  struct Key {
+    std::uint64_t head;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::uint64_t head = 0;
+    for (std::size_t k = 0; k < 8; ++k) {
+      head = head << 8 | (k < names[i].size() ? static_cast<unsigned char>(names[i][k]) : 0U);
+    }
+    keys.push_back({head, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&names](const Key& a, const Key& b) {
+    return a.head != b.head ? a.head < b.head : names[a.index] < names[b.index];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const Key& key : keys) sorted.push_back(std::move(names[key.index]));
+  names = std::move(sorted);
+}
+
 class SystemPlatform final : public Platform {
  public:
   int open(const std::string& path, OpenMode mode, Links links) override {
@@ -190,7 +216,7 @@ class SystemPlatform final : public Platform {
       if (regular) names.emplace_back(entry->d_name);
     }
     ::closedir(dir);
-    std::sort(names.begin(), names.end());
+    sort_names(names);
     return names;
   }
   std::string current_directory() override {

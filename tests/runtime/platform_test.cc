@@ -1,8 +1,11 @@
 // The parts of the platform seam that the menus reach for: the local
-// calendar time of a stamp and whole-file reads.
+// calendar time of a stamp, whole-file reads and the names of a directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 #include "runtime/file.h"
 #include "runtime/platform.h"
@@ -40,6 +43,21 @@ TEST(ReadWholeFile, ReadsEveryByteOrNothing) {
   EXPECT_EQ(read_whole_file(platform, dir.file("missing")), std::nullopt);
   platform.fail_open = [](const std::string&) { return true; };
   EXPECT_EQ(read_whole_file(platform, dir.file("help")), std::nullopt);
+}
+
+TEST(ListDirectory, MatchingRegularFilesInByteOrder) {
+  test::TempDir dir;
+  // Alike in their first eight bytes or not, shorter than eight, in
+  // capitals, with bytes above 0x7F: in the order of their bytes.
+  std::vector<std::string> names = {"b.lib",          "a.lib",         "abcdefgh2.lib", "abcdefgh10.lib",
+                                    "abcdefgh1.lib",  "ABC.LIB",       "\xC3\xA9t\xC3\xA9.lib", "abcdefg.lib",
+                                    "abcdefgh.lib",   "Z.lib",         "zz.lib",        "\x7F.lib"};
+  for (int i = 0; i < 300; ++i) names.push_back("many" + std::to_string(i * 7919 % 1000) + ".lib");
+  for (const std::string& name : names) test::write_bytes(dir.file(name), {});
+  test::write_bytes(dir.file("other.txt"), {});
+  ASSERT_EQ(::mkdir(dir.file("folder.lib").c_str(), 0700), 0);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(system_platform().list_directory(dir.path(), "*.lib"), names);
 }
 
 }  // namespace
