@@ -107,21 +107,33 @@ verdict "STYLES opened, 65535 styles, ms" "$(opened_ms 2)" 3
 
 verdict "F2 pick over 20000 *.lib files, ms" "$(median_ms FilePick)" 15
 
-# In-process time of the save itself, median of RUNS, reversed against in order.
-save_median() {  # LIBRARY: every run saves the library as it was made
-  local i out times=()
-  cp "$1" "$1.orig"
-  for ((i = 0; i < runs / 4 + 1; i++)); do
-    cp "$1.orig" "$1"  # the same input for every run, outside the timing
-    out=$("$bin/save_driver" library "$1") || { echo "FAIL: the save of $1" >&2; exit 1; }
-    times+=("$(awk '/save_us/ { print $2 }' <<<"$out")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
+# The save itself, timed in the process: reversed against in order in
+# pairs, the order within a pair alternating, each run from the library as
+# it was made (put back and flushed to the disk outside the timing, so that
+# no write-back of the copy meets the save's flush); the median of the
+# per-pair ratios.
+save_us() {  # LIBRARY
+  local out
+  cp "$1.orig" "$1" && sync "$1"
+  out=$("$bin/save_driver" library "$1") || { echo "FAIL: the save of $1" >&2; exit 1; }
+  awk '/save_us/ { print $2 }' <<<"$out"
 }
-"$bin/make_data_files" library ordered.lib 8192 4096
-"$bin/make_data_files" library-reversed reversed.lib 8192 4096
-ordered=$(save_median ordered.lib)
-reversed=$(save_median reversed.lib)
-verdict "library save, directory reversed against in order (${reversed} us / ${ordered} us)" \
-  "$(awk -v r="$reversed" -v o="$ordered" 'BEGIN { printf "%.3f", r / o }')" 1.1
+"$bin/make_data_files" library ordered.lib 8192 4096 && cp ordered.lib ordered.lib.orig
+"$bin/make_data_files" library-reversed reversed.lib 8192 4096 && cp reversed.lib reversed.lib.orig
+ratios=() ordered_times=() reversed_times=()
+for ((i = 0; i < runs / 2 + 1; i++)); do
+  # Each on its own line: a failed save ends the script.
+  if ((i % 2 == 0)); then
+    o=$(save_us ordered.lib)
+    r=$(save_us reversed.lib)
+  else
+    r=$(save_us reversed.lib)
+    o=$(save_us ordered.lib)
+  fi
+  ordered_times+=("$o") reversed_times+=("$r")
+  ratios+=("$(awk -v r="$r" -v o="$o" 'BEGIN { printf "%.3f", r / o }')")
+done
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+verdict "library save, directory reversed against in order ($(median "${reversed_times[@]}") us / $(median "${ordered_times[@]}") us)" \
+  "$(median "${ratios[@]}")" 1.1
 exit $failed

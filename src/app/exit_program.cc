@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "runtime/console.h"
 
 namespace bk {
@@ -32,9 +34,33 @@ void exit_program(int status, std::string_view message) {
   std::exit(status);
 }
 
+namespace {
+
+constexpr std::size_t kWrittenDirectly = std::size_t{16} * 1024;
+int direct_write_error = 0;  // the first failure of a direct write
+
+}  // namespace
+
+void write_out(std::string_view text) {
+  if (text.size() < kWrittenDirectly) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  if (direct_write_error != 0 || std::fflush(stdout) != 0) return;  // finish_output tells
+  while (!text.empty()) {
+    const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      direct_write_error = written < 0 ? errno : EIO;
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 void finish_output() {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
-  const int error = errno;
+  if (direct_write_error == 0 && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
+  const int error = direct_write_error != 0 ? direct_write_error : errno;
   exit_program(1, std::string("Error writing standard output: ") + std::strerror(error));
 }
 

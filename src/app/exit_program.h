@@ -24,6 +24,11 @@ ProgramState& program_state();
 // empty message was said already, and nothing is printed or waited for.
 [[noreturn]] void exit_program(int status, std::string_view message = {});
 
+// Writes `text` to standard output: through stdio, except that a large
+// piece (a listing's) goes straight to the descriptor once what stdio
+// holds is out, without being copied into its buffer.
+void write_out(std::string_view text);
+
 // Flushes standard output; when what was written could not all reach it (a
 // full disk, a closed pipe or file) the program ends with status 1 and the
 // system's words, so a script never takes a cut answer for a whole one.

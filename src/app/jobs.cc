@@ -35,8 +35,6 @@ void write_to(std::FILE* stream, std::string_view text) {
   std::fflush(stream);
 }
 
-void write_out(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
-
 const ConsoleIo& system_console() {
   static const ConsoleIo console{[](std::string_view prompt) { return read_password(prompt); },
                                  [](std::string_view text) { write_to(stderr, text); }};

@@ -62,34 +62,51 @@ BlockCopy BlockStream::copy(const Piece& run) {
   return copy_run(source_, run.source, run.length, buffer_, target_);
 }
 
+bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
+  // Runs that lie close together in the source (a directory in another
+  // order than its data: the runs of a batch are neighbours, only
+  // shuffled) are read with one read of the stretch that holds them all,
+  // straight into their places; what lies between them into scratch.
+  if (batch_.size() < 2) return false;
+  struct Placed {
+    std::int64_t source;
+    std::size_t length, at;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(batch_.size());
+  std::size_t at = 0;
+  for (const Piece& piece : batch_) {
+    placed.push_back({piece.source, piece.length, at});
+    at += piece.length;
+  }
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.source < b.source; });
+  const std::int64_t low = placed.front().source;
+  std::int64_t end = low;
+  std::size_t widest_gap = 0;
+  for (const Placed& piece : placed) {
+    if (piece.source < end) return false;  // runs that overlap: each is read alone
+    widest_gap = std::max(widest_gap, static_cast<std::size_t>(piece.source - end));
+    end = piece.source + static_cast<std::int64_t>(piece.length);
+  }
+  if (static_cast<std::size_t>(end - low) > 2 * gathered.size()) return false;
+  if (source_gap_.size() < widest_gap) source_gap_.resize(widest_gap);
+  std::vector<std::span<std::uint8_t>> buffers;
+  buffers.reserve(2 * placed.size());
+  end = low;
+  for (const Placed& piece : placed) {
+    if (piece.source > end) buffers.emplace_back(source_gap_.data(), static_cast<std::size_t>(piece.source - end));
+    buffers.push_back(gathered.subspan(piece.at, piece.length));
+    end = piece.source + static_cast<std::int64_t>(piece.length);
+  }
+  return source_.read_scattered_fully_at(std::move(buffers), low) == static_cast<std::size_t>(end - low);
+}
+
 BlockCopy BlockStream::flush_batch() {
   if (batch_.empty()) return BlockCopy::kCopied;
   if (buffer_.size() < batch_length_) buffer_.resize(batch_length_);
   const std::span<std::uint8_t> gathered(buffer_.data(), batch_length_);
   BlockCopy result = BlockCopy::kCopied;
-  // Runs that lie close together in the source (a directory in another
-  // order than its data: the runs of a batch are neighbours, only shuffled)
-  // are read with one read of the stretch that holds them all.
-  std::int64_t low = batch_.front().source, high = low;
-  for (const Piece& piece : batch_) {
-    low = std::min(low, piece.source);
-    high = std::max(high, piece.source + static_cast<std::int64_t>(piece.length));
-  }
-  const auto stretch = static_cast<std::size_t>(high - low);
-  if (batch_.size() > 1 && stretch <= 2 * batch_length_) {
-    if (source_span_.size() < stretch) source_span_.resize(stretch);
-    const std::span<std::uint8_t> span(source_span_.data(), stretch);
-    if (source_.read_fully_at(span, low) != stretch) {
-      result = BlockCopy::kShortRead;
-    } else {
-      std::size_t at = 0;
-      for (const Piece& piece : batch_) {
-        std::copy_n(span.begin() + (piece.source - low), piece.length,
-                    gathered.begin() + static_cast<std::ptrdiff_t>(at));
-        at += piece.length;
-      }
-    }
-  } else {
+  if (!read_batch_together(gathered)) {
     std::size_t at = 0;
     for (const Piece& piece : batch_) {
       if (source_.read_fully_at(gathered.subspan(at, piece.length), piece.source) != piece.length) {

@@ -42,6 +42,9 @@ class BlockStream {
   // where it lies, and written in one piece.
   [[nodiscard]] BlockCopy copy(const Piece& run);
   [[nodiscard]] BlockCopy flush_batch();
+  // Reads the batch's runs into `gathered` in one read where they lie close
+  // together in the source; false when they do not, or the read fell short.
+  bool read_batch_together(std::span<std::uint8_t> gathered);
 
   File& source_;
   File& target_;
@@ -51,7 +54,7 @@ class BlockStream {
   std::int64_t run_target_ = -1;
   std::vector<Piece> batch_;  // short runs back to back in the target
   std::size_t batch_length_ = 0;
-  std::vector<std::uint8_t> source_span_;  // where a batch's runs lie close together in the source
+  std::vector<std::uint8_t> source_gap_;  // what lies between a batch's runs in the source
 };
 
 // Copies the whole file `from` into `out` (empty, open for writing), gives

@@ -50,6 +50,27 @@ std::size_t File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t off
   });
 }
 
+std::size_t File::read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset) {
+  std::size_t done = 0;
+  std::size_t first = 0;  // the buffers before it are full
+  while (first < buffers.size()) {
+    const std::size_t count = std::min(buffers.size() - first, Platform::kMostScatteredBuffers);
+    const std::int64_t n = platform_->read_scattered_at(fd_, std::span(buffers).subspan(first, count),
+                                                        offset + static_cast<std::int64_t>(done));
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+    // A short read: on from where it stopped.
+    for (auto left = static_cast<std::size_t>(n); left > 0 && first < buffers.size();) {
+      const std::size_t taken = std::min(left, buffers[first].size());
+      buffers[first] = buffers[first].subspan(taken);
+      left -= taken;
+      if (buffers[first].empty()) ++first;
+    }
+    while (first < buffers.size() && buffers[first].empty()) ++first;
+  }
+  return done;
+}
+
 std::size_t File::write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset) {
   return transfer_fully(data.size(), [&](std::size_t done) {
     return platform_->write_at(fd_, data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/sysmacros.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -135,6 +136,14 @@ class SystemPlatform final : public Platform {
   }
   std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
     return retry_on_eintr([&] { return ::pread(fd, buffer, size, static_cast<off_t>(offset)); });
+  }
+  std::int64_t read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
+                                 std::int64_t offset) override {
+    std::vector<iovec> pieces;
+    pieces.reserve(buffers.size());
+    for (const std::span<std::uint8_t> buffer : buffers) pieces.push_back({buffer.data(), buffer.size()});
+    return retry_on_eintr(
+        [&] { return ::preadv(fd, pieces.data(), static_cast<int>(pieces.size()), static_cast<off_t>(offset)); });
   }
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override {
     auto offset = static_cast<off64_t>(from_offset);

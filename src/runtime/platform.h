@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ class Platform {
   // One transfer to `offset`, the file's position left where it was.
   virtual std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) = 0;
   virtual std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) = 0;
+  // Reads from `offset` on into `buffers`, filled one after another, in
+  // one call (at most kMostScatteredBuffers of them): the count read, 0 at
+  // the end, -1 on error.
+  static constexpr std::size_t kMostScatteredBuffers = 1024;
+  virtual std::int64_t read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
+                                         std::int64_t offset) = 0;
   // Copies up to `size` bytes from offset `from_offset` of `from_fd` to the
   // current position of `to_fd` inside the kernel; the count copied, 0 at
   // the end of `from_fd`, -1 on error (also where the file systems cannot

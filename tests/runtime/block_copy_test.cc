@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
@@ -59,24 +61,39 @@ TEST_P(BlockStreamTest, TellsAShortReadFromAShortWrite) {
 
 TEST_P(BlockStreamTest, ShortBlocksPlacedInAnotherOrderAreReadInFewPieces) {
   // A directory in reverse order of its data: 100 blocks of 1 000 bytes,
-  // the last of the data first. Then blocks far apart in the source,
-  // which are read one by one.
+  // the last of the data first; the same with 500 bytes between blocks;
+  // that again with a system that reads at most 777 bytes per call; and
+  // blocks far apart in the source, which are read one by one.
   struct Block {
     std::int64_t source;
     std::size_t length;
   };
-  std::vector<Block> blocks;
-  for (int i = 0; i < 100; ++i) blocks.push_back({200000 - (i + 1) * 1000, 1000});
-  const int near_reads_at_most = 2;  // one stretch per batch of up to 1 MiB
-  std::vector<Block> far = {{250000, 300}, {10, 300}, {150000, 300}};
-  for (const auto& group : {blocks, far}) {
+  std::vector<Block> near, spaced;
+  for (int i = 0; i < 100; ++i) {
+    near.push_back({200000 - (i + 1) * 1000, 1000});
+    spaced.push_back({160000 - i * 1500, 1000});
+  }
+  const struct {
+    const char* name;
+    std::vector<Block> blocks;
+    std::optional<std::size_t> read_most;
+    int reads_at_most;
+  } groups[] = {
+      {"near", near, std::nullopt, 2},  // one stretch per batch of up to 1 MiB
+      {"spaced", spaced, std::nullopt, 2},
+      {"spaced, short reads", spaced, 777, 1000},
+      {"far", {{250000, 300}, {10, 300}, {150000, 300}}, std::nullopt, 3},
+  };
+  for (const auto& group : groups) {
+    SCOPED_TRACE(group.name);
     SetUp();
+    platform_.scattered_read_most = group.read_most;
     const int reads_before = platform_.positioned_reads;
     std::vector<std::uint8_t> expected;
     {
       BlockStream stream(source_, target_, buffer_);
       std::int64_t target = 0;
-      for (const Block& b : group) {
+      for (const Block& b : group.blocks) {
         ASSERT_EQ(stream.add(b.source, b.length, target), BlockCopy::kCopied);
         target += static_cast<std::int64_t>(b.length);
         const auto part = slice(static_cast<std::size_t>(b.source), b.length);
@@ -86,11 +103,8 @@ TEST_P(BlockStreamTest, ShortBlocksPlacedInAnotherOrderAreReadInFewPieces) {
     }
     EXPECT_EQ(target_bytes(), expected);
     const int reads = platform_.positioned_reads - reads_before;
-    if (group.size() == 100) {
-      EXPECT_LE(reads, near_reads_at_most) << "neighbours in the source are read together";
-    } else {
-      EXPECT_EQ(reads, 3) << "blocks far apart are read each alone";
-    }
+    EXPECT_LE(reads, group.reads_at_most);
+    if (group.blocks.size() == 3) EXPECT_EQ(reads, 3) << "blocks far apart are read each alone";
   }
 }
 

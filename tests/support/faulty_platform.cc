@@ -73,6 +73,19 @@ std::int64_t FaultyPlatform::write_at(int fd, const void* buffer, std::size_t si
   return n;
 }
 
+std::int64_t FaultyPlatform::read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
+                                              std::int64_t offset) {
+  ++positioned_reads;
+  if (!scattered_read_most) return base_->read_scattered_at(fd, buffers, offset);
+  std::vector<std::span<std::uint8_t>> fewer;
+  for (std::size_t left = *scattered_read_most; const std::span<std::uint8_t> buffer : buffers) {
+    if (left == 0) break;
+    fewer.push_back(buffer.first(std::min(left, buffer.size())));
+    left -= fewer.back().size();
+  }
+  return base_->read_scattered_at(fd, fewer, offset);
+}
+
 std::int64_t FaultyPlatform::copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) {
   if (refuse_copy_range) {
     errno = EXDEV;

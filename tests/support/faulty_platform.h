@@ -53,7 +53,9 @@ class FaultyPlatform : public Platform {
 
   int write_calls = 0;  // write calls so far, failed ones included
   int renames = 0;
-  int positioned_reads = 0;  // read_at calls so far
+  int positioned_reads = 0;  // read_at and read_scattered_at calls so far
+  // At most this many bytes per read_scattered_at, as a system may answer.
+  std::optional<std::size_t> scattered_read_most;
 
   int open(const std::string& path, OpenMode mode, Links links) override;
   int create(const std::string& path, std::uint32_t permissions, Creation how) override;
@@ -63,6 +65,8 @@ class FaultyPlatform : public Platform {
     ++positioned_reads;
     return base_->read_at(fd, buffer, size, offset);
   }
+  std::int64_t read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
+                                 std::int64_t offset) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
   std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) override;
   // Counts and fails like a write.
