@@ -103,8 +103,10 @@ bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
 
 BlockCopy BlockStream::flush_batch() {
   if (batch_.empty()) return BlockCopy::kCopied;
-  if (buffer_.size() < batch_length_) buffer_.resize(batch_length_);
-  const std::span<std::uint8_t> gathered(buffer_.data(), batch_length_);
+  // Read into before it is written out: never cleared. A batch holds at
+  // most kBatchBytes.
+  if (!gathered_) gathered_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBatchBytes);
+  const std::span<std::uint8_t> gathered(gathered_.get(), batch_length_);
   BlockCopy result = BlockCopy::kCopied;
   if (!read_batch_together(gathered)) {
     std::size_t at = 0;

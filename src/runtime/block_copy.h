@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ class BlockStream {
   std::int64_t run_target_ = -1;
   std::vector<Piece> batch_;  // short runs back to back in the target
   std::size_t batch_length_ = 0;
+  std::unique_ptr<std::uint8_t[]> gathered_;  // a batch's runs, back to back
   std::vector<std::uint8_t> source_gap_;  // what lies between a batch's runs in the source
 };
 
