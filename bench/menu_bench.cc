@@ -17,6 +17,7 @@
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_list.h"
+#include "menu_session.h"
 #include "user_file_maker.h"
 #include "users/log_outs.h"
 #include "users/user_file.h"
@@ -30,15 +31,6 @@ std::string name_of(std::size_t i) {
   std::string digits = std::to_string(i);
   return "name" + std::string(digits.size() < 5 ? 5 - digits.size() : 0, '0') + digits;
 }
-
-// A session's menus on a terminal in memory, as the editors run them.
-struct MenuSession {
-  MenuSession() { place_menus(menus, 25); }
-  MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, system_platform()};
-  MenuSet menus = make_menus();
-  MenuContext context{system_platform(), screen, menus, false, [](int) {}};
-};
 
 // A styles file of `count` styles named by name_of, without blocks.
 std::vector<std::uint8_t> styles_file_of(std::size_t count) {

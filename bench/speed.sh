@@ -87,6 +87,15 @@ mkdir -p out && cp logged-in.ini out/orig.ini
 (cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini && sync tarnwel3.ini' pair "-logout of the last of 32767, against cp + cat" 1.2 \
   "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- sh -c 'cp orig.ini copy.ini && cat orig.ini')
 
+# Nor may -logout's: the last of 32767 users against the last of 1024.
+mkdir -p out-many out-few && cp logged-in.ini out-many/tarnwel3.ini && cp few/tarnwel3.ini out-few/tarnwel3.ini
+logout_peak_kib() {  # DIRECTORY USER: -logout's peak resident size there
+  (cd "$1" && /usr/bin/time -f '%M' "$build/bkadmin" -logout "$2" <"$work/super.txt" 2>&1 >/dev/null | tail -1)
+}
+many_kib=$(logout_peak_kib out-many user32766) few_kib=$(logout_peak_kib out-few user01023)
+verdict "-logout peak memory, 32767 users against 1024 (KiB $many_kib / $few_kib)" \
+  "$(awk -v a="$many_kib" -v b="$few_kib" 'BEGIN { printf "%.3f", a / b }')" 1.1
+
 # -verify over 32767 users and 65535 styles, against cat of the two files.
 install_styles 65535 256
 "$bin/make_user_file" site/tarnwel3.ini 32767 - "$work/site/specs"
@@ -104,6 +113,20 @@ opened_ms() { median_ms "EditorOpened/editor:$1/"; }  # EDITOR NUMBER
 verdict "USER NAMES shown, 32767 users, ms" "$(opened_ms 0)" 3
 verdict "LOG OUTS list shown, 32767 logged in, ms" "$(opened_ms 1)" 5
 verdict "STYLES opened, 65535 styles, ms" "$(opened_ms 2)" 3
+
+# The editors' memory: how far the peak grew while the editor opened,
+# against the bytes of the records of the file it edits (each of which it
+# may change): 32767 users, 65535 styles with blocks.
+editor_memory() {  # NAME EDITOR DIRECTORY
+  local out grown records
+  out=$("$bin/editor_memory" "$2" "$3") || { echo "FAIL: $1" >&2; exit 1; }
+  grown=$(awk '/grown_kib/ { print $2 }' <<<"$out")
+  records=$(awk '/records_kib/ { print $2 }' <<<"$out")
+  verdict "$1, memory grown against its records (KiB $grown / $records)" \
+    "$(awk -v g="$grown" -v r="$records" 'BEGIN { printf "%.3f", g / r }')" 2
+}
+editor_memory "USER NAMES shown" user-names "$work/all"
+editor_memory "STYLES opened" styles "$work/site/specs"
 
 verdict "F2 pick over 20000 *.lib files, ms" "$(median_ms FilePick)" 15
 
