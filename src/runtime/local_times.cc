@@ -1,5 +1,6 @@
 #include "runtime/local_times.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace bk {
@@ -80,7 +81,7 @@ void LocalTimes::enter_day(std::int64_t local) {
   day_end_ = day_first_ + 86400;
   char text[kIsoTimeMaxSize];
   put_iso_time(civil_from_seconds(day_first_), text);
-  std::memcpy(day_text_, text, sizeof day_text_);
+  std::memcpy(day_text_.data(), text, day_text_.size());
 }
 
 std::optional<CalendarTime> LocalTimes::at(std::int64_t seconds) {
@@ -112,8 +113,8 @@ char* LocalTimes::put_iso(std::int64_t seconds, char* at) {
   }
   const auto of_day = static_cast<int>(local - day_first_);
   const int minutes = of_day / 60;
-  std::memcpy(at, day_text_, sizeof day_text_);
-  return put_clock_time(minutes / 60, minutes % 60, of_day % 60, at + sizeof day_text_);
+  at = std::copy(day_text_.begin(), day_text_.end(), at);
+  return put_clock_time(minutes / 60, minutes % 60, of_day % 60, at);
 }
 
 }  // namespace bk

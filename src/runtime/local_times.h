@@ -1,10 +1,11 @@
 // Local times of many instants (a listing of thousands of log-ins), each
 // exactly what Platform::local_time gives, with the time zone consulted
-// about twice per quarter hour instead of once per instant.
+// about once per quarter hour instead of once per instant.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "runtime/platform.h"
@@ -48,11 +49,11 @@ class LocalTimes {
   // (the one there before it is forgotten): its start when it is steady,
   // nothing when the offset changes inside it or the zone cannot tell.
   struct Quarter {
-    std::int64_t number = -1;
+    std::int64_t number = std::numeric_limits<std::int64_t>::min();  // none yet
     std::optional<SteadyStart> start;
   };
   std::array<Quarter, 1024> quarters_;
-  std::int64_t zone_seconds_ = -1;
+  std::optional<std::int64_t> zone_seconds_;
   std::optional<CalendarTime> zone_answer_;
   // The quarter asked for last, which is often the next one asked for:
   // its first second, and its start when steady.
@@ -61,7 +62,7 @@ class LocalTimes {
   // The local day written last by put_iso: its first local second and
   // its "2026-12-22T".
   std::int64_t day_first_ = 0, day_end_ = 0;
-  char day_text_[11] = {};
+  std::array<char, 11> day_text_{};
 };
 
 }  // namespace bk
