@@ -72,12 +72,25 @@ mkdir -p all && cp logged-in.ini all/tarnwel3.ini
 (cd all && pair "-ulist, 32767 users all logged in, against cat" 1.5 "$work/super.txt" \
   -- "$build/bkadmin" -ulist -- cat tarnwel3.ini)
 # Peak memory must not grow with the user file: 32767 users against 1024.
-peak_kib() {  # DIRECTORY: -ulist's peak resident size there
-  (cd "$1" && /usr/bin/time -f '%M' "$build/bkadmin" -ulist <"$work/super.txt" 2>&1 >/dev/null | tail -1)
+# The kernel counts a process's pages in batches, so that one run's peak
+# may be some 200 KiB off: each figure is the median of seven runs.
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+peak_kib() {  # DIRECTORY COMMAND...: the median peak resident size of COMMAND there
+  local directory=$1 i peaks=()
+  shift
+  for ((i = 0; i < 7; i++)); do
+    # A log out needs the user logged in: the file is put back each time.
+    if [ -f "$directory/orig.ini" ]; then cp "$directory/orig.ini" "$directory/tarnwel3.ini"; fi
+    peaks+=("$(cd "$directory" && /usr/bin/time -f '%M' "$@" <"$work/super.txt" 2>&1 >/dev/null | tail -1)")
+  done
+  median "${peaks[@]}"
+}
+# memory_verdict NAME MANY_KIB FEW_KIB
+memory_verdict() {
+  verdict "$1, 32767 users against 1024 (KiB $2 / $3)" "$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')" 1.1
 }
 mkdir -p few && "$bin/make_user_file" few/tarnwel3.ini 1024 logged-in
-verdict "-ulist peak memory, 32767 users against 1024 (KiB $(peak_kib all) / $(peak_kib few))" \
-  "$(awk -v a="$(peak_kib all)" -v b="$(peak_kib few)" 'BEGIN { printf "%.3f", a / b }')" 1.1
+memory_verdict "-ulist peak memory" "$(peak_kib all "$build/bkadmin" -ulist)" "$(peak_kib few "$build/bkadmin" -ulist)"
 
 # -logout of the last user: each run logs out from the same file, put
 # back untimed and flushed to the disk, as a user file that has been there
@@ -88,13 +101,9 @@ mkdir -p out && cp logged-in.ini out/orig.ini
   "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- sh -c 'cp orig.ini copy.ini && cat orig.ini')
 
 # Nor may -logout's: the last of 32767 users against the last of 1024.
-mkdir -p out-many out-few && cp logged-in.ini out-many/tarnwel3.ini && cp few/tarnwel3.ini out-few/tarnwel3.ini
-logout_peak_kib() {  # DIRECTORY USER: -logout's peak resident size there
-  (cd "$1" && /usr/bin/time -f '%M' "$build/bkadmin" -logout "$2" <"$work/super.txt" 2>&1 >/dev/null | tail -1)
-}
-many_kib=$(logout_peak_kib out-many user32766) few_kib=$(logout_peak_kib out-few user01023)
-verdict "-logout peak memory, 32767 users against 1024 (KiB $many_kib / $few_kib)" \
-  "$(awk -v a="$many_kib" -v b="$few_kib" 'BEGIN { printf "%.3f", a / b }')" 1.1
+mkdir -p out-many out-few && cp logged-in.ini out-many/orig.ini && cp few/tarnwel3.ini out-few/orig.ini
+memory_verdict "-logout peak memory" "$(peak_kib out-many "$build/bkadmin" -logout user32766)" \
+  "$(peak_kib out-few "$build/bkadmin" -logout user01023)"
 
 # -verify over 32767 users and 65535 styles, against cat of the two files.
 install_styles 65535 256
@@ -156,7 +165,6 @@ for ((i = 0; i < runs / 2 + 1; i++)); do
   ordered_times+=("$o") reversed_times+=("$r")
   ratios+=("$(awk -v r="$r" -v o="$o" 'BEGIN { printf "%.3f", r / o }')")
 done
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 verdict "library save, directory reversed against in order ($(median "${reversed_times[@]}") us / $(median "${ordered_times[@]}") us)" \
   "$(median "${ratios[@]}")" 1.1
 exit $failed
