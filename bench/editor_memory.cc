@@ -10,8 +10,8 @@
 
 #include "menu_session.h"
 #include "runtime/file.h"
-#include "styles/styles_file_format.h"
 #include "styles/styles_editor.h"
+#include "styles/styles_file_format.h"
 #include "users/log_outs.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"
@@ -35,8 +35,8 @@ long status_kib(const std::string& name) {
 
 // The bytes of the records of the user file or the styles file, or -1.
 long records_kib(const std::string& directory, bool styles) {
-  bk::File file =
-      bk::File::open(bk::system_platform(), directory + (styles ? "/styles.twx" : "/tarnwel3.ini"), bk::OpenMode::kRead);
+  bk::File file = bk::File::open(bk::system_platform(), directory + (styles ? "/styles.twx" : "/tarnwel3.ini"),
+                                 bk::OpenMode::kRead);
   if (!file.is_open()) return -1;
   if (!styles) return static_cast<long>(bk::user_record_count(file.length()) * bk::kUserRecordSize / 1024);
   bk::StylesHeaderBytes header{};

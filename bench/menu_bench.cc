@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "menu_session.h"
 #include "runtime/file.h"
 #include "runtime/memory_terminal.h"
 #include "styles/styles_editor.h"
@@ -17,7 +18,6 @@
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_list.h"
-#include "menu_session.h"
 #include "user_file_maker.h"
 #include "users/log_outs.h"
 #include "users/user_file.h"

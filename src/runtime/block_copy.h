@@ -56,7 +56,7 @@ class BlockStream {
   std::vector<Piece> batch_;  // short runs back to back in the target
   std::size_t batch_length_ = 0;
   std::unique_ptr<std::uint8_t[]> gathered_;  // a batch's runs, back to back
-  std::vector<std::uint8_t> source_gap_;  // what lies between a batch's runs in the source
+  std::vector<std::uint8_t> source_gap_;      // what lies between a batch's runs in the source
 };
 
 // Copies the whole file `from` into `out` (empty, open for writing), gives

@@ -50,8 +50,7 @@ class File {
   [[nodiscard]] std::size_t read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset);
   // The same into `buffers`, filled one after another from `offset` on
   // (Platform::kMostScatteredBuffers of them per call): the count read in all.
-  [[nodiscard]] std::size_t read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers,
-                                                    std::int64_t offset);
+  [[nodiscard]] std::size_t read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset);
   // Writes all of `data` at `offset`, the position left where it was; the
   // number of bytes written, so a short count means the write failed.
   [[nodiscard]] std::size_t write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset);

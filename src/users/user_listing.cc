@@ -20,8 +20,7 @@ std::string_view kind_of(std::string_view name) {
 
 }  // namespace
 
-char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
-                            char* at) {
+char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times, char* at) {
   namespace r = user_record_layout;
   auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
   // The name as every writer keeps it: at most 27 characters. Written as

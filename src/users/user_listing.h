@@ -33,8 +33,7 @@ namespace bk {
 // of thousands of users.
 inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 + kIsoTimeMaxSize +
                                                        1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
-char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
-                            char* at);
+char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times, char* at);
 
 // Reads the user file in pieces of 1 024 records, each under the log-in
 // scan's read lock (taken for that piece only, so that a slow reader of

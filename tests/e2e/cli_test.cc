@@ -122,8 +122,7 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
   fs::create_directory(dir_.file("specs"));
   write_bytes(dir_.file("specs/styles.twx"), styles_file_bytes({{.name = "A"}}, 0));
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
-  const std::vector<std::vector<std::string>> jobs = {{"-V"}, {"-help"}, {"-stlist"}, {"-ulist"}, {"-verify"}};
-  for (const auto& args : jobs) {
+  const auto expect_failure = [&](const std::vector<std::string>& args) {
     SCOPED_TRACE(args.front());
     ProcessOptions to_full = program({"-c", "exec \"$0\" \"$@\" >/dev/full", BKADMIN_PATH});
     to_full.program = "/bin/sh";
@@ -132,7 +131,16 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
     const ProcessResult r = run_process(to_full, "\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Error writing standard output: No space left on device"), std::string::npos) << r.err;
+  };
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"-V"}, {"-help"}, {"-stlist"}, {"-ulist"}, {"-verify"}}) {
+    expect_failure(args);
   }
+  // A listing long enough to go out in large pieces, past stdio's buffer.
+  std::vector<TestUser> users = {{"super", ""}};
+  for (int i = 1; i < 3000; ++i) users.push_back({"user" + std::to_string(i)});
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, users));
+  expect_failure({"-ulist"});
 }
 
 }  // namespace

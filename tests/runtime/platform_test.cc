@@ -49,9 +49,18 @@ TEST(ListDirectory, MatchingRegularFilesInByteOrder) {
   test::TempDir dir;
   // Alike in their first eight bytes or not, shorter than eight, in
   // capitals, with bytes above 0x7F: in the order of their bytes.
-  std::vector<std::string> names = {"b.lib",          "a.lib",         "abcdefgh2.lib", "abcdefgh10.lib",
-                                    "abcdefgh1.lib",  "ABC.LIB",       "\xC3\xA9t\xC3\xA9.lib", "abcdefg.lib",
-                                    "abcdefgh.lib",   "Z.lib",         "zz.lib",        "\x7F.lib"};
+  std::vector<std::string> names = {"b.lib",
+                                    "a.lib",
+                                    "abcdefgh2.lib",
+                                    "abcdefgh10.lib",
+                                    "abcdefgh1.lib",
+                                    "ABC.LIB",
+                                    "\xC3\xA9t\xC3\xA9.lib",
+                                    "abcdefg.lib",
+                                    "abcdefgh.lib",
+                                    "Z.lib",
+                                    "zz.lib",
+                                    "\x7F.lib"};
   for (int i = 0; i < 300; ++i) names.push_back("many" + std::to_string(i * 7919 % 1000) + ".lib");
   for (const std::string& name : names) test::write_bytes(dir.file(name), {});
   test::write_bytes(dir.file("other.txt"), {});

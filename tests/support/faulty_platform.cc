@@ -74,7 +74,7 @@ std::int64_t FaultyPlatform::write_at(int fd, const void* buffer, std::size_t si
 }
 
 std::int64_t FaultyPlatform::read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
-                                              std::int64_t offset) {
+                                               std::int64_t offset) {
   ++positioned_reads;
   if (!scattered_read_most) return base_->read_scattered_at(fd, buffers, offset);
   std::vector<std::span<std::uint8_t>> fewer;
