@@ -72,18 +72,21 @@ mkdir -p all && cp logged-in.ini all/tarnwel3.ini
 (cd all && pair "-ulist, 32767 users all logged in, against cat" 1.5 "$work/super.txt" \
   -- "$build/bkadmin" -ulist -- cat tarnwel3.ini)
 # Peak memory must not grow with the user file: 32767 users against 1024.
-# The kernel counts a process's pages in batches, so that one run's peak
-# may be some 200 KiB off: each figure is the median of seven runs.
+# The kernel counts a process's pages per CPU in batches and may read its
+# peak short by a batch (some 170 KiB here) when it ran on more than one:
+# each run is pinned to one CPU, and each figure is the highest of seven.
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-peak_kib() {  # DIRECTORY COMMAND...: the median peak resident size of COMMAND there
+cpu=$(taskset -cp $$ | sed 's/.*: //; s/[-,].*//')
+peak_kib() {  # DIRECTORY COMMAND...: the peak resident size of COMMAND there
   local directory=$1 i peaks=()
   shift
   for ((i = 0; i < 7; i++)); do
     # A log out needs the user logged in: the file is put back each time.
     if [ -f "$directory/orig.ini" ]; then cp "$directory/orig.ini" "$directory/tarnwel3.ini"; fi
-    peaks+=("$(cd "$directory" && /usr/bin/time -f '%M' "$@" <"$work/super.txt" 2>&1 >/dev/null | tail -1)")
+    peaks+=("$(cd "$directory" && taskset -c "$cpu" /usr/bin/time -f '%M' "$@" <"$work/super.txt" 2>&1 >/dev/null |
+      tail -1)")
   done
-  median "${peaks[@]}"
+  printf '%s\n' "${peaks[@]}" | sort -g | tail -1
 }
 # memory_verdict NAME MANY_KIB FEW_KIB
 memory_verdict() {

@@ -129,12 +129,16 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   // Read in pieces; a record's words are made only for a fault. The names'
   // places in the table are asked for some records ahead of their lookups.
   std::vector<std::size_t> hashes;
+  std::vector<std::string_view> names;
   const bool read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
     const std::size_t n = records.size() / kUserRecordSize;
     hashes.resize(n);
+    names.resize(n);
     constexpr std::size_t kAhead = 16;  // lookups in flight: as many as the memory system keeps
     for (std::size_t k = 0; k < n; ++k) {
-      hashes[k] = FirstSlots::hash_of(field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1));
+      // The name as writers keep it: its first 27 bytes at most.
+      names[k] = field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1);
+      hashes[k] = FirstSlots::hash_of(names[k]);
       if (k < kAhead) first_slots->prefetch(hashes[k]);
     }
     for (std::size_t k = 0; k < n; ++k) {
@@ -143,7 +147,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
           records.subspan(k * kUserRecordSize).first<kUserRecordSize>();
       const std::size_t slot = first_slot + k;
       ++checked;
-      const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+      const std::string_view name = names[k];
       const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
       if (name.empty()) {
         // Nobody can log a free slot out: -repair clears it.
@@ -151,7 +155,10 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
         continue;
       }
       const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
-      if (!terminated(bytes, r::kNameOffset, r::kNameSize)) faults.push_back(who() + "the name has no terminator");
+      // A name shorter than its field ends at a terminator inside it.
+      if (name.size() == r::kNameSize - 1 && bytes[r::kNameOffset + name.size()] != 0) {
+        faults.push_back(who() + "the name has no terminator");
+      }
       if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
         faults.push_back(who() + "the log-in file has no terminator");
       }
