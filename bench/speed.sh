@@ -156,7 +156,7 @@ save_us() {  # LIBRARY
 "$bin/make_data_files" library ordered.lib 8192 4096 && cp ordered.lib ordered.lib.orig
 "$bin/make_data_files" library-reversed reversed.lib 8192 4096 && cp reversed.lib reversed.lib.orig
 ratios=() ordered_times=() reversed_times=()
-for ((i = 0; i < runs / 2 + 1; i++)); do
+for ((i = 0; i < runs; i++)); do
   # Each on its own line: a failed save ends the script.
   if ((i % 2 == 0)); then
     o=$(save_us ordered.lib)
