@@ -79,7 +79,13 @@ bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
     placed.push_back({piece.source, piece.length, at});
     at += piece.length;
   }
-  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.source < b.source; });
+  // A directory in reverse order of its data is the common case: no sort.
+  const auto by_source = [](const Placed& a, const Placed& b) { return a.source < b.source; };
+  if (std::is_sorted(placed.rbegin(), placed.rend(), by_source)) {
+    std::reverse(placed.begin(), placed.end());
+  } else {
+    std::sort(placed.begin(), placed.end(), by_source);
+  }
   const std::int64_t low = placed.front().source;
   std::int64_t end = low;
   std::size_t widest_gap = 0;
