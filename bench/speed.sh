@@ -24,6 +24,9 @@ verdict() {
     failed=1
   fi
 }
+# ratio A B: A / B to three places; median VALUES...: their median.
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 # pair NAME GOAL STDIN -- A... -- B...: the median ratio A/B.
 pair() {
   local name=$1 goal=$2 input=$3
@@ -75,7 +78,6 @@ mkdir -p all && cp logged-in.ini all/tarnwel3.ini
 # The kernel counts a process's pages per CPU in batches and may read its
 # peak short by a batch (some 170 KiB here) when it ran on more than one:
 # each run is pinned to one CPU, and each figure is the highest of seven.
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 cpu=$(taskset -cp $$ | sed 's/.*: //; s/[-,].*//')
 peak_kib() {  # DIRECTORY COMMAND...: the peak resident size of COMMAND there
   local directory=$1 i peaks=()
@@ -90,7 +92,7 @@ peak_kib() {  # DIRECTORY COMMAND...: the peak resident size of COMMAND there
 }
 # memory_verdict NAME MANY_KIB FEW_KIB
 memory_verdict() {
-  verdict "$1, 32767 users against 1024 (KiB $2 / $3)" "$(awk -v a="$2" -v b="$3" 'BEGIN { printf "%.3f", a / b }')" 1.1
+  verdict "$1, 32767 users against 1024 (KiB $2 / $3)" "$(ratio "$2" "$3")" 1.1
 }
 mkdir -p few && "$bin/make_user_file" few/tarnwel3.ini 1024 logged-in
 memory_verdict "-ulist peak memory" "$(peak_kib all "$build/bkadmin" -ulist)" "$(peak_kib few "$build/bkadmin" -ulist)"
@@ -135,7 +137,7 @@ editor_memory() {  # NAME EDITOR DIRECTORY
   grown=$(awk '/grown_kib/ { print $2 }' <<<"$out")
   records=$(awk '/records_kib/ { print $2 }' <<<"$out")
   verdict "$1, memory grown against its records (KiB $grown / $records)" \
-    "$(awk -v g="$grown" -v r="$records" 'BEGIN { printf "%.3f", g / r }')" 2
+    "$(ratio "$grown" "$records")" 2
 }
 editor_memory "USER NAMES shown" user-names "$work/all"
 editor_memory "STYLES opened" styles "$work/site/specs"
@@ -166,7 +168,7 @@ for ((i = 0; i < runs; i++)); do
     o=$(save_us ordered.lib)
   fi
   ordered_times+=("$o") reversed_times+=("$r")
-  ratios+=("$(awk -v r="$r" -v o="$o" 'BEGIN { printf "%.3f", r / o }')")
+  ratios+=("$(ratio "$r" "$o")")
 done
 verdict "library save, directory reversed against in order ($(median "${reversed_times[@]}") us / $(median "${ordered_times[@]}") us)" \
   "$(median "${ratios[@]}")" 1.1

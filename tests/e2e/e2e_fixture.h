@@ -11,15 +11,8 @@ namespace bk::test {
 
 class ProgramTest : public ::testing::Test {
  protected:
-  // The program with `args`, run in the test's directory with nothing but
-  // a fixed time zone in its environment (so no PATH search).
-  ProcessOptions program(std::vector<std::string> args) {
-    ProcessOptions options;
-    options.args = std::move(args);
-    options.cwd = dir_.path();
-    options.environment = {"TZ=UTC", "LANG=C"};
-    return options;
-  }
+  // The program with `args`, run in the test's directory.
+  ProcessOptions program(std::vector<std::string> args) { return program_in(dir_.path(), std::move(args)); }
   ProcessResult run(std::vector<std::string> args, const std::string& input = "") {
     return run_process(program(std::move(args)), input);
   }

@@ -32,11 +32,7 @@ class SmbShareTest : public ::testing::Test {
   }
   std::string on_server(const std::string& name) const { return dir_.file("server/" + name); }
   ProcessResult run_at(int workstation, std::vector<std::string> args, const std::string& input = "") {
-    ProcessOptions options;
-    options.args = std::move(args);
-    options.cwd = share_->workstation(workstation);
-    options.environment = {"TZ=UTC", "LANG=C"};
-    return run_process(options, input);
+    return run_process(program_in(share_->workstation(workstation), std::move(args)), input);
   }
 
   TempDir dir_;

@@ -48,11 +48,7 @@ class SharedDriveTest : public ::testing::Test {
   std::string on_server(const std::string& name) const { return drive_->server() + "/" + name; }
   // bkadmin on workstation `i`, in the drive's top directory.
   ProcessResult run_at(int workstation, std::vector<std::string> args, const std::string& input = "") {
-    ProcessOptions options;
-    options.args = std::move(args);
-    options.cwd = drive_->workstation(workstation);
-    options.environment = {"TZ=UTC", "LANG=C"};
-    return run_process(options, input);
+    return run_process(program_in(drive_->workstation(workstation), std::move(args)), input);
   }
   void write_users(const std::vector<TestUser>& users, std::uint8_t logged_in) {
     auto bytes = user_file_bytes(".", 1, users);

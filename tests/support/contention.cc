@@ -34,10 +34,7 @@ struct Worker {
   // is refused too often, or fails otherwise.
   bool run_until_done(const std::string& cwd, std::vector<std::string> args, const std::string& input,
                       const std::string& success, bool in_err) {
-    ProcessOptions options;
-    options.args = std::move(args);
-    options.cwd = cwd;
-    options.environment = {"TZ=UTC", "LANG=C"};
+    const ProcessOptions options = program_in(cwd, std::move(args));
     const auto give_up = std::chrono::steady_clock::now() + kGiveUpAfter;
     while (std::chrono::steady_clock::now() < give_up) {
       ++attempts;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bk::test {
@@ -16,6 +17,16 @@ struct ProcessOptions {
   bool as_nobody = false;                // drop root first, so permissions count
   bool terminal = false;                 // standard streams on a pseudo-terminal
 };
+
+// The program with `args`, run in `cwd` with nothing but a fixed time zone
+// and locale in its environment (so no PATH search).
+inline ProcessOptions program_in(const std::string& cwd, std::vector<std::string> args) {
+  ProcessOptions options;
+  options.args = std::move(args);
+  options.cwd = cwd;
+  options.environment = {"TZ=UTC", "LANG=C"};
+  return options;
+}
 
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal
