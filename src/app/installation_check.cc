@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/leftovers.h"
 #include "runtime/file.h"
 #include "runtime/mount_check.h"
 #include "runtime/paths.h"
@@ -68,12 +69,9 @@ std::size_t check_installation(Platform& platform, const std::string& user_file_
   for (const std::string& name : platform.list_directory(directory, "*.lib")) {
     check_table<SpecLibraryLayout>(platform, join_path(directory, name), true, report);
   }
-  std::vector<std::string> leftovers = platform.list_directory(directory, "*.tmp");
-  for (const std::string& name : platform.list_directory(directory, std::string(kStylesBackupTemporaryName))) {
-    leftovers.push_back(name);
-  }
-  for (const std::string& name : leftovers) {
-    report.add(join_path(directory, name), "a temporary file of a save that did not finish (or is running now)");
+  for (const Leftover& leftover : find_leftovers(platform, directory)) {
+    report.add(join_path(directory, leftover.name),
+               "a temporary file of a save that did not finish (or is running now)");
   }
   return report.count();
 }

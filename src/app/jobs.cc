@@ -64,9 +64,12 @@ void list_styles_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
   const Login login = login_super(user_file);
   bool damaged = false;
+  std::optional<int> read_error;
   const auto report = [&](int error) {
     if (error == kErrorDamagedFile) {
       damaged = true;
+    } else if (error == kErrorReadFile) {
+      read_error = last_read_failure();
     } else {
       report_error_on_console(error);
     }
@@ -74,6 +77,7 @@ void list_styles_job(Platform& platform, const Options&) {
   // Written in large pieces as the records are read.
   list_styles_file(platform, login.header.tntdir, report, write_out);
   finish_output();
+  if (read_error) exit_program(1, read_failure_message(kStylesFileWords, *read_error));
   if (damaged) exit_program(1, kStylesFileDamaged);
 }
 

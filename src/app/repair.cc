@@ -1,9 +1,12 @@
 #include "app/repair.h"
 
+#include <cerrno>
+
 #include <array>
 #include <vector>
 
 #include "app/installation_check.h"
+#include "app/leftovers.h"
 #include "runtime/change_trail.h"
 #include "runtime/paths.h"
 #include "runtime/shared_save.h"
@@ -29,14 +32,6 @@ class Mends {
   const std::function<void(std::string_view)>& out_;
 };
 
-// The target of a scratch name `name` of a save (`T.XXXXXX.tmp`), or empty.
-std::string scratch_target(const std::string& name) {
-  constexpr std::size_t kTail = std::string_view(".xxxxxx.tmp").size();
-  if (name.size() <= kTail) return {};
-  std::string target = name.substr(0, name.size() - kTail);
-  return is_scratch_name_of(target, name) ? target : std::string();
-}
-
 Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_directory) {
   File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
@@ -44,16 +39,20 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   if (!lock.held()) {
     return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
   }
+  // Nothing is mended from a file that was read in part.
+  const auto read_failed = [](int error) { return Status::error(read_failure_message(kUserFileWords, error)); };
   UserHeaderBytes header_bytes{};
-  if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) {
-    return Status::error(std::string(kErrorOpeningUserFile));
-  }
+  const ReadResult header_read = file.read_fully_at(header_bytes, 0);
+  if (header_read.failed()) return read_failed(header_read.error);
+  if (header_read.count != header_bytes.size()) return Status::error(std::string(kErrorOpeningUserFile));
   spec_directory = decode_user_header(header_bytes).tntdir;
-  const std::optional<std::vector<UserRecord>> records = read_user_records(file);
-  if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+  std::vector<UserRecord> records;
+  if (const ReadResult read = read_user_records(file, records); read.failed()) {
+    return read.error == ENOMEM ? Status::error(std::string(kErrorOpeningUserFile)) : read_failed(read.error);
+  }
   const std::string& label = user_file.path();
-  for (std::size_t slot = 0; slot < records->size(); ++slot) {
-    const UserRecord& record = (*records)[slot];
+  for (std::size_t slot = 0; slot < records.size(); ++slot) {
+    const UserRecord& record = records[slot];
     if (!record.name.empty() || (record.login_time == 0 && record.login_file.empty())) continue;
     // Nobody can log a free slot out: its log-in is cleared.
     const auto at = static_cast<std::uint32_t>(slot);
@@ -65,11 +64,12 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
       case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
       case RecordWrite::kNotThatUser: break;  // a user took the slot meanwhile
       case RecordWrite::kDamaged: return Status::error(damaged_record_message(""));
+      case RecordWrite::kReadFailed: return read_failed(last_read_failure());
       case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
     }
   }
   const std::optional<int> logged_in = count_logged_in(file);
-  if (!logged_in) return Status::error(std::string(kErrorOpeningUserFile));
+  if (!logged_in) return read_failed(last_read_failure());
   // The count is one signed byte.
   const int stored = header_bytes[user_header_layout::kLoggedInCountOffset];
   const int was = stored > 127 ? stored - 256 : stored;
@@ -85,9 +85,10 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
 // Scratch files whose save cannot be running: their file's save lock is
 // free, and every save holds it while its scratch files exist.
 void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends& mends) {
-  for (const std::string& name : platform.list_directory(spec_directory, "*.tmp")) {
-    const std::string target_name = scratch_target(name);
-    if (target_name.empty()) continue;
+  for (const Leftover& leftover : find_leftovers(platform, spec_directory)) {
+    if (leftover.target.empty()) continue;  // an earlier version's save may be using it
+    const std::string& name = leftover.name;
+    const std::string& target_name = leftover.target;
     const std::string target = join_path(spec_directory, target_name);
     const SaveLock lock(platform, target, platform.info_of(target));
     if (lock.state() != SaveLockState::kHeld) continue;

@@ -20,9 +20,10 @@ BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::v
   while (done < length) {
     const std::size_t piece = std::min(buffer.size(), length - done);
     const std::span<std::uint8_t> chunk(buffer.data(), piece);
-    if (!source.seek_to(offset + static_cast<std::int64_t>(done)) || source.read_fully(chunk) != piece) {
-      return BlockCopy::kShortRead;
-    }
+    if (!source.seek_to(offset + static_cast<std::int64_t>(done))) return BlockCopy::kReadFailed;
+    const ReadResult read = source.read_fully(chunk);
+    if (read.failed()) return BlockCopy::kReadFailed;
+    if (read.count != piece) return BlockCopy::kShortRead;
     if (target.write_fully(chunk) != piece) return BlockCopy::kShortWrite;
     done += piece;
   }
@@ -104,7 +105,9 @@ bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
     buffers.push_back(gathered.subspan(piece.at, piece.length));
     end = piece.source + static_cast<std::int64_t>(piece.length);
   }
-  return source_.read_scattered_fully_at(std::move(buffers), low) == static_cast<std::size_t>(end - low);
+  // Any failure here is tried again run by run, which tells a damaged
+  // file from a failed read.
+  return source_.read_scattered_fully_at(std::move(buffers), low).whole(static_cast<std::size_t>(end - low));
 }
 
 BlockCopy BlockStream::flush_batch() {
@@ -117,8 +120,9 @@ BlockCopy BlockStream::flush_batch() {
   if (!read_batch_together(gathered)) {
     std::size_t at = 0;
     for (const Piece& piece : batch_) {
-      if (source_.read_fully_at(gathered.subspan(at, piece.length), piece.source) != piece.length) {
-        result = BlockCopy::kShortRead;
+      const ReadResult read = source_.read_fully_at(gathered.subspan(at, piece.length), piece.source);
+      if (!read.whole(piece.length)) {
+        result = read.failed() ? BlockCopy::kReadFailed : BlockCopy::kShortRead;
         break;
       }
       at += piece.length;
@@ -149,13 +153,17 @@ bool copy_file(Platform& platform, const std::string& from, File& out) {
   std::vector<std::uint8_t> buffer(kMinimumCopyBuffer);
   std::int64_t copied = 0;
   for (;;) {
-    const std::size_t n = in.read_fully(buffer);
+    const ReadResult read = in.read_fully(buffer);
+    if (read.failed()) return false;
+    const std::size_t n = read.count;
     if (n > 0 && out.write_fully(std::span(buffer.data(), n)) != n) return false;
     copied += static_cast<std::int64_t>(n);
     if (n < buffer.size()) break;
   }
-  // A read error looks like the end of the file: the length tells them apart.
-  return copied == length && out.sync() && out.close();
+  // A close that fails after a good flush changes nothing of what is on the disk.
+  if (copied != length || !out.sync()) return false;
+  (void)out.close();
+  return true;
 }
 
 }  // namespace bk

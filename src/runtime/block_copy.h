@@ -10,7 +10,9 @@
 
 namespace bk {
 
-enum class BlockCopy { kCopied, kShortRead, kShortWrite };
+// kShortRead: a block lies past the end of the source (a damaged file);
+// kReadFailed: the drive answered a read of the source with an error.
+enum class BlockCopy { kCopied, kShortRead, kReadFailed, kShortWrite };
 
 // Appends blocks of `source` one after another at the current position of
 // `target`. Blocks that follow each other in `source` are joined into one

@@ -1,6 +1,7 @@
 #include "runtime/file.h"
 
 #include <array>
+#include <utility>
 
 namespace bk {
 
@@ -18,46 +19,69 @@ namespace {
 
 // Repeats `transfer(done)` (which moves what is left after `done` bytes and
 // answers the count, 0 or less to stop) until `size` bytes have moved; the
-// number that did.
+// number that did, and the answer that stopped it.
 template <class Transfer>
-std::size_t transfer_fully(std::size_t size, Transfer transfer) {
+std::pair<std::size_t, std::int64_t> transfer_fully(std::size_t size, Transfer transfer) {
   std::size_t done = 0;
+  std::int64_t last = 1;
   while (done < size) {
-    const std::int64_t n = transfer(done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+    last = transfer(done);
+    if (last <= 0) break;
+    done += static_cast<std::size_t>(last);
   }
-  return done;
+  return {done, last};
+}
+
+ReadResult read_error(std::size_t got, int error) {
+  note_read_failure(error);
+  return {got, error};
 }
 
 }  // namespace
 
-std::size_t File::read_fully(std::span<std::uint8_t> buffer) {
-  return transfer_fully(buffer.size(), [&](std::size_t done) {
+ReadResult File::ended_at(std::int64_t offset, std::size_t got) {
+  // The system said "end" before the buffer was full. Where the file is
+  // longer than that, a drive answered short: the rest was never read.
+  const std::optional<FileInfo> now = info();
+  if (!now) return read_error(got, errno != 0 ? errno : EIO);
+  if (now->size > offset) return read_error(got, EIO);
+  return {got, 0};
+}
+
+ReadResult File::read_fully(std::span<std::uint8_t> buffer) {
+  const auto [got, last] = transfer_fully(buffer.size(), [&](std::size_t done) {
     return platform_->read(fd_, buffer.data() + done, buffer.size() - done);
   });
+  if (got == buffer.size()) return {got, 0};
+  if (last < 0) return read_error(got, errno);
+  return ended_at(platform_->seek(fd_, 0, Whence::kCurrent), got);
 }
 
 std::size_t File::write_fully(std::span<const std::uint8_t> data) {
-  return transfer_fully(
-      data.size(), [&](std::size_t done) { return platform_->write(fd_, data.data() + done, data.size() - done); });
+  return transfer_fully(data.size(), [&](std::size_t done) {
+           return platform_->write(fd_, data.data() + done, data.size() - done);
+         }).first;
 }
 
-std::size_t File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset) {
-  return transfer_fully(buffer.size(), [&](std::size_t done) {
+ReadResult File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset) {
+  const auto [got, last] = transfer_fully(buffer.size(), [&](std::size_t done) {
     return platform_->read_at(fd_, buffer.data() + done, buffer.size() - done,
                               offset + static_cast<std::int64_t>(done));
   });
+  if (got == buffer.size()) return {got, 0};
+  if (last < 0) return read_error(got, errno);
+  return ended_at(offset + static_cast<std::int64_t>(got), got);
 }
 
-std::size_t File::read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset) {
+ReadResult File::read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset) {
   std::size_t done = 0;
   std::size_t first = 0;  // the buffers before it are full
   while (first < buffers.size()) {
     const std::size_t count = std::min(buffers.size() - first, Platform::kMostScatteredBuffers);
     const std::int64_t n = platform_->read_scattered_at(fd_, std::span(buffers).subspan(first, count),
                                                         offset + static_cast<std::int64_t>(done));
-    if (n <= 0) break;
+    if (n < 0) return read_error(done, errno);
+    if (n == 0) return ended_at(offset + static_cast<std::int64_t>(done), done);
     done += static_cast<std::size_t>(n);
     // A short read: on from where it stopped.
     for (auto left = static_cast<std::size_t>(n); left > 0 && first < buffers.size();) {
@@ -68,13 +92,14 @@ std::size_t File::read_scattered_fully_at(std::vector<std::span<std::uint8_t>> b
     }
     while (first < buffers.size() && buffers[first].empty()) ++first;
   }
-  return done;
+  return {done, 0};
 }
 
 std::size_t File::write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset) {
   return transfer_fully(data.size(), [&](std::size_t done) {
-    return platform_->write_at(fd_, data.data() + done, data.size() - done, offset + static_cast<std::int64_t>(done));
-  });
+           return platform_->write_at(fd_, data.data() + done, data.size() - done,
+                                      offset + static_cast<std::int64_t>(done));
+         }).first;
 }
 
 std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size) {
@@ -95,7 +120,10 @@ std::optional<std::string> read_whole_file(Platform& platform, const std::string
   std::array<std::uint8_t, std::size_t{64} * 1024> buffer;
   for (;;) {
     const std::int64_t n = file.read_some(buffer);
-    if (n < 0) return std::nullopt;
+    if (n < 0) {
+      note_read_failure(errno);
+      return std::nullopt;
+    }
     if (n == 0) return text;
     text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
   }
@@ -110,9 +138,12 @@ bool File::close() {
 
 namespace {
 int g_last_lock_failure = 0;  // the program is single-threaded
+int g_last_read_failure = 0;
 }  // namespace
 
 int last_lock_failure() { return g_last_lock_failure; }
 void note_lock_failure(int error) { g_last_lock_failure = error; }
+int last_read_failure() { return g_last_read_failure; }
+void note_read_failure(int error) { g_last_read_failure = error; }
 
 }  // namespace bk

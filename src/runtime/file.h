@@ -13,6 +13,19 @@
 
 namespace bk {
 
+// What a read of a whole buffer got: the bytes read, and the system's error
+// where a read failed. A file that ends short of its own length (a drive
+// that answered a read with less than the file holds) failed with EIO: a
+// read error is never the end of a file.
+struct ReadResult {
+  std::size_t count = 0;
+  int error = 0;
+
+  bool failed() const { return error != 0; }
+  // All `wanted` bytes came.
+  bool whole(std::size_t wanted) const { return error == 0 && count == wanted; }
+};
+
 class File {
  public:
   File() = default;
@@ -39,18 +52,17 @@ class File {
 
   // One read of at most the buffer's size: the count, 0 at the end, -1 on error.
   std::int64_t read_some(std::span<std::uint8_t> buffer) { return platform_->read(fd_, buffer.data(), buffer.size()); }
-  // Reads until `buffer` is full, the file ends or an error stops it; the
-  // number of bytes read.
-  [[nodiscard]] std::size_t read_fully(std::span<std::uint8_t> buffer);
+  // Reads until `buffer` is full, the file ends or an error stops it.
+  [[nodiscard]] ReadResult read_fully(std::span<std::uint8_t> buffer);
   // Writes all of `data` unless an error stops it; the number of bytes
   // written, so a short count means the write failed.
   [[nodiscard]] std::size_t write_fully(std::span<const std::uint8_t> data);
   // Reads until `buffer` is full from `offset` on, the position left where
-  // it was; the number of bytes read.
-  [[nodiscard]] std::size_t read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset);
+  // it was.
+  [[nodiscard]] ReadResult read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset);
   // The same into `buffers`, filled one after another from `offset` on
-  // (Platform::kMostScatteredBuffers of them per call): the count read in all.
-  [[nodiscard]] std::size_t read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset);
+  // (Platform::kMostScatteredBuffers of them per call).
+  [[nodiscard]] ReadResult read_scattered_fully_at(std::vector<std::span<std::uint8_t>> buffers, std::int64_t offset);
   // Writes all of `data` at `offset`, the position left where it was; the
   // number of bytes written, so a short count means the write failed.
   [[nodiscard]] std::size_t write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset);
@@ -73,6 +85,10 @@ class File {
   [[nodiscard]] bool close();
 
  private:
+  // The end of the file met at `offset`, `wanted` bytes short: the end
+  // itself where the file's length agrees, else the read failed.
+  ReadResult ended_at(std::int64_t offset, std::size_t got);
+
   Platform* platform_ = nullptr;
   int fd_ = -1;
 };
@@ -89,6 +105,10 @@ inline bool is_lock_conflict(int error) { return error == EAGAIN || error == EAC
 // note_lock_failure, for the words of the jobs.
 int last_lock_failure();
 void note_lock_failure(int error);
+
+// The same for the last read that failed; noted by every read of File.
+int last_read_failure();
+void note_read_failure(int error);
 
 // Holds a byte-range lock and releases it when it goes out of scope.
 class RangeLock {

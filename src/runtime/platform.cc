@@ -150,7 +150,8 @@ class SystemPlatform final : public Platform {
     return retry_on_eintr([&] { return ::copy_file_range(from_fd, &offset, to_fd, nullptr, size, 0); });
   }
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
-    return ::lseek(fd, static_cast<off_t>(offset), whence == Whence::kStart ? SEEK_SET : SEEK_END);
+    const int from = whence == Whence::kStart ? SEEK_SET : whence == Whence::kCurrent ? SEEK_CUR : SEEK_END;
+    return ::lseek(fd, static_cast<off_t>(offset), from);
   }
   int sync(int fd) override {
     return retry_on_eintr([&] { return ::fsync(fd); });

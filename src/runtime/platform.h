@@ -24,7 +24,7 @@ enum class LockKind { kRead, kWrite };
 // kept where the system keeps its authorization messages) or the data
 // files'.
 enum class ChangeTrail { kUsers, kDataFiles };
-enum class Whence { kStart, kEnd };
+enum class Whence { kStart, kCurrent, kEnd };
 
 // What the file system tells of one file.
 struct FileInfo {

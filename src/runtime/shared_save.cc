@@ -15,7 +15,10 @@ constexpr std::size_t kUniqueChars = 6;
 constexpr std::string_view kUniqueAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNameTries = 64;
 
-bool is_unique_char(char c) { return kUniqueAlphabet.find(c) != std::string_view::npos; }
+// Saves make their names in lower case; other writers may use capitals too.
+bool is_unique_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
 
 std::string unique_part() {
   static std::mt19937_64 generator{std::random_device{}()};
@@ -115,6 +118,22 @@ ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& tar
   ScratchName copy = create(platform, target, File::kEverybody, out);
   if (copy.empty() || !copy_file(platform, target, out)) return {};
   return copy;
+}
+
+std::string kept_backup_name(Platform& platform, const std::string& kept, const std::string& backup) {
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string path = backup + "." + unique_part();
+    if (platform.link(kept, path) == 0) {
+      (void)platform.remove(kept);
+      return path;
+    }
+    if (errno == EEXIST) continue;
+    // Where the drive has no links: the name taken only while it is free.
+    if (platform.info_of(path) || errno != ENOENT) continue;
+    if (platform.rename(kept, path) == 0) return path;
+    break;
+  }
+  return {};
 }
 
 void remove_leftovers(Platform& platform, const std::string& target) {

@@ -25,8 +25,16 @@ namespace bk {
 std::string save_lock_name(const std::string& target);
 
 // True when `name` (a name without directory) is one of the scratch names
-// of saves of `target_name` (a name without directory).
+// of saves of `target_name` (a name without directory): `T.XXXXXX.tmp`,
+// six letters of either case or digits, as every writer of these files
+// makes them. The one rule of what a save may leave behind.
 bool is_scratch_name_of(const std::string& target_name, const std::string& name);
+
+// Gives the file at `kept` (a scratch name) a name of its own beside it,
+// `backup.XXXXXX`, that no save takes for a leftover: where a save could
+// not make its backup, the previous file is kept there. The name, or empty
+// when none could be given (the file then stays at `kept`).
+std::string kept_backup_name(Platform& platform, const std::string& kept, const std::string& backup);
 
 enum class SaveLockState { kHeld, kBusy, kLockFailed, kUnavailable };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,8 +28,13 @@ std::vector<std::string> check_table_file(File& file) {
   std::vector<std::string> faults;
   const std::int64_t length = file.length();
   std::array<std::uint8_t, Layout::kHeaderSize> header_bytes{};
-  if (length < 0 || !file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) {
-    faults.push_back(format_text("shorter than its %zu-byte header", Layout::kHeaderSize));
+  if (length < 0 || !file.seek_to(0)) {
+    faults.push_back(format_text("cannot be read: %s", std::strerror(errno)));
+    return faults;
+  }
+  if (const ReadResult read = file.read_fully(header_bytes); !read.whole(header_bytes.size())) {
+    faults.push_back(read.failed() ? format_text("cannot be read: %s", std::strerror(read.error))
+                                   : format_text("shorter than its %zu-byte header", Layout::kHeaderSize));
     return faults;
   }
   const auto header = Layout::decode_header(header_bytes);
@@ -55,8 +61,8 @@ std::vector<std::string> check_table_file(File& file) {
         }
       });
   if (read != TableResult::kDone) {
-    faults.push_back(
-        format_text("its table of %zu records at offset %lld cannot be read", count, static_cast<long long>(table)));
+    faults.push_back(format_text("its table of %zu records at offset %lld cannot be read: %s", count,
+                                 static_cast<long long>(table), std::strerror(last_read_failure())));
   }
   return faults;
 }

@@ -1,5 +1,7 @@
 #include "runtime/table_file.h"
 
+#include <cerrno>
+
 #include "runtime/paths.h"
 
 namespace bk::table_file_detail {
@@ -11,8 +13,10 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  if (!source.seek_to(offset) || source.read_fully(records) != records.size()) return TableResult::kShortRead;
-  return TableResult::kDone;
+  if (!source.seek_to(offset)) return TableResult::kReadFailed;
+  const ReadResult read = source.read_fully(records);
+  if (read.failed()) return TableResult::kReadFailed;
+  return read.count == records.size() ? TableResult::kDone : TableResult::kShortRead;
 }
 
 TableResult TableCopy::begin(std::size_t header_size) {
@@ -35,6 +39,7 @@ TableResult result_of(BlockCopy copied) {
   switch (copied) {
     case BlockCopy::kCopied: return TableResult::kDone;
     case BlockCopy::kShortRead: return TableResult::kShortRead;
+    case BlockCopy::kReadFailed: return TableResult::kReadFailed;
     default: return TableResult::kShortWrite;
   }
 }
@@ -60,12 +65,18 @@ TableResult TableCopy::finish(std::int64_t table_offset, std::span<const std::ui
 namespace bk {
 namespace {
 
-// The target now is what the save may replace: the file as the visit knows
-// it, unchanged, or none where the visit found none.
-bool still_expected(Platform& platform, const std::string& target, const std::optional<FileInfo>& expected) {
+// Whether the target now is what the save may replace: the file as the
+// visit knows it, unchanged, or none where the visit found none. A target
+// that cannot be looked at (not "no such file") is a failed read, not a
+// change.
+TableResult check_expected(Platform& platform, const std::string& target, const std::optional<FileInfo>& expected) {
   const std::optional<FileInfo> now = platform.info_of(target);
-  if (!now || !expected) return !now && !expected;
-  return now->same_version(*expected);
+  if (!now && errno != ENOENT) {
+    note_read_failure(errno);
+    return TableResult::kReadFailed;
+  }
+  const bool same = now && expected ? now->same_version(*expected) : !now && !expected;
+  return same ? TableResult::kDone : TableResult::kChanged;
 }
 
 std::string directory_of(const std::string& path) {
@@ -73,10 +84,42 @@ std::string directory_of(const std::string& path) {
   return directory.empty() ? "." : directory;
 }
 
+// Renames `from` to `to`; where the drive answers with an error, the file
+// tells: `to` bearing the file `copy` is a rename that was carried out.
+int rename_judged(Platform& platform, const std::string& from, const std::string& to,
+                  const std::optional<FileInfo>& copy) {
+  if (platform.rename(from, to) == 0) return 0;
+  const int error = errno;
+  if (copy) {
+    const std::optional<FileInfo> now = platform.info_of(to);
+    if (now && now->same_file(*copy)) return 0;
+  }
+  errno = error;
+  return -1;
+}
+
+// Keeps the previous file, `kept`, under `backup`; where that fails, under
+// a name of its own beside it, never one that a later save removes.
+void keep_backup(Platform& platform, ScratchName& kept, const std::string& backup, SaveSource& source) {
+  const std::optional<FileInfo> previous = platform.info_of(kept.path());
+  if (rename_judged(platform, kept.path(), backup, previous) == 0) {
+    kept.release();
+    return;
+  }
+  if (std::string fallback = kept_backup_name(platform, kept.path(), backup); !fallback.empty()) {
+    kept.release();
+    source.backup_kept_as = std::move(fallback);
+    return;
+  }
+  source.backup_missed = true;
+}
+
 }  // namespace
 
 TableResult replace_table_file(Platform& platform, const std::string& target, const std::string& backup,
                                SaveSource& source, const CopyWriter& write) {
+  source.backup_kept_as.clear();
+  source.backup_missed = false;
   const SaveLock lock(platform, target, source.expected);
   switch (lock.state()) {
     case SaveLockState::kHeld: break;
@@ -85,7 +128,9 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
     case SaveLockState::kUnavailable: return TableResult::kCreateFailed;
   }
   remove_leftovers(platform, target);
-  if (!still_expected(platform, target, source.expected)) return TableResult::kChanged;
+  if (const TableResult expected = check_expected(platform, target, source.expected); expected != TableResult::kDone) {
+    return expected;
+  }
 
   File out;
   const std::uint32_t permissions = source.expected ? source.expected->permissions & 0666 : File::kEverybody;
@@ -93,10 +138,15 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   if (copy.empty()) return TableResult::kCreateFailed;
   if (source.expected) (void)out.copy_ownership(*source.expected);
   if (const TableResult written = write(source.file, out); written != TableResult::kDone) return written;
-  if (!out.close()) return TableResult::kShortWrite;
+  // The copy is flushed: what it is tells later whether a rename answered
+  // with an error was carried out, and a close that fails now changes
+  // nothing of what is on the disk.
+  const std::optional<FileInfo> copy_info = out.info();
+  (void)out.close();
 
-  // A backup that cannot be made leaves the old one; the save goes on.
+  // A backup that cannot be made now is told after the save.
   ScratchName kept = backup.empty() || !source.expected ? ScratchName() : ScratchName::keep_copy_of(platform, target);
+  if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
   // Nothing may hold the replaced file open at the rename (some network
   // drives refuse it), so the source lives on under a name of its own.
   // Where no such name can be made (a full disk without links), the source
@@ -111,7 +161,8 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
       hold.remove();
     }
   }
-  const bool renamed = platform.rename(copy.path(), target) == 0;
+  const bool renamed = rename_judged(platform, copy.path(), target, copy_info) == 0;
+  const bool refused_open = !renamed && errno == EBUSY;
   if (renamed) {
     copy.release();
     source.is_target = false;
@@ -123,13 +174,21 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
     source.file = File::open(platform, hold.path(), OpenMode::kRead, Links::kRefuse);
     const std::optional<FileInfo> reopened = source.file.info();
     if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
-    source.is_target = false;
+    // A rename that failed left the file in place: the next save holds it
+    // aside again before its rename.
+    source.is_target = !renamed;
     // Open, it stays readable without a name where the system allows that.
     if (!hold.remove()) source.hold = std::move(hold);
   }
-  if (!renamed) return TableResult::kRenameFailed;
-  if (!kept.empty() && platform.rename(kept.path(), backup) == 0) kept.release();
-  source.expected = platform.info_of(target);
+  if (!renamed) {
+    source.backup_missed = false;
+    return refused_open ? TableResult::kTargetOpen : TableResult::kRenameFailed;
+  }
+  if (!kept.empty()) keep_backup(platform, kept, backup, source);
+  // The file is the copy now: what the next save must find, as the drive
+  // shows it once closed (some set its time at the close).
+  const std::optional<FileInfo> now = platform.info_of(target);
+  source.expected = now ? now : copy_info;
   return TableResult::kDone;
 }
 

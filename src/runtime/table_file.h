@@ -46,13 +46,17 @@ enum class TableResult {
   kDone,
   kNoMemory,
   kCreateFailed,  // the temporary file (or the save's lock file) could not be made
-  kShortRead,     // the table, or a block being copied, ends early
-  kShortWrite,    // a write, the flush or the close of the temporary file failed
+  kShortRead,     // the table, or a block being copied, lies past the end of the file: it is damaged
+  kReadFailed,    // the drive answered a read with an error (or with less than the file holds): nothing was written
+  kShortWrite,    // a write or the flush of the temporary file failed
   kRenameFailed,  // the new copy could not take the file's name; the file is as it was
   // The file was replaced or changed since it was opened, or another save
   // of it is running: nothing was written.
   kChanged,
   kLockFailed,  // the lock service refused the save lock (no other holder): nothing was written
+  // The drive refused to replace a file that another client holds open
+  // (EBUSY, as SMB servers do): the file is as it was.
+  kTargetOpen,
 };
 
 namespace table_file_detail {
@@ -170,6 +174,12 @@ struct SaveSource {
   // then as this visit's last save left it); nothing: there must be none.
   std::optional<FileInfo> expected;
   bool is_target = true;  // `file` still bears the target's name
+  // After a save that replaced the file but could not make its backup:
+  // where the previous file is kept instead (a name of its own, never a
+  // scratch name that a later save removes), or empty with
+  // `backup_missed` when it could not be kept at all.
+  std::string backup_kept_as;
+  bool backup_missed = false;
 };
 
 // Writes the new copy into `out` from `source`.
@@ -182,8 +192,11 @@ using CopyWriter = std::function<TableResult(File& source, File& out)>;
 // step, with no descriptor open on the replaced file; the directory is
 // flushed after. With a `backup` name, the replaced file is kept under it
 // (a link, or a copy where links are refused), never as a second name of
-// the live file. The source stays readable for later saves, also after its
-// name has gone.
+// the live file; where that name cannot be given, under `backup.XXXXXX`
+// (see SaveSource). A reply lost is judged by the file: a rename answered
+// with an error that the target shows carried out (the copy's device and
+// inode) is a save done. The source stays readable for later saves, also
+// after its name has gone.
 [[nodiscard]] TableResult replace_table_file(Platform& platform, const std::string& target, const std::string& backup,
                                              SaveSource& source, const CopyWriter& write);
 
@@ -216,6 +229,9 @@ class TableFile {
     if (result == TableResult::kDone) unsaved = false;
     return result;
   }
+
+  // What the last save found of the backup (SaveSource).
+  const SaveSource& save_source() const { return source_; }
 
   Platform& platform_;
 

@@ -31,7 +31,12 @@ Status list_library(Platform& platform, const std::string& path, const std::func
   File file = File::open(platform, path, OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kUnableToOpenLibrary));
   SpecHeaderBytes header_bytes{};
-  if (file.read_fully(header_bytes) != header_bytes.size()) return Status::error(std::string(kLibraryDamaged));
+  const auto read_fails = [](const ReadResult& read, std::size_t wanted) -> std::optional<Status> {
+    if (read.failed()) return Status::error(read_failure_message(kLibraryWords, read.error));
+    if (read.count != wanted) return Status::error(std::string(kLibraryDamaged));
+    return std::nullopt;
+  };
+  if (auto failed = read_fails(file.read_fully(header_bytes), header_bytes.size())) return std::move(*failed);
   const SpecLibraryHeader header = decode_spec_header(header_bytes);
   // Checked before anything is printed: a damaged library lists nothing.
   const std::int64_t length = file.length();
@@ -47,7 +52,7 @@ Status list_library(Platform& platform, const std::string& path, const std::func
   for (std::size_t left = header.count; left > 0;) {
     const std::size_t n = std::min(left, kChunkEntries);
     const std::span<std::uint8_t> entries(chunk.data(), n * kSpecEntrySize);
-    if (file.read_fully(entries) != entries.size()) return Status::error(std::string(kLibraryDamaged));
+    if (auto failed = read_fails(file.read_fully(entries), entries.size())) return std::move(*failed);
     for (std::size_t i = 0; i < n; ++i) {
       const std::span<const std::uint8_t, kSpecEntrySize> entry = record_slot<kSpecEntrySize>(entries, i);
       text += std::to_string(++position);

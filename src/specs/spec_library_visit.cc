@@ -36,8 +36,9 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
     return std::nullopt;
   }
   SpecHeaderBytes header_bytes{};
-  if (source.read_fully(header_bytes) != header_bytes.size()) {
-    report(kErrorNoSpecifications);
+  const ReadResult read = source.read_fully(header_bytes);
+  if (!read.whole(header_bytes.size())) {
+    report(read.failed() ? kErrorReadFile : kErrorNoSpecifications);
     return std::nullopt;
   }
   SpecLibraryVisit visit(platform, std::move(library_name), std::move(source), decode_spec_header(header_bytes),
@@ -45,6 +46,7 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
+    case TableResult::kReadFailed: visit.report_(kErrorReadFile); return std::nullopt;
     default: visit.report_(kErrorDamagedFile); return std::nullopt;  // a directory cut short
   }
 }

@@ -67,7 +67,12 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
   for (std::size_t left = header.style_count; left > 0;) {
     const std::size_t n = std::min(left, kChunkRecords);
     const std::span<std::uint8_t> records(chunk.data(), n * kStyleRecordSize);
-    if (file.read_fully(records) != records.size()) return;  // the file shrank meanwhile
+    if (const ReadResult read = file.read_fully(records); !read.whole(records.size())) {
+      // A listing cut short is never one that ends as if whole.
+      if (!text.empty()) out(text);
+      report(read.failed() ? kErrorReadFile : kErrorDamagedFile);
+      return;
+    }
     for (std::size_t i = 0; i < n; ++i) {
       const std::span<const std::uint8_t, kStyleRecordSize> record = record_slot<kStyleRecordSize>(records, i);
       const std::uint16_t type_category = get_u16(record, r::kTypeCategoryOffset);

@@ -54,7 +54,15 @@ HandlerResult StylesEditor::styles_menu_handler(MenuDef& menu, MenuEvent event, 
         visit_.unsaved = true;
       }
       break;
-    case command::kStyleSave: (void)visit_.save(); break;  // a failure has been shown
+    case command::kStyleSave:
+      // A failure has been shown; a backup that could not be made is told.
+      if (visit_.save()) {
+        if (const std::optional<std::string> notice = visit_.backup_notice()) {
+          context_.screen.notice(*notice);
+          context_.screen.read_key();
+        }
+      }
+      break;
     default: break;
   }
   return HandlerResult::kStay;

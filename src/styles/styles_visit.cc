@@ -6,9 +6,15 @@
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
 #include "ui/error_help.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 namespace {
+
+std::string_view last_part(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
 
 int error_for(TableResult result) { return table_file_error(result, kErrorModifyStyles, kErrorModifyStyles); }
 
@@ -46,9 +52,14 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
     return std::nullopt;
   }
   StylesHeaderBytes header_bytes{};
-  if (source.read_fully(header_bytes) != header_bytes.size()) {
+  const ReadResult read = source.read_fully(header_bytes);
+  if (read.failed()) {
+    report(kErrorReadFile);
+    return std::nullopt;
+  }
+  if (read.count != header_bytes.size()) {
     report(kErrorStylesFile);
-    // Only a file that is really too short is replaced, not one that failed to read.
+    // Only a file that is really too short is replaced.
     const std::optional<FileInfo> found = source.info();
     (void)source.close();  // not open at the rename that replaces it
     if (found && found->size < static_cast<std::int64_t>(kStylesHeaderSize)) {
@@ -67,6 +78,7 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
+    case TableResult::kReadFailed: visit.report_(kErrorReadFile); return std::nullopt;
     default: visit.report_(kErrorDamagedFile); return std::nullopt;  // fewer records than counted
   }
 }
@@ -79,6 +91,14 @@ bool StylesVisit::save() {
   }
   report_(error_for(result));
   return false;
+}
+
+std::optional<std::string> StylesVisit::backup_notice() const {
+  const SaveSource& saved = save_source();
+  const std::string_view backup = last_part(paths_.backup);
+  if (!saved.backup_kept_as.empty()) return backup_kept_as_notice(backup, last_part(saved.backup_kept_as));
+  if (saved.backup_missed) return backup_missed_notice(backup);
+  return std::nullopt;
 }
 
 }  // namespace bk

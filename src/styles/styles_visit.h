@@ -57,6 +57,9 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   // error has been shown, with the styles file, the table and `unsaved` as
   // they were.
   [[nodiscard]] bool save();
+  // After a save that replaced the styles file but could not make the
+  // backup: the notice that says where the previous file is.
+  std::optional<std::string> backup_notice() const;
 
  private:
   StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header, ErrorReporter report)

@@ -35,12 +35,14 @@ enum ErrorNumber : int {
   kErrorChangedFile = 13,    // a save found its file replaced since it was opened, or saved by another now
   kErrorChangedUser = 14,    // the user's slot was freed or given to another user meanwhile: nothing written
   kErrorLocksFailed = 15,    // the file system's lock service refused a lock (no other holder): nothing written
+  kErrorReadFile = 16,       // the drive answered a read with an error, or with less than the file holds
+  kErrorFileOpenElsewhere = 17,  // the drive refused to replace a file another client holds open
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 16> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 18> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {msg::kStylesFileMissing, 2, "XE9800"},
     {msg::kUnableToOpenLibrary, 2, ""},
@@ -57,6 +59,8 @@ inline constexpr std::array<ErrorHelpEntry, 16> kErrorHelpTable = {{
     {msg::kChangedFile, 2, "XE9808"},
     {msg::kChangedUser, 2, "XE9809"},
     {msg::kLocksFailed, 2, "XE9810"},
+    {msg::kReadFile, 2, "XE9811"},
+    {msg::kFileOpenElsewhere, 2, "XE9812"},
 }};
 
 // The number of error records after record 0.
@@ -82,6 +86,8 @@ constexpr int table_file_error(TableResult result, int read_error, int write_err
     case TableResult::kNoMemory: return kErrorNoMemory;
     case TableResult::kCreateFailed: return kErrorCreateTemporary;
     case TableResult::kShortRead: return read_error;
+    case TableResult::kReadFailed: return kErrorReadFile;
+    case TableResult::kTargetOpen: return kErrorFileOpenElsewhere;
     case TableResult::kChanged: return kErrorChangedFile;
     case TableResult::kLockFailed: return kErrorLocksFailed;
     default: return write_error;

@@ -9,7 +9,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 96;
+inline constexpr std::size_t kMessageCount = 98;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",                                                   // 0
@@ -108,6 +108,8 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "File was changed by another workstation",            // 93
     "User was changed by another workstation",            // 94
     "Locks do not work on this drive",                    // 95
+    "Error reading file",                                 // 96
+    "File is open on another workstation",                // 97
 };
 
 // The catalogue's messages by name; each is its number in the catalogue.
@@ -208,6 +210,8 @@ inline constexpr std::uint16_t kDamagedFile = 92;
 inline constexpr std::uint16_t kChangedFile = 93;
 inline constexpr std::uint16_t kChangedUser = 94;
 inline constexpr std::uint16_t kLocksFailed = 95;
+inline constexpr std::uint16_t kReadFile = 96;
+inline constexpr std::uint16_t kFileOpenElsewhere = 97;
 }  // namespace msg
 
 // The text of message `number`; the empty text for a number outside the catalogue.

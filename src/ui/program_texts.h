@@ -30,6 +30,16 @@ inline std::string lock_failure_message(int error) {
   return std::string("Locks do not work on this drive: ") + std::strerror(error);
 }
 
+// The words for a read that the drive answered with an error, or with less
+// than the file holds: `file` is the kind of file ("user file"), `error`
+// the system's error.
+inline constexpr std::string_view kUserFileWords = "user file";
+inline constexpr std::string_view kStylesFileWords = "styles file";
+inline constexpr std::string_view kLibraryWords = "library";
+inline std::string read_failure_message(std::string_view file, int error) {
+  return "Error reading " + std::string(file) + ": " + std::strerror(error);
+}
+
 // The words for a record of user `name` that could be neither written nor
 // put back as it was.
 inline std::string damaged_record_message(std::string_view name) {
@@ -48,6 +58,14 @@ inline constexpr std::string_view kUnableToOpenLibrary = "Unable to open library
 // Notices of the menus, shown until a key is pressed.
 inline std::string damaged_record_notice(std::string_view name) {
   return "The record of '" + std::string(name) + "' may be damaged: check it before anyone logs in with it";
+}
+// After a save that replaced the styles file but could not make its backup.
+inline std::string backup_kept_as_notice(std::string_view backup, std::string_view kept_as) {
+  return "Saved, but " + std::string(backup) + " could not be made: the previous file is kept as " +
+         std::string(kept_as);
+}
+inline std::string backup_missed_notice(std::string_view backup) {
+  return "Saved, but " + std::string(backup) + " could not be made: it holds an older version";
 }
 inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
 inline std::string no_spec_directory_notice(std::string_view directory) {

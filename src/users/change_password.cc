@@ -62,10 +62,13 @@ Status change_password(Platform& platform, std::string_view program_name, const 
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
+    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(uname));
   }
-  if (!file.close()) return Status::error(std::string(kErrorWritingUserFile));
+  // The record was flushed or read back as written: a close that fails now
+  // changes nothing of what the drive holds.
+  (void)file.close();
   platform.log_change(ChangeTrail::kUsers,
                       "password changed: " + trail_name(uname) + " in " + trail_path(platform, *path));
   console.write_error("Password changed\n");

@@ -58,6 +58,7 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
         return Status::error(format_text("Initialization file %s is locked by another user\n", path.c_str()));
       case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
       case RecordWrite::kNotThatUser:
+      case RecordWrite::kReadFailed:
       case RecordWrite::kFailed:
       case RecordWrite::kDamaged: return Status::error(write_failed);
     }

@@ -126,7 +126,7 @@ bool LogOutsVisit::build_logout_list() {
   // A free slot that shows a log-in cannot be logged out (-repair clears
   // it); only the records that show one are decoded.
   LocalTimes local_times(context_.platform);
-  return for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+  const ReadResult read = for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
     if (!bytes_show_log_in(bytes)) return;
     namespace r = user_record_layout;
     const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
@@ -137,6 +137,12 @@ bool LogOutsVisit::build_logout_list() {
     // cleared, under the lock, as for every other log out.
     items_.push_back({slot, std::string(name)});
   });
+  if (read.failed()) {
+    // A part of the list is no list: nobody is offered.
+    context_.report(kErrorReadFile);
+    return false;
+  }
+  return true;
 }
 
 HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
@@ -152,6 +158,7 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
     case LogOut::kLockRefused: return HandlerResult::kStay;
     case LogOut::kLockFailed: context_.report(kErrorLocksFailed); return HandlerResult::kStay;
     case LogOut::kOpenFailed: context_.report(kErrorOpenUserFile); return HandlerResult::kStay;
+    case LogOut::kReadFailed: context_.report(kErrorReadFile); return HandlerResult::kStay;
     case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;
     case LogOut::kDamaged:
       context_.report(kErrorWriteUserFile);
@@ -210,6 +217,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
         case RecordWrite::kNotThatUser: return LogOut::kNotThatUser;
         case RecordWrite::kDamaged: return LogOut::kDamaged;
         case RecordWrite::kLockFailed: return LogOut::kLockFailed;
+        case RecordWrite::kReadFailed: return LogOut::kReadFailed;
         default: return LogOut::kWriteFailed;
       }
       // Logged out at the workstation meanwhile: that log out set the count
@@ -218,10 +226,15 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
       item.cleared = true;
     }
     // The header read again under the lock: the count is all that changes.
+    // A count from a part of the file would be wrong: a read that fails
+    // ends the log out before the count is written.
     UserHeaderBytes header_bytes{};
-    if (!file.seek_to(0) || file.read_fully(header_bytes) != header_bytes.size()) return LogOut::kWriteFailed;
+    const ReadResult header_read = file.read_fully_at(header_bytes, 0);
+    if (header_read.failed()) return LogOut::kReadFailed;
+    if (header_read.count != header_bytes.size()) return LogOut::kWriteFailed;
     const std::optional<int> logged_in = count_logged_in(file);
-    if (!logged_in || !write_logged_in_count(file, header_bytes, *logged_in)) return LogOut::kWriteFailed;
+    if (!logged_in) return LogOut::kReadFailed;
+    if (!write_logged_in_count(file, header_bytes, *logged_in)) return LogOut::kWriteFailed;
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
   // Only once the cleared record is written.
@@ -246,6 +259,7 @@ RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::stri
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
     case LogOut::kLockFailed: return RecordWrite::kLockFailed;
     case LogOut::kDamaged: return RecordWrite::kDamaged;
+    case LogOut::kReadFailed: return RecordWrite::kReadFailed;
     case LogOut::kOpenFailed:
     case LogOut::kWriteFailed: return RecordWrite::kFailed;
   }
@@ -262,7 +276,9 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
     if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
       return Status::error(std::string(kErrorOpeningUserFile));
     }
-    if (const std::optional<FoundUser> found = find_user_record(file, name)) {
+    const UserLookup lookup = find_user_record(file, name);
+    if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
+    if (const std::optional<FoundUser>& found = lookup.found) {
       if (found->record.login_time == 0) return Status::error(not_logged_in_message(name));
       item = LogoutItem{found->slot, name, found->record.login_file};
     }
@@ -280,6 +296,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case LogOut::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
+    case LogOut::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case LogOut::kWriteFailed: return Status::error(std::string(kErrorWritingUserFile));
     case LogOut::kDamaged: return Status::error(damaged_record_message(name));
   }

@@ -41,6 +41,7 @@ enum class LogOut {
   kLockRefused,  // another workstation kept the lock and no more tries were wanted
   kLockFailed,   // the lock service refused a lock (no other holder): nothing more was written
   kOpenFailed,
+  kReadFailed,   // the drive answered a read with an error: nothing more was written
   kWriteFailed,  // the record or the count could not be written
   kDamaged,      // the record could be neither written nor put back
 };

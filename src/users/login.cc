@@ -11,21 +11,25 @@
 namespace bk {
 namespace {
 
-bool scan_for_user(File& file, std::string_view user, Login& login) {
+// Whether the user was found; a read that failed is not "nobody".
+UserLookup scan_for_user(File& file, std::string_view user, Login& login) {
   UserHeaderBytes header_bytes{};
-  if (file.read_fully(header_bytes) != header_bytes.size()) return false;
+  const ReadResult read = file.read_fully(header_bytes);
+  if (read.failed()) return {std::nullopt, read.error};
+  if (read.count != header_bytes.size()) return {};
   login.header = decode_user_header(header_bytes);
-  std::optional<FoundUser> found = find_user_record(file, user);
-  if (!found) return false;
-  login.record = std::move(found->record);
-  login.slot = found->slot;
-  return true;
+  UserLookup lookup = find_user_record(file, user);
+  if (lookup.found) {
+    login.record = lookup.found->record;
+    login.slot = lookup.found->slot;
+  }
+  return lookup;
 }
 
 }  // namespace
 
 Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login) {
-  bool found = false;
+  UserLookup lookup;
   {
     File file = user_file.open(OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
@@ -33,9 +37,10 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
     if (!lock.held()) {
       return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
     }
-    found = scan_for_user(file, user, login);
+    lookup = scan_for_user(file, user, login);
   }  // unlocked and closed before anyone is asked for a password
-  if (!found || !check_password(login.record, prompt)) {
+  if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
+  if (!lookup.found || !check_password(login.record, prompt)) {
     return Status::error(std::string(kInvalidPassword));
   }
   login.help_file_path = join_path(login.header.tntdir, kHelpFileName);

@@ -91,10 +91,13 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   // Names are kept by 32-bit positions: far more than any user file holds.
   if (length > std::int64_t{1} << 32) return {{"too large to be read"}};
   UserHeaderBytes header_bytes{};
-  if (length < 0 || !file.seek_to(0)) return {{"cannot be read"}};
-  const std::size_t header_size = file.read_fully(header_bytes);
+  const auto cannot_be_read = [](int error) { return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}}; };
+  if (length < 0 || !file.seek_to(0)) return cannot_be_read(errno);
+  const ReadResult header_read = file.read_fully(header_bytes);
+  if (header_read.failed()) return cannot_be_read(header_read.error);
+  const std::size_t header_size = header_read.count;
   if (header_size < kUserFileHeaderSize) {
-    if (header_size != static_cast<std::size_t>(length)) return {{"cannot be read"}};
+    if (header_size != static_cast<std::size_t>(length)) return cannot_be_read(EIO);
     return {{format_text("shorter than its %zu-byte header (%zu bytes)", kUserFileHeaderSize, header_size)}};
   }
   namespace h = user_header_layout;
@@ -130,7 +133,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   // places in the table are asked for some records ahead of their lookups.
   std::vector<std::size_t> hashes;
   std::vector<std::string_view> names;
-  const bool read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
+  const ReadResult read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
     const std::size_t n = records.size() / kUserRecordSize;
     hashes.resize(n);
     names.resize(n);
@@ -174,7 +177,8 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
       }
     }
   });
-  if (!read || checked != count) return {{"cannot be read"}};
+  if (read.failed()) return cannot_be_read(read.error);
+  if (checked != count) return cannot_be_read(EIO);
   if (header.logged_in_count != logged_in) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));

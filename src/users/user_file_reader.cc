@@ -1,6 +1,7 @@
 #include "users/user_file_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -10,37 +11,39 @@
 
 namespace bk {
 
-std::optional<std::vector<UserRecord>> read_user_records(File& file) {
+ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
+  records.clear();
   const std::int64_t length = file.length();
-  if (length < 0) return std::nullopt;
-  std::vector<UserRecord> records;
-  if (length < static_cast<std::int64_t>(kUserFileHeaderSize)) return records;
-  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return std::nullopt;
+  if (length < 0) return {0, errno};
+  if (length < static_cast<std::int64_t>(kUserFileHeaderSize)) return {};
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
   const auto count = static_cast<std::size_t>(user_record_count(length));
   std::vector<std::uint8_t> bytes;
   try {
     bytes.resize(count * kUserRecordSize);
     records.reserve(count);
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return {0, ENOMEM};
   }
+  const ReadResult read = file.read_fully(bytes);
+  if (read.failed()) return read;
   // The file may have been cut meanwhile: only what was read counts.
-  const std::size_t got = file.read_fully(bytes) / kUserRecordSize;
+  const std::size_t got = read.count / kUserRecordSize;
   for (std::size_t i = 0; i < got; ++i) records.push_back(decode_user_record(record_slot<kUserRecordSize>(bytes, i)));
-  return records;
+  return {got, 0};
 }
 
 std::string stored_user_name(const UserRecord& record) {
   return record.name.substr(0, user_record_layout::kNameSize - 1);
 }
 
-std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
+UserLookup find_user_record(File& file, std::string_view user) {
   // A small first piece: the user looked for most, super, and the first
   // users come early; then large ones.
   constexpr std::size_t kFirstRecords = 16, kRecordsPerRead = 1024;
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
   // A name that no record can hold names nobody.
-  if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return std::nullopt;
+  if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return {};
   // The first eight bytes of the name as stored, with its terminator when
   // it is short, and the bytes of them that count (a writer may leave
   // anything after the terminator): most records differ there, and are
@@ -57,7 +60,9 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
   std::uint32_t first_slot = 0;
   for (;;) {
     const std::span<std::uint8_t> piece(buffer.get(), records * kUserRecordSize);
-    const std::size_t got = file.read_fully(piece);
+    const ReadResult read = file.read_fully(piece);
+    if (read.failed()) return {std::nullopt, read.error};
+    const std::size_t got = read.count;
     const std::size_t whole = got / kUserRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
       const auto bytes = record_slot<kUserRecordSize>(piece, i);
@@ -67,31 +72,32 @@ std::optional<FoundUser> find_user_record(File& file, std::string_view user) {
       std::memcpy(&stored_head, name, 8);
       if (((stored_head ^ head) & mask) != 0) continue;
       if (std::memcmp(name, user.data(), user.size()) == 0 && (user.size() == kStoredName || name[user.size()] == 0)) {
-        return FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)};
+        return {FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)}};
       }
     }
-    if (got < piece.size()) return std::nullopt;
+    if (got < piece.size()) return {};
     first_slot += static_cast<std::uint32_t>(whole);
     records = kRecordsPerRead;
   }
 }
 
-bool for_each_piece(File& file,
-                    const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
+ReadResult for_each_piece(File& file,
+                          const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
   constexpr std::size_t kRecordsPerRead = 1024;
-  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return false;
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
   std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
   std::uint32_t slot = 0;
   for (;;) {
-    const std::size_t got = file.read_fully(bytes);
-    const std::size_t whole = got / kUserRecordSize;
+    const ReadResult read = file.read_fully(bytes);
+    if (read.failed()) return {slot, read.error};
+    const std::size_t whole = read.count / kUserRecordSize;
     if (whole > 0) each(slot, std::span<const std::uint8_t>(bytes.data(), whole * kUserRecordSize));
     slot += static_cast<std::uint32_t>(whole);
-    if (got < bytes.size()) return true;
+    if (read.count < bytes.size()) return {slot, 0};
   }
 }
 
-bool for_each_record(
+ReadResult for_each_record(
     File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each) {
   return for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
     for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
@@ -107,9 +113,11 @@ bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {
 
 std::optional<int> count_logged_in(File& file) {
   int count = 0;
-  if (!for_each_record(file, [&](std::uint32_t, std::span<const std::uint8_t, kUserRecordSize> record) {
-        if (bytes_show_log_in(record)) ++count;
-      })) {
+  const ReadResult read = for_each_record(file, [&](std::uint32_t, std::span<const std::uint8_t, kUserRecordSize> record) {
+    if (bytes_show_log_in(record)) ++count;
+  });
+  if (read.failed()) {
+    note_read_failure(read.error);
     return std::nullopt;
   }
   return count;

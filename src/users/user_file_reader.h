@@ -15,10 +15,12 @@
 
 namespace bk {
 
-// The whole records of `file`, in slot order (a tail shorter than a record
-// is left out; a file shorter than its header has none); nothing when it
-// cannot be read or the records do not fit in memory.
-std::optional<std::vector<UserRecord>> read_user_records(File& file);
+// Fills `records` with the whole records of `file`, in slot order (a tail
+// shorter than a record is left out; a file shorter than its header has
+// none). Failed with the system's error when the file cannot be read to
+// its end, ENOMEM when the records do not fit in memory: never a part
+// taken for the whole.
+[[nodiscard]] ReadResult read_user_records(File& file, std::vector<UserRecord>& records);
 
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
@@ -28,22 +30,30 @@ struct FoundUser {
   UserRecord record;
 };
 
+// What a search by name found: the user, nobody, or a read that failed
+// (then nobody is known to be absent).
+struct UserLookup {
+  std::optional<FoundUser> found;
+  int read_error = 0;
+  bool failed() const { return read_error != 0; }
+};
+
 // The first record named `user` (exactly, as the writer keeps it: at most
 // 27 characters), read from the file's position on, which must be the
 // first record, in large pieces: a file of thousands of users is read in a
 // few transfers and never held whole. An empty name names nobody, not a
-// free slot. Nothing when there is none.
-std::optional<FoundUser> find_user_record(File& file, std::string_view user);
+// free slot.
+UserLookup find_user_record(File& file, std::string_view user);
 
 // Calls `each` with the slot number of the first record and the bytes of
 // the whole records of every piece of 1 024 records, read from the first:
-// memory does not grow with the file. False when the file cannot be
-// positioned.
-bool for_each_piece(File& file,
-                    const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
+// memory does not grow with the file. Failed with the system's error when
+// the file cannot be read to its end: `each` has then seen only a part.
+[[nodiscard]] ReadResult for_each_piece(
+    File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
 
 // The same, record by record.
-bool for_each_record(
+[[nodiscard]] ReadResult for_each_record(
     File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
 
 // Whether a user's record (not a free slot) shows a log-in, which is what
@@ -52,7 +62,7 @@ bool for_each_record(
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record);
 
 // How many records of `file` show a log-in, read in large pieces; nothing
-// when the file cannot be read.
+// when the file cannot be read to its end (last_read_failure() tells why).
 std::optional<int> count_logged_in(File& file);
 
 }  // namespace bk

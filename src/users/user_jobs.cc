@@ -1,5 +1,7 @@
 #include "users/user_jobs.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -23,16 +25,12 @@ Status write_failure(RecordWrite result, const std::string& name) {
     case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case RecordWrite::kNotThatUser: return Status::error(no_user_named_message(name));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
+    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case RecordWrite::kFailed: break;
   }
   return Status::error(std::string(kErrorWritingUserFile));
 }
 
-// The records of the user file, read as the jobs read them.
-std::optional<std::vector<UserRecord>> records_of(File& file) {
-  if (!file.is_open()) return std::nullopt;
-  return read_user_records(file);
-}
 
 }  // namespace
 
@@ -50,18 +48,23 @@ std::optional<std::string> refused_user_name(const std::string& name) {
 Status add_user_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
   Platform& platform = user_file.platform();
   File file = user_file.open(OpenMode::kReadWrite);
-  const std::optional<std::vector<UserRecord>> records = records_of(file);
-  if (!records) return Status::error(std::string(kErrorOpeningUserFile));
+  if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+  // Every record, or none: a name not read is not known to be free.
+  std::vector<UserRecord> records;
+  if (const ReadResult read = read_user_records(file, records); read.failed()) {
+    return Status::error(read.error == ENOMEM ? std::string(kErrorOpeningUserFile)
+                                              : read_failure_message(kUserFileWords, read.error));
+  }
   std::optional<std::uint32_t> free_slot;
-  for (std::size_t i = 0; i < records->size(); ++i) {
-    const std::string stored = stored_user_name((*records)[i]);
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const std::string stored = stored_user_name(records[i]);
     if (stored == name) return Status::error(user_exists_message(name));
     if (stored.empty() && !free_slot) free_slot = static_cast<std::uint32_t>(i);
   }
-  if (!free_slot && records->size() >= kMaxUsers) return Status::error(std::string(kUserListFull));
+  if (!free_slot && records.size() >= kMaxUsers) return Status::error(std::string(kUserListFull));
   // As the ADD form's save writes a new user: the slot if it is still free
   // under its lock, else the first free then, else the end.
-  const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records->size()));
+  const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records.size()));
   const RecordWrite written = write_new_user_record(file, slot, new_user_record(name, password, false, platform.now()));
   if (written != RecordWrite::kWritten) return write_failure(written, name);
   platform.log_change(ChangeTrail::kUsers,
@@ -78,7 +81,9 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name) {
     if (!file.is_open() || !file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
       return Status::error(std::string(kErrorOpeningUserFile));
     }
-    if (const std::optional<FoundUser> found = find_user_record(file, name)) slot = found->slot;
+    const UserLookup lookup = find_user_record(file, name);
+    if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
+    if (lookup.found) slot = lookup.found->slot;
   }
   if (!slot) return Status::error(no_user_named_message(name));
   const RecordWrite deleted = delete_user(user_file, *slot, name);

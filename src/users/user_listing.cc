@@ -80,7 +80,13 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
       if (!lock.held()) {
         return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
       }
-      got = file.read_fully_at(bytes, offset);
+      const ReadResult read = file.read_fully_at(bytes, offset);
+      // A listing cut short must not end as if it were whole.
+      if (read.failed()) {
+        hand_on();
+        return Status::error(read_failure_message(kUserFileWords, read.error));
+      }
+      got = read.count;
     }
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
       const auto record = record_slot<kUserRecordSize>(bytes, i);

@@ -1,5 +1,7 @@
 #include "users/user_names.h"
 
+#include <cerrno>
+
 #include <algorithm>
 #include <new>
 
@@ -35,8 +37,9 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
       if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
       return HandlerResult::kRefuse;
     }
-    if (!load_user_list()) {
-      context_.report(kErrorNoMemory);
+    if (const int error = load_user_list(); error != 0) {
+      // A list read in part is no list: ADD would take a name not read for free.
+      context_.report(error == ENOMEM ? kErrorNoMemory : kErrorReadFile);
       return HandlerResult::kRefuse;
     }
     return HandlerResult::kRun;
@@ -55,16 +58,16 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
   return HandlerResult::kStay;
 }
 
-bool UserNamesVisit::load_user_list() {
+int UserNamesVisit::load_user_list() {
   const auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(user_record_count(file_.length()), static_cast<std::int64_t>(kMaxUsers)));
   try {
     entries_.reserve(count);
   } catch (const std::bad_alloc&) {
-    return false;
+    return ENOMEM;
   }
   // Only the names are needed: read from the records' bytes in pieces.
-  const bool read =
+  const ReadResult read =
       for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
         if (slot >= count) return;
         // Kept as the writer would write it back.
@@ -72,7 +75,8 @@ bool UserNamesVisit::load_user_list() {
             field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
         entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
       });
-  return read && entries_.size() == count;
+  if (read.failed()) return read.error;
+  return entries_.size() == count ? 0 : EIO;
 }
 
 HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
@@ -163,6 +167,7 @@ bool UserNamesVisit::save_user_list() {
   bool failed = false;
   bool changed_meanwhile = false;  // a change not made: the user is gone from the slot
   bool locks_failed = false;       // the drive's lock service refused a lock
+  bool read_failed = false;        // the drive answered a read with an error
   std::string damaged;             // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
@@ -178,6 +183,10 @@ bool UserNamesVisit::save_user_list() {
     }
     if (result == RecordWrite::kLockFailed) {
       locks_failed = true;  // kept, to be tried again on the next leave
+      continue;
+    }
+    if (result == RecordWrite::kReadFailed) {
+      read_failed = true;  // kept, to be tried again on the next leave
       continue;
     }
     if (result == RecordWrite::kFailed || result == RecordWrite::kDamaged) {
@@ -197,11 +206,12 @@ bool UserNamesVisit::save_user_list() {
   if (failed) context_.report(kErrorWriteUserFile);
   if (changed_meanwhile) context_.report(kErrorChangedUser);
   if (locks_failed) context_.report(kErrorLocksFailed);
+  if (read_failed) context_.report(kErrorReadFile);
   if (!damaged.empty()) {
     screen.notice(damaged_record_notice(damaged));
     screen.read_key();
   }
-  return !failed && !locks_failed;
+  return !failed && !locks_failed && !read_failed;
 }
 
 void UserNamesVisit::record_in_trail(const UserEntry& entry) {

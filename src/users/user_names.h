@@ -42,7 +42,8 @@ class UserNamesVisit {
   const std::vector<UserEntry>& entries() const { return entries_; }
 
  private:
-  [[nodiscard]] bool load_user_list();
+  // 0, or why the list could not be read whole (ENOMEM, or the read's error).
+  [[nodiscard]] int load_user_list();
   // False, changing nothing, when a new user would not fit the list.
   [[nodiscard]] bool add_user(const std::string& name, const std::string& password);
   void build_delete_list();

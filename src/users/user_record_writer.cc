@@ -5,31 +5,46 @@
 #include <optional>
 #include <vector>
 
+#include "users/user_file_reader.h"
+
 namespace bk {
 namespace {
 
 constexpr int kEndTries = 64;  // appends by other workstations racing ours
 
-// Reads the slot; false when the file holds no whole record there.
-bool get_slot(File& file, std::int64_t offset, UserRecordBytes& bytes) {
-  return file.seek_to(offset) && file.read_fully(bytes) == bytes.size();
+// Reads the slot: a count short of a record where the file holds no whole
+// record there, failed where the drive answered with an error.
+ReadResult get_slot(File& file, std::int64_t offset, UserRecordBytes& bytes) {
+  return file.read_fully_at(bytes, offset);
 }
 
-// Writes `after` where `before` was read; a write that stopped part way
-// would leave a record that is neither, so the old bytes go back. When
+// Writes `after` where `before` was read. A drive may carry out a write and
+// still answer with an error, so an error is judged by what the record
+// holds then: the new bytes are a write done; a write that stopped part
+// way would leave a record that is neither, so the old bytes go back. When
 // even that fails, the caller must say that the record may be damaged.
 RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes* before, const UserRecordBytes& after) {
-  if (!file.seek_to(offset)) return RecordWrite::kFailed;
-  const std::size_t moved = file.write_fully(after);
+  const std::size_t moved = file.write_fully_at(after, offset);
   if (moved == after.size() && file.sync()) return RecordWrite::kWritten;
-  if (moved == 0 || before == nullptr) return RecordWrite::kFailed;  // nothing of it reached the slot
+  UserRecordBytes now{};
+  const ReadResult read = get_slot(file, offset, now);
+  if (read.whole(now.size())) {
+    if (now == after) {
+      (void)file.sync();  // once more; what the drive holds is the new record
+      return RecordWrite::kWritten;
+    }
+    if (before != nullptr && now == *before) return RecordWrite::kFailed;
+  } else if (!read.failed() && read.count == 0) {
+    return RecordWrite::kFailed;  // nothing of it reached the end of the file
+  }
+  if (before == nullptr) return RecordWrite::kFailed;
   // The old bytes are back once they are written whole, flushed or not.
-  const bool restored = file.seek_to(offset) && file.write_fully(*before) == before->size();
+  const bool restored = file.write_fully_at(*before, offset) == before->size();
   if (restored) (void)file.sync();
   return restored ? RecordWrite::kFailed : RecordWrite::kDamaged;
 }
 
-enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kFailed, kDamaged };
+enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kReadFailed, kFailed, kDamaged };
 
 // Writes `record` into `slot` if the slot is free under its lock.
 Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
@@ -37,7 +52,9 @@ Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
   RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
   if (!lock.held()) return lock.busy() ? Claim::kRefused : Claim::kLockFailed;
   UserRecordBytes before{};
-  const bool whole = get_slot(file, offset, before);
+  const ReadResult read = get_slot(file, offset, before);
+  if (read.failed()) return Claim::kReadFailed;
+  const bool whole = read.count == before.size();
   if (whole && !decode_user_record(before).name.empty()) return Claim::kTaken;
   record.index = static_cast<std::uint16_t>(slot);
   switch (replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record))) {
@@ -52,23 +69,22 @@ RecordWrite result_of(Claim claim) {
     case Claim::kWritten: return RecordWrite::kWritten;
     case Claim::kRefused: return RecordWrite::kLockRefused;
     case Claim::kLockFailed: return RecordWrite::kLockFailed;
+    case Claim::kReadFailed: return RecordWrite::kReadFailed;
     case Claim::kDamaged: return RecordWrite::kDamaged;
     default: return RecordWrite::kFailed;
   }
 }
 
 // The slots that hold no user now, read without a lock: each is claimed
-// under its own lock before it is used.
-std::vector<std::uint32_t> free_slots(File& file) {
+// under its own lock before it is used. Nothing when the file cannot be
+// read: a slot not read is not known to be free.
+std::optional<std::vector<std::uint32_t>> free_slots(File& file) {
   std::vector<std::uint32_t> slots;
-  const std::int64_t count = user_record_count(file.length());
-  UserRecordBytes bytes{};
-  for (std::int64_t i = 0; i < count; ++i) {
-    const auto slot = static_cast<std::uint32_t>(i);
-    if (get_slot(file, user_record_offset(slot), bytes) && decode_user_record(bytes).name.empty()) {
-      slots.push_back(slot);
-    }
-  }
+  const ReadResult read =
+      for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+        if (bytes[user_record_layout::kNameOffset] == 0) slots.push_back(slot);
+      });
+  if (read.failed()) return std::nullopt;
   return slots;
 }
 
@@ -88,7 +104,9 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
   }
   if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};
-  if (!get_slot(file, offset, before)) return RecordWrite::kFailed;
+  const ReadResult read = get_slot(file, offset, before);
+  if (read.failed()) return RecordWrite::kReadFailed;
+  if (read.count != before.size()) return RecordWrite::kFailed;
   UserRecord record = decode_user_record(before);
   // Compared as the record would be written back: a name that fills its
   // field without a terminator counts as its first 27 characters.
@@ -126,7 +144,9 @@ RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord rec
   };
   const Claim first = claim_slot(file, slot, record);
   if (first != Claim::kTaken) return written_at(slot, first);
-  for (const std::uint32_t candidate : free_slots(file)) {
+  const std::optional<std::vector<std::uint32_t>> candidates = free_slots(file);
+  if (!candidates) return RecordWrite::kReadFailed;
+  for (const std::uint32_t candidate : *candidates) {
     const Claim claim = claim_slot(file, candidate, record);
     // Another workstation busy with a slot, or quicker to it: try the next.
     if (claim != Claim::kTaken && claim != Claim::kRefused) return written_at(candidate, claim);
@@ -164,8 +184,11 @@ bool write_logged_in_count(File& file, const UserHeaderBytes& header, int logged
   const auto count = static_cast<std::uint8_t>(std::clamp(logged_in, 0, 127));
   if (header[user_header_layout::kLoggedInCountOffset] == count) return true;
   const std::array<std::uint8_t, 1> bytes{count};
-  return file.seek_to(user_header_layout::kLoggedInCountOffset) && file.write_fully(bytes) == bytes.size() &&
-         file.sync();
+  constexpr auto kOffset = static_cast<std::int64_t>(user_header_layout::kLoggedInCountOffset);
+  if (file.write_fully_at(bytes, kOffset) == bytes.size() && file.sync()) return true;
+  // Answered with an error: the byte on the drive tells whether it was written.
+  std::array<std::uint8_t, 1> now{};
+  return file.read_fully_at(now, kOffset).whole(now.size()) && now == bytes;
 }
 
 }  // namespace bk

@@ -2,7 +2,10 @@
 // whole under a write lock on its 208 bytes that is refused at once when
 // another workstation holds any of them. A record that another workstation
 // may have changed since it was read is always read again under the lock,
-// so no change made in the meantime is lost.
+// so no change made in the meantime is lost. A write or flush answered with
+// an error is judged by the record: read back under the same lock, it is
+// done when the record holds the new bytes, failed when it holds the old,
+// and put back as it was when it holds neither.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +22,8 @@ enum class RecordWrite {
   kLockRefused,  // nothing was written
   kLockFailed,   // the lock service failed (not another holder): nothing was written
   kNotThatUser,  // the slot no longer holds the user named: nothing was written
-  kFailed,       // the slot could not be read back or written; it holds what it held before
+  kReadFailed,   // the drive answered a read of the slot with an error: nothing was written
+  kFailed,       // the slot could not be written; it holds what it held before
   kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged
 };
 

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     File file = File::open(platform, path, OpenMode::kReadWrite);
     if (!file.is_open() || user_record_count(file.length()) == 0) return 0;
     UserRecordBytes first{};
-    if (!file.seek_to(kUserFileHeaderSize) || file.read_fully(first) != first.size()) return 0;
+    if (!file.seek_to(kUserFileHeaderSize) || !file.read_fully(first).whole(first.size())) return 0;
     const std::string name = decode_user_record(first).name;
     fuzz::FuzzInput faults(fault_bytes, sizeof fault_bytes);
     arm(platform, faults);

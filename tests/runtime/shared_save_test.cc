@@ -39,7 +39,7 @@ class SharedSaveTest : public ::testing::Test {
       std::vector<std::uint8_t> bytes(prefix.begin(), prefix.end());
       std::vector<std::uint8_t> rest(from.is_open() ? 4096 : 0);
       if (from.is_open() && !from.seek_to(0)) return TableResult::kShortRead;
-      if (from.is_open()) rest.resize(from.read_fully(rest));
+      if (from.is_open()) rest.resize(from.read_fully(rest).count);
       bytes.insert(bytes.end(), rest.begin(), rest.end());
       return out.write_fully(bytes) == bytes.size() && out.sync() ? TableResult::kDone : TableResult::kShortWrite;
     });
@@ -69,7 +69,8 @@ TEST(ScratchNames, BelongToOneTargetOnly) {
       {"x.lib.zzzzzz.tmp", true},
       {"x.lib.a1b2c.tmp", false},
       {"x.lib.a1b2c3d.tmp", false},
-      {"x.lib.A1B2C3.tmp", false},
+      {"x.lib.A1B2C3.tmp", true},  // as other writers make them
+      {"x.lib.a1b2c\xC3.tmp", false},
       {"x.lib.a1-2c3.tmp", false},
       {"x.tmp", false},
       {"x.lib.a1b2c3.tmq", false},

@@ -43,7 +43,7 @@ std::size_t FaultyPlatform::allowed_bytes(std::size_t size) {
     return 0;
   }
   std::size_t allowed = size;
-  if (short_write_at && call == *short_write_at) allowed = size / 2;
+  if (short_write_at && call == *short_write_at) allowed = std::min(size, short_write_bytes.value_or(size / 2));
   if (write_budget) {
     allowed = static_cast<std::size_t>(std::min<std::int64_t>(*write_budget, static_cast<std::int64_t>(allowed)));
   }

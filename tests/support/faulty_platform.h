@@ -26,6 +26,8 @@ class FaultyPlatform : public Platform {
   // bytes and the call after it fails; later writes work again. In-kernel
   // copies count as writes.
   std::optional<int> short_write_at;
+  // How many bytes that call moves instead of half.
+  std::optional<std::size_t> short_write_bytes;
   // Environment variables that differ from the process's own; a null value
   // stands for an unset variable.
   std::map<std::string, std::optional<std::string>> environment_override;

@@ -19,7 +19,9 @@ TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
   EXPECT_EQ(message_text(93), "File was changed by another workstation");
   EXPECT_EQ(message_text(94), "User was changed by another workstation");
   EXPECT_EQ(message_text(95), "Locks do not work on this drive");
-  EXPECT_EQ(message_text(96), "");
+  EXPECT_EQ(message_text(96), "Error reading file");
+  EXPECT_EQ(message_text(97), "File is open on another workstation");
+  EXPECT_EQ(message_text(98), "");
   EXPECT_EQ(message_text(-1), "");
 }
 
@@ -57,6 +59,8 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
       {.error = 13, .message = 93, .key = "XE9808"},
       {.error = 14, .message = 94, .key = "XE9809"},
       {.error = 15, .message = 95, .key = "XE9810"},
+      {.error = 16, .message = 96, .key = "XE9811"},
+      {.error = 17, .message = 97, .key = "XE9812"},
   };
   for (const auto& c : cases) {
     const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
@@ -65,9 +69,9 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
     EXPECT_EQ(entry.help_key, c.key) << c.error;
     EXPECT_LE(entry.help_key.size(), kHelpKeySize);
   }
-  EXPECT_EQ(kErrorHelpTable[0].message, 96);
+  EXPECT_EQ(kErrorHelpTable[0].message, 98);
   EXPECT_EQ(kErrorHelpTable[0].kind, 0x8000);
-  EXPECT_EQ(kErrorCount, 15);
+  EXPECT_EQ(kErrorCount, 17);
   EXPECT_EQ(error_text(3), "No specifications to modify");
   EXPECT_EQ(error_text(9), "Error opening user file");
   EXPECT_EQ(error_text(11), "Error writing user file");
@@ -75,7 +79,9 @@ TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
   EXPECT_EQ(error_text(13), "File was changed by another workstation");
   EXPECT_EQ(error_text(14), "User was changed by another workstation");
   EXPECT_EQ(error_text(15), "Locks do not work on this drive");
-  EXPECT_EQ(error_text(16), "");
+  EXPECT_EQ(error_text(16), "Error reading file");
+  EXPECT_EQ(error_text(17), "File is open on another workstation");
+  EXPECT_EQ(error_text(18), "");
 }
 
 }  // namespace

@@ -133,16 +133,20 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
 
   platform_.write_calls = 0;
   platform_.short_write_at = 0;
+  platform_.short_write_bytes = 30;  // into the name: a record neither old nor new, put back
   EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file\n");
   EXPECT_EQ(test::read_bytes(path_), before);
   platform_.short_write_at.reset();
 
+  // A flush answered with an error while the drive holds the new record:
+  // the change was made, and is reported made.
   platform_.fail_sync = true;
-  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file\n");
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "ok");
   platform_.fail_sync = false;
-  EXPECT_EQ(test::read_bytes(path_), before);
+  EXPECT_NE(test::read_bytes(path_), before);
+  test::write_bytes(path_, before);
 
-  platform_.write_budget = 100;  // cut inside the record, and the old bytes cannot go back
+  platform_.write_budget = 30;  // cut inside the name, and the old bytes cannot go back
   EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file: the record of 'bob' may be damaged\n");
   platform_.write_budget.reset();
   test::write_bytes(path_, before);

@@ -227,9 +227,13 @@ TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
   // the count lowered exactly once.
   const Fault faults[] = {
       {"record, disk full", disk_full_after(0), kErrorWriteUserFile},
-      {"record, cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
+      {"record, cut short",
+       [](FaultyPlatform& p) {
+         p.short_write_at = p.write_calls;
+         p.short_write_bytes = 2;  // inside the log-in time: neither record
+       },
+       kErrorWriteUserFile},
       {"count", disk_full_after(208), kErrorWriteUserFile},
-      {"sync", failing_sync, kErrorWriteUserFile},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -256,6 +260,20 @@ TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
     EXPECT_EQ(file()[173], 0) << "nobody shows a log-in any more";
     EXPECT_FALSE(std::filesystem::exists(login_file()));
   }
+}
+
+TEST_F(LogOutsTest, AWriteTheDriveCarriedOutButAnsweredWithAnErrorIsDone) {
+  // Every flush fails, but the record and the count read back are new:
+  // the user is logged out, and no error is shown.
+  write_bytes(login_file(), {1});
+  write_users({{"super"}, {"bob", "", 1, 1, k1995, login_file()}}, 1);
+  terminal_.then([&] { failing_sync(platform_); });
+  log_out(0);
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{});
+  EXPECT_EQ(le32(file(), record_at(1)), 0u);
+  EXPECT_EQ(file()[173], 0);
+  EXPECT_FALSE(std::filesystem::exists(login_file()));
 }
 
 TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {

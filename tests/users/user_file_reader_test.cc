@@ -55,7 +55,9 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
     SCOPED_TRACE(c.name);
     File file = File::open(system_platform(), dir.file("users"), OpenMode::kRead);
     ASSERT_TRUE(file.seek_to(176));
-    const std::optional<FoundUser> found = find_user_record(file, c.name);
+    const UserLookup lookup = find_user_record(file, c.name);
+    EXPECT_FALSE(lookup.failed());
+    const std::optional<FoundUser>& found = lookup.found;
     ASSERT_EQ(found.has_value(), c.slot.has_value());
     if (found) EXPECT_EQ(found->slot, *c.slot);
   }

@@ -258,10 +258,15 @@ TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
 TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
   // The disk that fills inside bob's record cannot take the old bytes back
   // either: the user is told that the record may be damaged.
+  // Both cut inside the name, so that the record holds neither version.
   const Fault faults[] = {
-      {"disk full inside a record", disk_full_after(100), kErrorWriteUserFile},
-      {"write cut short", [](FaultyPlatform& p) { p.short_write_at = p.write_calls; }, kErrorWriteUserFile},
-      {"sync", failing_sync, kErrorWriteUserFile},
+      {"disk full inside a record", disk_full_after(30), kErrorWriteUserFile},
+      {"write cut short",
+       [](FaultyPlatform& p) {
+         p.short_write_at = p.write_calls;
+         p.short_write_bytes = 30;
+       },
+       kErrorWriteUserFile},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -289,6 +294,21 @@ TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
     EXPECT_TRUE(logs_in("bob", "new"));
     EXPECT_TRUE(logs_in("carol", "c"));
   }
+}
+
+TEST_F(UserNamesTest, AWriteTheDriveCarriedOutButAnsweredWithAnErrorIsDone) {
+  // Every flush fails, but the records read back are the new ones: the
+  // changes were made, the menu ends and says no error.
+  write_users({{"super"}, {"guest"}, {"bob", "old"}});
+  add("bob", "new");
+  add("carol", "c");
+  terminal_.then([&] { failing_sync(platform_); });
+  leave();
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{});
+  platform_ = FaultyPlatform();
+  EXPECT_TRUE(logs_in("bob", "new"));
+  EXPECT_TRUE(logs_in("carol", "c"));
 }
 
 TEST_F(UserNamesTest, FullListSaysSoAndAddsNothing) {

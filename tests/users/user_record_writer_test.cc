@@ -99,7 +99,8 @@ TEST_F(RecordWriterTest, ShortWriteOfARewritePutsTheOldRecordBack) {
   const auto before = test::read_bytes(path_);
   File f = open_file();
   platform_.short_write_at = 0;
-  EXPECT_EQ(update_user_record(f, 1, "bob", [](UserRecord& rec) { rec.login_time = 7; }), RecordWrite::kFailed);
+  platform_.short_write_bytes = 2;  // inside the log-in time: neither record
+  EXPECT_EQ(update_user_record(f, 1, "bob", [](UserRecord& rec) { rec.login_time = 0x01010101; }), RecordWrite::kFailed);
   EXPECT_EQ(test::read_bytes(path_), before);
 }
 
@@ -111,7 +112,7 @@ TEST_F(RecordWriterTest, RecordThatCannotBePutBackIsReportedAsDamaged) {
   platform_.write_budget = 0;  // nothing reaches the slot: it is as it was
   EXPECT_EQ(update_user_record(f, 1, "bob", change), RecordWrite::kFailed);
   EXPECT_EQ(test::read_bytes(path_), before);
-  platform_.write_budget = 100;  // part of the record, then a full disk
+  platform_.write_budget = 30;  // part of the record, then a full disk
   EXPECT_EQ(update_user_record(f, 1, "bob", change), RecordWrite::kDamaged);
   EXPECT_NE(test::read_bytes(path_), before);
 }

@@ -1,0 +1,55 @@
+#include "app/leftovers.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "runtime/keyword.h"
+#include "runtime/shared_save.h"
+#include "styles/styles_file_format.h"
+
+namespace bk {
+namespace {
+
+constexpr std::string_view kTemporaryExtension = ".tmp";
+constexpr std::string_view kLibraryExtension = ".lib";
+
+bool ends_with_word(std::string_view name, std::string_view tail) {
+  return name.size() >= tail.size() && keyword_compare(name.substr(name.size() - tail.size()), tail) == 0;
+}
+
+// The file whose save `name` is a scratch name of, where that is the
+// styles file or a library; else empty.
+std::string scratch_target(const std::string& name) {
+  constexpr std::size_t kTail = std::string_view(".xxxxxx.tmp").size();
+  if (name.size() <= kTail) return {};
+  std::string target = name.substr(0, name.size() - kTail);
+  if (!is_scratch_name_of(target, name)) return {};
+  if (target != kStylesFileName && !ends_with_word(target, kLibraryExtension)) return {};
+  return target;
+}
+
+}  // namespace
+
+std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory) {
+  std::vector<Leftover> found;
+  const std::vector<std::string> libraries = platform.list_directory(spec_directory, "*.lib");
+  const auto beside_library = [&](const std::string& name) {
+    const std::string_view stem = std::string_view(name).substr(0, name.size() - kTemporaryExtension.size());
+    return std::any_of(libraries.begin(), libraries.end(), [&](const std::string& library) {
+      return library.size() == stem.size() + kLibraryExtension.size() && library.compare(0, stem.size(), stem) == 0;
+    });
+  };
+  for (std::string& name : platform.list_directory(spec_directory, "*.tmp")) {
+    if (std::string target = scratch_target(name); !target.empty()) {
+      found.push_back({std::move(name), std::move(target)});
+    } else if (keyword_compare(name, "styles.tmp") == 0 || beside_library(name)) {
+      found.push_back({std::move(name), {}});
+    }
+  }
+  for (std::string& name : platform.list_directory(spec_directory, std::string(kStylesBackupTemporaryName))) {
+    found.push_back({std::move(name), {}});
+  }
+  return found;
+}
+
+}  // namespace bk
