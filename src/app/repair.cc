@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -68,13 +69,15 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
       case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
     }
   }
-  const std::optional<int> logged_in = count_logged_in(file);
-  if (!logged_in) return read_failed(last_read_failure());
+  // Counted from the records as read under the lock, so that nothing is
+  // read again after a write: the free slots just cleared never counted.
+  const auto logged_in = static_cast<int>(std::count_if(
+      records.begin(), records.end(), [](const UserRecord& r) { return !r.name.empty() && r.login_time != 0; }));
   // The count is one signed byte.
   const int stored = header_bytes[user_header_layout::kLoggedInCountOffset];
   const int was = stored > 127 ? stored - 256 : stored;
-  const int now = std::min(*logged_in, 127);  // what the count's one signed byte holds
-  if (!write_logged_in_count(file, header_bytes, *logged_in)) return Status::error(std::string(kErrorWritingUserFile));
+  const int now = std::min(logged_in, 127);  // what the count's one signed byte holds
+  if (!write_logged_in_count(file, header_bytes, logged_in)) return Status::error(std::string(kErrorWritingUserFile));
   if (was != now) {
     mends.add(ChangeTrail::kUsers, label,
               format_text("the header counted %d users logged in, now %d, the records that show a log-in", was, now));

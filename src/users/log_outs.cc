@@ -187,22 +187,42 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
   InstallationFiles installation{user_file.path(), user_file.identity(), std::nullopt};
   {
     const HeldScanLock held(file);
+    // Everything is read before anything is written: a read that fails
+    // ends the log out with nothing changed, and a count from a part of
+    // the file is never written. The count is that of the records that
+    // show a log-in, less this user's once the record is cleared.
+    UserHeaderBytes header_bytes{};
+    const ReadResult header_read = file.read_fully_at(header_bytes, 0);
+    if (header_read.failed()) return LogOut::kReadFailed;
+    if (header_read.count != header_bytes.size()) return LogOut::kWriteFailed;
+    int logged_in = 0;
+    bool counted_this_user = false;
+    const ReadResult scan =
+        for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+          if (!bytes_show_log_in(bytes)) return;
+          ++logged_in;
+          if (slot == item.slot) counted_this_user = true;
+        });
+    if (scan.failed()) {
+      note_read_failure(scan.error);
+      return LogOut::kReadFailed;
+    }
     // The record first: a count set before a record that then failed to be
     // written would be wrong until the next log out.
     if (!item.cleared) {
       RecordWrite written = RecordWrite::kFailed;
-      bool logged_in = false;
+      bool showed_log_in = false;
       const std::int64_t now = platform.now();
       if (!attempts([&] {
             written = update_user_record_under_lock(file, kUserFileScanLockSize, item.slot, item.name,
                                                     [&](UserRecord& record) {
-                                                      logged_in = record.login_time != 0;
-                                                      if (logged_in && !record.login_file.empty()) {
+                                                      showed_log_in = record.login_time != 0;
+                                                      if (showed_log_in && !record.login_file.empty()) {
                                                         item.login_file = record.login_file;
                                                       }
                                                       if (change == LogOutChange::kFreeSlot) {
                                                         record = new_user_record("", "", false, now);
-                                                      } else if (logged_in) {
+                                                      } else if (showed_log_in) {
                                                         record.login_time = 0;
                                                         record.login_file.clear();
                                                       }  // else written back as it is
@@ -222,19 +242,11 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
       }
       // Logged out at the workstation meanwhile: that log out set the count
       // and removed the file already.
-      if (!logged_in) return LogOut::kNotLoggedIn;
+      if (!showed_log_in) return LogOut::kNotLoggedIn;
       item.cleared = true;
+      if (counted_this_user) --logged_in;
     }
-    // The header read again under the lock: the count is all that changes.
-    // A count from a part of the file would be wrong: a read that fails
-    // ends the log out before the count is written.
-    UserHeaderBytes header_bytes{};
-    const ReadResult header_read = file.read_fully_at(header_bytes, 0);
-    if (header_read.failed()) return LogOut::kReadFailed;
-    if (header_read.count != header_bytes.size()) return LogOut::kWriteFailed;
-    const std::optional<int> logged_in = count_logged_in(file);
-    if (!logged_in) return LogOut::kReadFailed;
-    if (!write_logged_in_count(file, header_bytes, *logged_in)) return LogOut::kWriteFailed;
+    if (!write_logged_in_count(file, header_bytes, logged_in)) return LogOut::kWriteFailed;
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
   // Only once the cleared record is written.

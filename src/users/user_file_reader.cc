@@ -111,16 +111,4 @@ bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {
   return record[r::kNameOffset] != 0 && get_u32(record, r::kLoginTimeOffset) != 0;
 }
 
-std::optional<int> count_logged_in(File& file) {
-  int count = 0;
-  const ReadResult read = for_each_record(file, [&](std::uint32_t, std::span<const std::uint8_t, kUserRecordSize> record) {
-    if (bytes_show_log_in(record)) ++count;
-  });
-  if (read.failed()) {
-    note_read_failure(read.error);
-    return std::nullopt;
-  }
-  return count;
-}
-
 }  // namespace bk

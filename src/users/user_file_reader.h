@@ -61,8 +61,4 @@ UserLookup find_user_record(File& file, std::string_view user);
 // that tell, without decoding the rest.
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record);
 
-// How many records of `file` show a log-in, read in large pieces; nothing
-// when the file cannot be read to its end (last_read_failure() tells why).
-std::optional<int> count_logged_in(File& file);
-
 }  // namespace bk

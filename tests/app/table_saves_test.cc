@@ -9,6 +9,7 @@
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
+#include "ui/error_help.h"
 
 namespace bk::test {
 namespace {
@@ -84,6 +85,20 @@ TYPED_TEST(TableSaveTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
       {"header", disk_full_after(K::kHeader + K::kKeptBlocks + K::kRecords + 4), K::kWriteError},
       {"sync", failing_sync, K::kWriteError},
       {"rename", failing_rename, K::kWriteError},
+      // The drive fails a read of the file's blocks: not a damaged file.
+      {"read of a block",
+       [](FaultyPlatform& p) {
+         p.refuse_copy_range = true;
+         p.fail_read_at = p.read_calls;
+         p.reads_fail_from_then_on = true;
+       },
+       kErrorReadFile},
+      // The file cannot be looked at: not a file changed by another.
+      {"stat of the file",
+       [](FaultyPlatform& p) {
+         p.fail_info_of = [](const std::string& path) { return path.ends_with(".twx") || path.ends_with(".lib"); };
+       },
+       kErrorReadFile},
   };
   for (const Fault& fault : faults) {
     SCOPED_TRACE(fault.what);
@@ -103,6 +118,95 @@ TYPED_TEST(TableSaveTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
     EXPECT_EQ(this->errors_, std::vector<int>{fault.error});
     EXPECT_EQ(this->now(), K::saved());
   }
+}
+
+TYPED_TEST(TableSaveTest, ALoadThatFailsToReadIsAReadErrorNotADamagedFile) {
+  using K = TypeParam;
+  this->write_original();
+  FaultyPlatform healthy;
+  ASSERT_TRUE(K::open(healthy, this->dir_, this->reporter()));
+  for (const bool short_answer : {false, true}) {
+    for (int n = 0; n < healthy.read_calls; ++n) {
+      SCOPED_TRACE((short_answer ? "short at read " : "EIO at read ") + std::to_string(n));
+      this->errors_.clear();
+      FaultyPlatform platform;
+      (short_answer ? platform.short_read_at : platform.fail_read_at) = n;
+      EXPECT_FALSE(K::open(platform, this->dir_, this->reporter()));
+      EXPECT_EQ(this->errors_, std::vector<int>{kErrorReadFile});
+      EXPECT_EQ(this->now(), K::original()) << "nothing replaced";
+    }
+  }
+}
+
+TYPED_TEST(TableSaveTest, ARenameCarriedOutButAnsweredWithAnErrorIsASaveDone) {
+  using K = TypeParam;
+  this->write_original();
+  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  ASSERT_TRUE(visit);
+  K::edit(*visit);
+  visit->unsaved = true;
+  const std::string target = K::file(this->dir_);
+  this->platform_.rename_done_but_fails = [&](const std::string&, const std::string& to) { return to == target; };
+  EXPECT_TRUE(visit->save());
+  EXPECT_FALSE(visit->unsaved);
+  EXPECT_EQ(this->now(), K::saved());
+  if constexpr (std::is_same_v<K, StylesKind>) {
+    EXPECT_EQ(read_bytes(this->dir_.file("styles.bak")), K::original()) << "the previous file is the backup";
+  }
+  visit->unsaved = true;
+  EXPECT_TRUE(visit->save()) << "the next save is not taken for another workstation's";
+  EXPECT_EQ(this->errors_, std::vector<int>{});
+  EXPECT_EQ(this->dir_.temporary_files(), std::vector<std::string>{});
+}
+
+TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClosed) {
+  using K = TypeParam;
+  this->write_original();
+  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  ASSERT_TRUE(visit);
+  K::edit(*visit);
+  visit->unsaved = true;
+  this->platform_.refuse_rename_over_open_file = true;
+  File viewer = File::open(this->platform_, K::file(this->dir_), OpenMode::kRead);  // another editor
+  ASSERT_TRUE(viewer.is_open());
+  EXPECT_FALSE(visit->save());
+  EXPECT_TRUE(visit->unsaved);
+  EXPECT_EQ(this->errors_, std::vector<int>{kErrorFileOpenElsewhere});
+  EXPECT_EQ(this->now(), K::original());
+  EXPECT_EQ(this->dir_.temporary_files(), std::vector<std::string>{});
+  (void)viewer.close();
+  EXPECT_TRUE(visit->save()) << "once the other editor is left";
+  EXPECT_EQ(this->now(), K::saved());
+}
+
+TEST(StylesBackup, ABackupThatCannotBeMadeAfterTheRenameIsKeptUnderANameOfItsOwn) {
+  TempDir dir;
+  write_bytes(dir.file("styles.twx"), StylesKind::original());
+  write_bytes(dir.file("styles.bak"), {1, 2, 3});  // an older backup
+  FaultyPlatform platform;
+  std::vector<int> errors;
+  std::optional<StylesVisit> visit = StylesVisit::open(platform, dir.path(), [&](int e) { errors.push_back(e); });
+  ASSERT_TRUE(visit);
+  StylesKind::edit(*visit);
+  platform.fail_rename = [](const std::string&, const std::string& to) { return to.ends_with("/styles.bak"); };
+  ASSERT_TRUE(visit->save()) << "the file was replaced: the save is done";
+  EXPECT_EQ(errors, std::vector<int>{});
+  EXPECT_EQ(read_bytes(dir.file("styles.twx")), StylesKind::saved());
+  const std::optional<std::string> notice = visit->backup_notice();
+  ASSERT_TRUE(notice);
+  const std::string prefix = "Saved, but styles.bak could not be made: the previous file is kept as styles.bak.";
+  ASSERT_TRUE(notice->starts_with(prefix)) << *notice;
+  const std::string kept = notice->substr(prefix.size() - std::string("styles.bak.").size());
+  EXPECT_EQ(kept.size(), std::string("styles.bak.XXXXXX").size());
+  EXPECT_EQ(read_bytes(dir.file(kept)), StylesKind::original());
+  EXPECT_EQ(dir.temporary_files(), std::vector<std::string>{});
+  // The next save, with a backup that works, keeps what was kept.
+  platform.fail_rename = [](const std::string&, const std::string&) { return false; };
+  visit->entries[0].deleted = true;
+  ASSERT_TRUE(visit->save());
+  EXPECT_FALSE(visit->backup_notice());
+  EXPECT_EQ(read_bytes(dir.file(kept)), StylesKind::original());
+  EXPECT_EQ(read_bytes(dir.file("styles.bak")), StylesKind::saved());
 }
 
 TYPED_TEST(TableSaveTest, InterruptedSaveLeavesTheOldOrTheNewFile) {

@@ -33,7 +33,42 @@ int FaultyPlatform::create(const std::string& path, std::uint32_t permissions, C
 
 int FaultyPlatform::close(int fd) {
   open_files_.erase(fd);
-  return base_->close(fd);
+  const int result = base_->close(fd);
+  if (result == 0 && close_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
+}
+
+std::int64_t FaultyPlatform::read_allowed(std::size_t size) {
+  const int call = read_calls++;
+  if (fail_read_at && (call == *fail_read_at || (reads_fail_from_then_on && call > *fail_read_at))) {
+    errno = read_error;
+    return -1;
+  }
+  if (end_next_read_) {
+    end_next_read_ = false;
+    return 0;
+  }
+  if (short_read_at && call == *short_read_at) {
+    end_next_read_ = true;
+    return static_cast<std::int64_t>(size / 2);
+  }
+  return static_cast<std::int64_t>(size);
+}
+
+std::int64_t FaultyPlatform::read(int fd, void* buffer, std::size_t size) {
+  const std::int64_t allowed = read_allowed(size);
+  if (allowed <= 0) return allowed;
+  return base_->read(fd, buffer, static_cast<std::size_t>(allowed));
+}
+
+std::int64_t FaultyPlatform::read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) {
+  ++positioned_reads;
+  const std::int64_t allowed = read_allowed(size);
+  if (allowed <= 0) return allowed;
+  return base_->read_at(fd, buffer, static_cast<std::size_t>(allowed), offset);
 }
 
 std::size_t FaultyPlatform::allowed_bytes(std::size_t size) {
@@ -57,12 +92,20 @@ void FaultyPlatform::wrote(std::int64_t n) {
   after_write();
 }
 
+std::int64_t FaultyPlatform::answered(std::int64_t n) {
+  if (n > 0 && write_done_but_fails_from && write_calls - 1 >= *write_done_but_fails_from) {
+    errno = EIO;
+    return -1;
+  }
+  return n;
+}
+
 std::int64_t FaultyPlatform::write(int fd, const void* buffer, std::size_t size) {
   const std::size_t allowed = allowed_bytes(size);
   if (allowed == 0 && size > 0) return -1;
   const std::int64_t n = base_->write(fd, buffer, allowed);
   wrote(n);
-  return n;
+  return answered(n);
 }
 
 std::int64_t FaultyPlatform::write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) {
@@ -70,15 +113,20 @@ std::int64_t FaultyPlatform::write_at(int fd, const void* buffer, std::size_t si
   if (allowed == 0 && size > 0) return -1;
   const std::int64_t n = base_->write_at(fd, buffer, allowed, offset);
   wrote(n);
-  return n;
+  return answered(n);
 }
 
 std::int64_t FaultyPlatform::read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
                                                std::int64_t offset) {
   ++positioned_reads;
-  if (!scattered_read_most) return base_->read_scattered_at(fd, buffers, offset);
+  std::size_t asked = 0;
+  for (const std::span<std::uint8_t> buffer : buffers) asked += buffer.size();
+  const std::int64_t allowed = read_allowed(asked);
+  if (allowed <= 0) return allowed;
+  const std::size_t most = std::min(static_cast<std::size_t>(allowed), scattered_read_most.value_or(asked));
+  if (most == asked) return base_->read_scattered_at(fd, buffers, offset);
   std::vector<std::span<std::uint8_t>> fewer;
-  for (std::size_t left = *scattered_read_most; const std::span<std::uint8_t> buffer : buffers) {
+  for (std::size_t left = most; const std::span<std::uint8_t> buffer : buffers) {
     if (left == 0) break;
     fewer.push_back(buffer.first(std::min(left, buffer.size())));
     left -= fewer.back().size();
@@ -147,7 +195,12 @@ int FaultyPlatform::rename(const std::string& from, const std::string& to) {
     }
   }
   ++renames;
-  return base_->rename(from, to);
+  const int result = base_->rename(from, to);
+  if (result == 0 && rename_done_but_fails(from, to)) {
+    errno = EIO;
+    return -1;
+  }
+  return result;
 }
 
 int FaultyPlatform::link(const std::string& existing, const std::string& new_name) {

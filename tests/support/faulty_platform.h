@@ -3,6 +3,7 @@
 // and a clock that stands still.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -39,6 +40,8 @@ class FaultyPlatform : public Platform {
   std::function<bool(const std::string& from, const std::string& to)> fail_rename =
       [](const std::string&, const std::string&) { return false; };
   bool fail_link = false;
+  // Looking at these paths fails with EIO (not "no such file").
+  std::function<bool(const std::string& path)> fail_info_of = [](const std::string&) { return false; };
   // As some network drives do: a rename over a file that this platform
   // still has open fails with EBUSY.
   bool refuse_rename_over_open_file = false;
@@ -53,6 +56,27 @@ class FaultyPlatform : public Platform {
   std::function<void()> after_write = [] {};
   std::int64_t clock = 1'000'000'000;
 
+  // Reads as a drive that fails in the middle of a call: the read call
+  // with number `fail_read_at` (read, read_at and read_scattered_at counted
+  // together from 0) fails with `read_error`; the one with number
+  // `short_read_at` answers half of what it was asked and the call after it
+  // "end of file", as a drive that lost the rest of an answer. Later reads
+  // work again.
+  std::optional<int> fail_read_at;
+  int read_error = EIO;
+  bool reads_fail_from_then_on = false;  // every read from `fail_read_at` on fails: a server gone
+  std::optional<int> short_read_at;
+  int read_calls = 0;  // read calls so far, failed ones included
+  // A write call from this number on is carried out whole and then
+  // answered with EIO, as a reply lost on the way back.
+  std::optional<int> write_done_but_fails_from;
+  // Renames for which this holds are carried out and then answered with EIO.
+  std::function<bool(const std::string& from, const std::string& to)> rename_done_but_fails =
+      [](const std::string&, const std::string&) { return false; };
+  // Every close is carried out and then answered with EIO (after a good
+  // flush, nothing of the file is lost by it).
+  bool close_fails = false;
+
   int write_calls = 0;  // write calls so far, failed ones included
   int renames = 0;
   int positioned_reads = 0;  // read_at and read_scattered_at calls so far
@@ -62,11 +86,8 @@ class FaultyPlatform : public Platform {
   int open(const std::string& path, OpenMode mode, Links links) override;
   int create(const std::string& path, std::uint32_t permissions, Creation how) override;
   int close(int fd) override;
-  std::int64_t read(int fd, void* buffer, std::size_t size) override { return base_->read(fd, buffer, size); }
-  std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override {
-    ++positioned_reads;
-    return base_->read_at(fd, buffer, size, offset);
-  }
+  std::int64_t read(int fd, void* buffer, std::size_t size) override;
+  std::int64_t read_at(int fd, void* buffer, std::size_t size, std::int64_t offset) override;
   std::int64_t read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
                                  std::int64_t offset) override;
   std::int64_t write(int fd, const void* buffer, std::size_t size) override;
@@ -76,7 +97,13 @@ class FaultyPlatform : public Platform {
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
   int sync(int fd) override;
   std::optional<FileInfo> info(int fd) override { return base_->info(fd); }
-  std::optional<FileInfo> info_of(const std::string& path) override { return base_->info_of(path); }
+  std::optional<FileInfo> info_of(const std::string& path) override {
+    if (fail_info_of(path)) {
+      errno = EIO;
+      return std::nullopt;
+    }
+    return base_->info_of(path);
+  }
   int copy_ownership(int fd, const FileInfo& like) override { return base_->copy_ownership(fd, like); }
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
   void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_->unlock(fd, offset, length); }
@@ -109,6 +136,12 @@ class FaultyPlatform : public Platform {
   // How many of `size` bytes the next write may move; 0 with errno set
   // when it must fail.
   std::size_t allowed_bytes(std::size_t size);
+  // A write that moved `n` bytes: its answer to the caller.
+  std::int64_t answered(std::int64_t n);
+  // How many of `size` bytes the next read may answer (0: the end); -1 with
+  // errno set when it must fail.
+  std::int64_t read_allowed(std::size_t size);
+  bool end_next_read_ = false;
   void wrote(std::int64_t n);
   int opened(int fd);
 

@@ -120,6 +120,24 @@ TEST_F(ChangePasswordTest, FatalConditionsInTheirOrder) {
   EXPECT_EQ(change("", {}), "Unable to find user file");
 }
 
+TEST_F(ChangePasswordTest, AWriteOrCloseCarriedOutButAnsweredWithAnErrorIsReportedDone) {
+  const auto before = test::read_bytes(path_);
+  const test::Fault faults[] = {
+      {"the record's write", [](test::FaultyPlatform& p) { p.write_done_but_fails_from = 0; }, 0},
+      {"the close", [](test::FaultyPlatform& p) { p.close_fails = true; }, 0},
+  };
+  for (const test::Fault& fault : faults) {
+    SCOPED_TRACE(fault.what);
+    test::write_bytes(path_, before);
+    fault.arm(platform_);
+    EXPECT_EQ(change("bob", {"old", "new", "new"}), "ok");
+    EXPECT_EQ(console_out_, "Please wait a moment ... Password changed\n");
+    platform_ = test::FaultyPlatform();
+    platform_.environment_override["PATH"] = dir_.path();
+    EXPECT_TRUE(can_log_in("bob", "new"));
+  }
+}
+
 TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) {
   const auto before = test::read_bytes(path_);
   // Another workstation holds bob's record after our scan has read it.

@@ -276,6 +276,17 @@ TEST_F(LogOutsTest, AWriteTheDriveCarriedOutButAnsweredWithAnErrorIsDone) {
   EXPECT_FALSE(std::filesystem::exists(login_file()));
 }
 
+TEST_F(LogOutsTest, AListThatFailsToReadAtALaterPieceIsError16AndNobodyIsOffered) {
+  std::vector<TestUser> users(1500, TestUser{"u", "", 1, 1, k1995});
+  for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
+  write_users(users, 127);
+  const auto before = file();
+  platform_.fail_read_at = 1;  // the second piece: the first was read
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile});
+  EXPECT_EQ(file(), before);
+}
+
 TEST_F(LogOutsTest, ChangesMadeMeanwhileSurviveTheLogOut) {
   write_users({{"super"}, {"bob", "old", 1, 1, k1995}}, 1);
   // The list was read; bob changes his password at another workstation

@@ -311,6 +311,28 @@ TEST_F(UserNamesTest, AWriteTheDriveCarriedOutButAnsweredWithAnErrorIsDone) {
   EXPECT_TRUE(logs_in("carol", "c"));
 }
 
+TEST_F(UserNamesTest, AListThatFailsToReadAtItsFirstPieceIsError16) {
+  std::vector<TestUser> users(1500, TestUser{"u"});
+  for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
+  write_users(users);
+  const auto before = file();
+  platform_.fail_read_at = 0;
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile});
+  EXPECT_EQ(file(), before);
+}
+
+TEST_F(UserNamesTest, AListThatFailsToReadAtALaterPieceIsError16AndNothingIsOffered) {
+  std::vector<TestUser> users(1500, TestUser{"u"});
+  for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
+  write_users(users);
+  const auto before = file();
+  platform_.fail_read_at = 1;
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile});
+  EXPECT_EQ(file(), before);
+}
+
 TEST_F(UserNamesTest, FullListSaysSoAndAddsNothing) {
   std::vector<TestUser> users(UserNamesVisit::kMaxUsers, TestUser{"u"});
   for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
