@@ -67,6 +67,9 @@ inline std::string backup_kept_as_notice(std::string_view backup, std::string_vi
 inline std::string backup_missed_notice(std::string_view backup) {
   return "Saved, but " + std::string(backup) + " could not be made: it holds an older version";
 }
+// A log out done whose count could not be written.
+inline constexpr std::string_view kCountNotSetWarning =
+    "Logged out, but the count of users logged in could not be written: -repair sets it\n";
 inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
 inline std::string no_spec_directory_notice(std::string_view directory) {
   return "The spec directory " + std::string(directory) + " cannot be entered: no library to offer";

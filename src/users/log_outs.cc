@@ -159,6 +159,7 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
     case LogOut::kLockFailed: context_.report(kErrorLocksFailed); return HandlerResult::kStay;
     case LogOut::kOpenFailed: context_.report(kErrorOpenUserFile); return HandlerResult::kStay;
     case LogOut::kReadFailed: context_.report(kErrorReadFile); return HandlerResult::kStay;
+    case LogOut::kCountNotSet:  // logged out; the same line again sets the count
     case LogOut::kWriteFailed: context_.report(kErrorWriteUserFile); return HandlerResult::kStay;
     case LogOut::kDamaged:
       context_.report(kErrorWriteUserFile);
@@ -185,6 +186,8 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
   if (service_failed) return LogOut::kLockFailed;
   if (!locked) return LogOut::kLockRefused;
   InstallationFiles installation{user_file.path(), user_file.identity(), std::nullopt};
+  const bool record_done_before = item.cleared;  // a try again only sets the count
+  bool count_set = true;
   {
     const HeldScanLock held(file);
     // Everything is read before anything is written: a read that fails
@@ -246,9 +249,11 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
       item.cleared = true;
       if (counted_this_user) --logged_in;
     }
-    if (!write_logged_in_count(file, header_bytes, logged_in)) return LogOut::kWriteFailed;
+    // The log out stands once the record is cleared.
+    count_set = write_logged_in_count(file, header_bytes, logged_in);
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
+  if (record_done_before) return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
   // Only once the cleared record is written.
   std::string line = "user logged out: " + trail_name(item.name) + " in " + trail_path(platform, user_file.path());
   if (!item.login_file.empty()) {
@@ -258,7 +263,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
     line += removal.removed ? " removed" : removal.kept_because.empty() ? " missing" : " kept: " + removal.kept_because;
   }
   platform.log_change(ChangeTrail::kUsers, line);
-  return LogOut::kLoggedOut;
+  return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
 }
 
 RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name) {
@@ -266,6 +271,7 @@ RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::stri
   switch (log_out(
       user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot)) {
     case LogOut::kLoggedOut:
+    case LogOut::kCountNotSet:  // deleted; the count heals at the next log out
     case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
     case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
@@ -297,11 +303,14 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   }
   if (!item) return Status::error(no_user_named_message(name));
   // One try: a script is told at once that the file is busy.
-  switch (log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); })) {
+  const LogOut result = log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); });
+  switch (result) {
     case LogOut::kLoggedOut:
+    case LogOut::kCountNotSet:
       if (!item->login_file_kept_because.empty()) {
         warn("Log-in file '" + escape_text(item->login_file) + "' kept: " + item->login_file_kept_because + "\n");
       }
+      if (result == LogOut::kCountNotSet) warn(std::string(kCountNotSetWarning));
       return Status::ok();
     case LogOut::kNotLoggedIn:
     case LogOut::kNotThatUser: return Status::error(not_logged_in_message(name));

@@ -34,6 +34,10 @@ struct LogoutItem {
 
 enum class LogOut {
   kLoggedOut,
+  // The record is cleared (the log-in file handled, the trail told), but
+  // the count could not be written: it is wrong until the next log out or
+  // -repair; trying the same item again sets it.
+  kCountNotSet,
   // The record shows no log-in any more: nothing was changed (a deletion
   // has freed the slot all the same).
   kNotLoggedIn,

@@ -169,6 +169,20 @@ TEST_F(DriveFaultTest, AWriteOrCloseCarriedOutButAnsweredWithAnErrorIsAChangeMad
   }
 }
 
+TEST_F(DriveFaultTest, ALogOutWhoseCountCannotBeWrittenStandsAndSaysSo) {
+  write_bytes(path(), original_);
+  FaultyPlatform platform;
+  platform.write_budget = 208;  // the record, not the count
+  UserFile user_file(platform, path());
+  std::string warned;
+  EXPECT_TRUE(log_out_by_name(user_file, "u1401", [&](std::string_view text) { warned += text; }).is_ok());
+  EXPECT_EQ(warned, "Logged out, but the count of users logged in could not be written: -repair sets it\n");
+  const std::vector<std::uint8_t> now = read_bytes(path());
+  EXPECT_EQ(le32(now, record_at(1401)), 0u) << "logged out";
+  EXPECT_EQ(now[173], 7) << "the count as it was";
+  EXPECT_EQ(platform.trail_lines.size(), 1u) << "the trail tells the log out";
+}
+
 TEST_F(DriveFaultTest, VerifyNamesTheReadErrorInsteadOfAFault) {
   FaultyPlatform healthy;
   write_bytes(path(), original_);

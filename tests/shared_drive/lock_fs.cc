@@ -2,7 +2,7 @@
 // through to one backing directory, as a file server would. Mounted twice
 // over the same directory, each mount stands for one workstation's client.
 //
-//   bk_lock_fs carry|local|fail BACKING MOUNTPOINT
+//   bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL]
 //
 // carry: record locks go to the "server": each open of a file through the
 //   mount has its own open of the backing file, and its locks are taken
@@ -14,6 +14,15 @@
 //
 // Nothing is cached: every read and every attribute comes from the backing
 // directory, so one mount sees at once what another wrote.
+//
+// With CONTROL, the drive fails in the middle of a call on demand (see
+// fault_drive.h): it counts its operations, logs each to CONTROL.log as
+// "NUMBER KIND PATH", and reads CONTROL before each one for the plan
+// "GENERATION INDEX ERRNO HOW": operation INDEX (counted from 0 since the
+// plan's generation changed) fails with ERRNO (HOW 1), is carried out and
+// then answered with ERRNO (2), fails with every one after it (3: the
+// server gone), or moves half of its bytes (4: a read or write answered
+// short).
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -37,6 +46,67 @@ namespace fs {
 enum class Locks { kCarry, kLocal, kFail };
 
 int g_root = -1;  // the backing directory
+
+enum class How { kNone = 0, kFail = 1, kDoneThenFail = 2, kGone = 3, kShort = 4 };
+struct Verdict {
+  How how = How::kNone;
+  int error = 0;
+};
+
+// The faults of the drive, when it is told where its plan is.
+class Faults {
+ public:
+  void open(const std::string& control) {
+    control_ = ::open(control.c_str(), O_RDONLY | O_CLOEXEC);
+    log_ = ::open((control + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+  // What operation `kind` on `path` must do now.
+  Verdict decide(const char* kind, const char* path) {
+    if (control_ < 0) return {};
+    const std::lock_guard<std::mutex> hold(mutex_);
+    char text[128] = {};
+    const ssize_t n = ::pread(control_, text, sizeof text - 1, 0);
+    unsigned long long generation = 0;
+    long index = -1;
+    int error = 0, how = 0;
+    if (n > 0) (void)std::sscanf(text, "%llu %ld %d %d", &generation, &index, &error, &how);
+    if (generation != generation_) {
+      generation_ = generation;
+      operations_ = 0;
+      gone_ = false;
+      (void)::ftruncate(log_, 0);
+    }
+    const long operation = operations_++;
+    const std::string line = std::to_string(operation) + " " + kind + " " + (path != nullptr ? path : "-") + "\n";
+    (void)!::write(log_, line.data(), line.size());
+    if (gone_) return {How::kFail, EIO};
+    if (operation != index || how == 0) return {};
+    if (static_cast<How>(how) == How::kGone) {
+      gone_ = true;
+      return {How::kFail, error};
+    }
+    return {static_cast<How>(how), error};
+  }
+
+ private:
+  std::mutex mutex_;
+  int control_ = -1, log_ = -1;
+  unsigned long long generation_ = 0;
+  long operations_ = 0;
+  bool gone_ = false;
+};
+
+Faults g_faults;
+
+// Runs `op` (its result: 0 or more, or -errno) as the plan says.
+template <class Op>
+int faulted(const char* kind, const char* path, Op op) {
+  const Verdict verdict = g_faults.decide(kind, path);
+  if (verdict.how == How::kFail) return -verdict.error;
+  const int r = op();
+  if (r >= 0 && verdict.how == How::kDoneThenFail) return -verdict.error;
+  return r;
+}
 
 // One open of a file through the mount. Its reads and writes go through
 // one backing open; the locks of each lock owner (a process for classic
@@ -104,11 +174,15 @@ void* init(fuse_conn_info*, fuse_config* cfg) {
 }
 
 int getattr(const char* path, struct stat* st, fuse_file_info* fi) {
-  if (fi != nullptr) return result(::fstat(fd_of(fi), st));
-  return result(::fstatat(g_root, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+  return faulted("getattr", path, [&]() -> int {
+    if (fi != nullptr) return result(::fstat(fd_of(fi), st));
+    return result(::fstatat(g_root, rel(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+  });
 }
 
-int access(const char* path, int mask) { return result(::faccessat(g_root, rel(path).c_str(), mask, 0)); }
+int access(const char* path, int mask) {
+  return faulted("access", path, [&]() -> int { return result(::faccessat(g_root, rel(path).c_str(), mask, 0)); });
+}
 
 int readlink(const char* path, char* buffer, size_t size) {
   const ssize_t n = ::readlinkat(g_root, rel(path).c_str(), buffer, size - 1);
@@ -118,94 +192,132 @@ int readlink(const char* path, char* buffer, size_t size) {
 }
 
 int opendir(const char* path, fuse_file_info* fi) {
-  const int fd = ::openat(g_root, rel(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  fi->fh = static_cast<uint64_t>(fd);
-  return 0;
+  return faulted("opendir", path, [&]() -> int {
+    const int fd = ::openat(g_root, rel(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    fi->fh = static_cast<uint64_t>(fd);
+    return 0;
+  });
 }
 
 int readdir(const char*, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info* fi, fuse_readdir_flags) {
-  const int fd = ::dup(static_cast<int>(fi->fh));
-  if (fd < 0) return -errno;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return -errno;
-  }
-  ::rewinddir(dir);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (fill(buffer, entry->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
-  }
-  ::closedir(dir);
-  return 0;
+  return faulted("readdir", nullptr, [&]() -> int {
+    const int fd = ::dup(static_cast<int>(fi->fh));
+    if (fd < 0) return -errno;
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+      ::close(fd);
+      return -errno;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+      if (fill(buffer, entry->d_name, nullptr, 0, static_cast<fuse_fill_dir_flags>(0)) != 0) break;
+    }
+    ::closedir(dir);
+    return 0;
+  });
 }
 
 int releasedir(const char*, fuse_file_info* fi) { return result(::close(static_cast<int>(fi->fh))); }
 
-int fsyncdir(const char*, int, fuse_file_info* fi) { return result(::fsync(static_cast<int>(fi->fh))); }
+int fsyncdir(const char*, int, fuse_file_info* fi) {
+  return faulted("fsyncdir", nullptr, [&]() -> int { return result(::fsync(static_cast<int>(fi->fh))); });
+}
 
-int mkdir(const char* path, mode_t mode) { return result(::mkdirat(g_root, rel(path).c_str(), mode)); }
-int unlink(const char* path) { return result(::unlinkat(g_root, rel(path).c_str(), 0)); }
+int mkdir(const char* path, mode_t mode) {
+  return faulted("mkdir", path, [&] { return result(::mkdirat(g_root, rel(path).c_str(), mode)); });
+}
+int unlink(const char* path) {
+  return faulted("unlink", path, [&] { return result(::unlinkat(g_root, rel(path).c_str(), 0)); });
+}
 int rmdir(const char* path) { return result(::unlinkat(g_root, rel(path).c_str(), AT_REMOVEDIR)); }
 int symlink(const char* target, const char* path) { return result(::symlinkat(target, g_root, rel(path).c_str())); }
 int link(const char* from, const char* to) {
-  return result(::linkat(g_root, rel(from).c_str(), g_root, rel(to).c_str(), 0));
+  return faulted("link", to, [&] { return result(::linkat(g_root, rel(from).c_str(), g_root, rel(to).c_str(), 0)); });
 }
 int rename(const char* from, const char* to, unsigned int flags) {
-  return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags));
+  return faulted("rename", to, [&] {
+    return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags));
+  });
 }
 
 int chmod(const char* path, mode_t mode, fuse_file_info* fi) {
-  if (fi != nullptr) return result(::fchmod(fd_of(fi), mode));
-  return result(::fchmodat(g_root, rel(path).c_str(), mode, 0));
+  return faulted("chmod", path, [&]() -> int {
+    if (fi != nullptr) return result(::fchmod(fd_of(fi), mode));
+    return result(::fchmodat(g_root, rel(path).c_str(), mode, 0));
+  });
 }
 
 int chown(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi) {
-  if (fi != nullptr) return result(::fchown(fd_of(fi), uid, gid));
-  return result(::fchownat(g_root, rel(path).c_str(), uid, gid, AT_SYMLINK_NOFOLLOW));
+  return faulted("chown", path, [&]() -> int {
+    if (fi != nullptr) return result(::fchown(fd_of(fi), uid, gid));
+    return result(::fchownat(g_root, rel(path).c_str(), uid, gid, AT_SYMLINK_NOFOLLOW));
+  });
 }
 
 int truncate(const char* path, off_t size, fuse_file_info* fi) {
-  if (fi != nullptr) return result(::ftruncate(fd_of(fi), size));
-  const int fd = ::openat(g_root, rel(path).c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  const int r = result(::ftruncate(fd, size));
-  ::close(fd);
-  return r;
+  return faulted("truncate", path, [&]() -> int {
+    if (fi != nullptr) return result(::ftruncate(fd_of(fi), size));
+    const int fd = ::openat(g_root, rel(path).c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    const int r = result(::ftruncate(fd, size));
+    ::close(fd);
+    return r;
+  });
 }
 
 int utimens(const char* path, const struct timespec times[2], fuse_file_info* fi) {
-  if (fi != nullptr) return result(::futimens(fd_of(fi), times));
-  return result(::utimensat(g_root, rel(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+  return faulted("utimens", path, [&]() -> int {
+    if (fi != nullptr) return result(::futimens(fd_of(fi), times));
+    return result(::utimensat(g_root, rel(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+  });
 }
 
 int open(const char* path, fuse_file_info* fi) {
-  const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  fi->fh = keep_open(fd, fi->flags);
-  return 0;
+  return faulted("open", path, [&]() -> int {
+    const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CLOEXEC);
+    if (fd < 0) return -errno;
+    fi->fh = keep_open(fd, fi->flags);
+    return 0;
+  });
 }
 
 int create(const char* path, mode_t mode, fuse_file_info* fi) {
-  const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CREAT | O_CLOEXEC, mode);
-  if (fd < 0) return -errno;
-  fi->fh = keep_open(fd, fi->flags);
-  return 0;
+  return faulted("create", path, [&]() -> int {
+    const int fd = ::openat(g_root, rel(path).c_str(), fi->flags | O_CREAT | O_CLOEXEC, mode);
+    if (fd < 0) return -errno;
+    fi->fh = keep_open(fd, fi->flags);
+    return 0;
+  });
 }
 
-int read(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
-  const ssize_t n = ::pread(fd_of(fi), buffer, size, offset);
+// A read or write answered short moves half of what it was asked.
+size_t planned_size(const Verdict& verdict, size_t size) {
+  return verdict.how == How::kShort && size > 1 ? size / 2 : size;
+}
+
+int read(const char* path, char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+  const Verdict verdict = g_faults.decide("read", path);
+  if (verdict.how == How::kFail) return -verdict.error;
+  const ssize_t n = ::pread(fd_of(fi), buffer, planned_size(verdict, size), offset);
+  if (n >= 0 && verdict.how == How::kDoneThenFail) return -verdict.error;
   return n < 0 ? -errno : static_cast<int>(n);
 }
 
-int write(const char*, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
-  const ssize_t n = ::pwrite(fd_of(fi), buffer, size, offset);
+int write(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi) {
+  const Verdict verdict = g_faults.decide("write", path);
+  if (verdict.how == How::kFail) return -verdict.error;
+  const ssize_t n = ::pwrite(fd_of(fi), buffer, planned_size(verdict, size), offset);
+  if (n >= 0 && verdict.how == How::kDoneThenFail) return -verdict.error;
   return n < 0 ? -errno : static_cast<int>(n);
 }
 
 int statfs(const char*, struct statvfs* st) { return result(::fstatvfs(g_root, st)); }
 
-int flush(const char*, fuse_file_info*) { return 0; }
+// What a close answers.
+int flush(const char* path, fuse_file_info*) {
+  return faulted("flush", path, [] { return 0; });
+}
 
 // Closing the backing opens drops every lock taken through this open.
 int release(const char*, fuse_file_info* fi) {
@@ -215,20 +327,24 @@ int release(const char*, fuse_file_info* fi) {
 }
 
 int fsync(const char*, int data_only, fuse_file_info* fi) {
-  const int fd = fd_of(fi);
-  return result(data_only != 0 ? ::fdatasync(fd) : ::fsync(fd));
+  return faulted("fsync", nullptr, [&]() -> int {
+    const int fd = fd_of(fi);
+    return result(data_only != 0 ? ::fdatasync(fd) : ::fsync(fd));
+  });
 }
 
 // Each lock owner's locks are open-file-description locks on its own
 // backing open: they conflict with every other owner's, through this
 // mount or another.
-int carry_lock(const char*, fuse_file_info* fi, int cmd, struct flock* lock) {
-  const int fd = file_of(fi).lock_fd(fi->lock_owner);
+int carry_lock(const char* path, fuse_file_info* fi, int cmd, struct flock* lock) {
+  return faulted("lock", path, [&]() -> int {
+    const int fd = file_of(fi).lock_fd(fi->lock_owner);
   if (fd < 0) return -errno;
-  const int command = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
-  lock->l_pid = 0;
-  if (::fcntl(fd, command, lock) != 0) return -errno;
-  return 0;
+    const int command = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
+    lock->l_pid = 0;
+    if (::fcntl(fd, command, lock) != 0) return -errno;
+    return 0;
+  });
 }
 
 int failing_lock(const char*, fuse_file_info*, int, struct flock*) { return -ENOLCK; }
@@ -236,10 +352,11 @@ int failing_lock(const char*, fuse_file_info*, int, struct flock*) { return -ENO
 }  // namespace fs
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bk_lock_fs carry|local|fail BACKING MOUNTPOINT\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL]\n");
     return 2;
   }
+  if (argc == 5) fs::g_faults.open(argv[4]);
   const std::string mode = argv[1];
   fs::Locks locks = fs::Locks::kCarry;
   if (mode == "local") {
@@ -287,7 +404,10 @@ int main(int argc, char** argv) {
   if (locks == fs::Locks::kFail) ops.lock = fs::failing_lock;
 
   const std::string options = "fsname=bklockfs,subtype=bklockfs";
+  // A drive that fails on demand answers one call at a time, so that its
+  // operations come in the same order run after run.
   std::vector<std::string> args = {argv[0], "-f", "-o", options, argv[3]};
+  if (argc == 5) args.insert(args.begin() + 2, "-s");
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   return fuse_main(static_cast<int>(pointers.size()), pointers.data(), &ops, nullptr);

@@ -15,15 +15,17 @@ std::string LockFsDrive::unavailable() {
   return "";
 }
 
-LockFsDrive::LockFsDrive(const std::string& root, DriveLocks locks, int workstations) : server_(root + "/server") {
+LockFsDrive::LockFsDrive(const std::string& root, DriveLocks locks, int workstations, const std::string& control)
+    : server_(root + "/server") {
   ::mkdir(server_.c_str(), 0775);
   const char* mode = locks == DriveLocks::kCarried ? "carry" : locks == DriveLocks::kLocal ? "local" : "fail";
   for (int i = 1; i <= workstations; ++i) {
     const std::string mount = root + "/ws" + std::to_string(i);
     ::mkdir(mount.c_str(), 0775);
     mounts_.push_back(mount);
-    clients_.push_back(
-        std::make_unique<Daemon>(std::vector<std::string>{BK_LOCK_FS_PATH, mode, server_, mount}, mount + ".log"));
+    std::vector<std::string> command = {BK_LOCK_FS_PATH, mode, server_, mount};
+    if (!control.empty()) command.push_back(control);
+    clients_.push_back(std::make_unique<Daemon>(command, mount + ".log"));
     if (!wait_while_running(*clients_.back(), [&] { return is_mount_point(mount); })) {
       failure_ = "mount at " + mount + " failed: " + clients_.back()->log();
       return;

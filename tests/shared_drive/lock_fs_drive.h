@@ -23,8 +23,10 @@ class LockFsDrive {
   // Why FUSE mounts cannot be made here, in one line; empty when they can.
   static std::string unavailable();
 
-  // The server directory `root`/server, mounted at `root`/ws1 and so on.
-  LockFsDrive(const std::string& root, DriveLocks locks, int workstations);
+  // The server directory `root`/server, mounted at `root`/ws1 and so on;
+  // with `control`, each mount fails on demand as that file plans (see
+  // fault_drive.h).
+  LockFsDrive(const std::string& root, DriveLocks locks, int workstations, const std::string& control = {});
   ~LockFsDrive();
   LockFsDrive(const LockFsDrive&) = delete;
   LockFsDrive& operator=(const LockFsDrive&) = delete;

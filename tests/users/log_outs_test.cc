@@ -223,8 +223,10 @@ TEST_F(LogOutsTest, TheLinePickedChoosesItsUserByPosition) {
 
 TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
   // A write of the record or of the count that fails: error 11, the form
-  // stays, nothing is deleted; accepted again, the user is logged out and
-  // the count lowered exactly once.
+  // stays; accepted again, the user is logged out and the count lowered
+  // exactly once. A failed record write deletes nothing; once the record
+  // is cleared the log out stands (the log-in file goes) and only the
+  // count is left to set.
   const Fault faults[] = {
       {"record, disk full", disk_full_after(0), kErrorWriteUserFile},
       {"record, cut short",
@@ -249,9 +251,10 @@ TEST_F(LogOutsTest, FailedWriteIsShownAndTheFormStaysToTryAgain) {
       platform_ = FaultyPlatform();
     });
     terminal_.press(KeyCode::kEnter);
-    terminal_.then([&] {
+    const bool record_cleared = std::string(fault.what) == "count";
+    terminal_.then([&, record_cleared] {
       EXPECT_EQ(file()[173], 2);
-      EXPECT_TRUE(std::filesystem::exists(login_file()));
+      EXPECT_EQ(std::filesystem::exists(login_file()), !record_cleared);
     });
     terminal_.press(KeyCode::kEnter);  // the same line, tried again
     run();
