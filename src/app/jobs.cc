@@ -137,7 +137,7 @@ void delete_user_job(Platform& platform, const Options& options) {
   warn_of_local_locks(platform, user_file.path());
   const std::string& name = the_name(options, "-userdel");
   (void)login_super(user_file);
-  end_on_failure(delete_user_by_name(user_file, name));
+  end_on_failure(delete_user_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
   say_done("User '" + name + "' deleted");
 }
 

@@ -77,7 +77,11 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   const int stored = header_bytes[user_header_layout::kLoggedInCountOffset];
   const int was = stored > 127 ? stored - 256 : stored;
   const int now = std::min(logged_in, 127);  // what the count's one signed byte holds
-  if (!write_logged_in_count(file, header_bytes, logged_in)) return Status::error(std::string(kErrorWritingUserFile));
+  switch (write_logged_in_count(file, header_bytes, logged_in)) {
+    case CountWrite::kWritten: break;
+    case CountWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
+    case CountWrite::kUnknown: return Status::error(std::string(kCountUnknownMessage));
+  }
   if (was != now) {
     mends.add(ChangeTrail::kUsers, label,
               format_text("the header counted %d users logged in, now %d, the records that show a log-in", was, now));

@@ -59,17 +59,21 @@ inline constexpr std::string_view kUnableToOpenLibrary = "Unable to open library
 inline std::string damaged_record_notice(std::string_view name) {
   return "The record of '" + std::string(name) + "' may be damaged: check it before anyone logs in with it";
 }
-// After a save that replaced the styles file but could not make its backup.
+// After a save that replaced the styles file but could not make its
+// backup; one line of the screen.
 inline std::string backup_kept_as_notice(std::string_view backup, std::string_view kept_as) {
-  return "Saved, but " + std::string(backup) + " could not be made: the previous file is kept as " +
-         std::string(kept_as);
+  return "Saved; " + std::string(backup) + " could not be made, the previous file is " + std::string(kept_as);
 }
 inline std::string backup_missed_notice(std::string_view backup) {
-  return "Saved, but " + std::string(backup) + " could not be made: it holds an older version";
+  return "Saved; " + std::string(backup) + " could not be made: it holds an older version";
 }
-// A log out done whose count could not be written.
+// A log out (or the deletion of a logged-in user) done whose count could
+// not be written.
 inline constexpr std::string_view kCountNotSetWarning =
     "Logged out, but the count of users logged in could not be written: -repair sets it\n";
+// A count written, but answered with an error, and not to be read back.
+inline constexpr std::string_view kCountUnknownMessage =
+    "Error writing user file: the count of users logged in may not be set, run -repair again";
 inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
 inline std::string no_spec_directory_notice(std::string_view directory) {
   return "The spec directory " + std::string(directory) + " cannot be entered: no library to offer";

@@ -250,7 +250,7 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
       if (counted_this_user) --logged_in;
     }
     // The log out stands once the record is cleared.
-    count_set = write_logged_in_count(file, header_bytes, logged_in);
+    count_set = write_logged_in_count(file, header_bytes, logged_in) == CountWrite::kWritten;
     installation.spec_directory = directory_info(platform, decode_user_header(header_bytes).tntdir);
   }
   if (record_done_before) return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
@@ -266,10 +266,12 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
   return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
 }
 
-RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name) {
+RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name, bool* count_not_set) {
   LogoutItem item{.slot = slot, .name = name};
-  switch (log_out(
-      user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot)) {
+  const LogOut result = log_out(
+      user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, LogOutChange::kFreeSlot);
+  if (count_not_set != nullptr) *count_not_set = result == LogOut::kCountNotSet;
+  switch (result) {
     case LogOut::kLoggedOut:
     case LogOut::kCountNotSet:  // deleted; the count heals at the next log out
     case LogOut::kNotLoggedIn: return RecordWrite::kWritten;

@@ -69,7 +69,10 @@ enum class LogOutChange { kClearLogIn, kFreeSlot };
 // Deletes user `name` from slot `slot` (the DELETE form and -userdel): a
 // user who shows a log-in is logged out first, as log_out does, then the
 // slot is freed; one try of each lock.
-[[nodiscard]] RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name);
+// `*count_not_set`, when given, tells a deletion whose count could not be
+// written (the user is deleted all the same).
+[[nodiscard]] RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name,
+                                      bool* count_not_set = nullptr);
 
 // The -logout job: logs out the first user named `name`; `warn` is told
 // why a log-in file was kept. A failure's status carries the words to end

@@ -72,7 +72,8 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
   return Status::ok();
 }
 
-Status delete_user_by_name(UserFile& user_file, const std::string& name) {
+Status delete_user_by_name(UserFile& user_file, const std::string& name,
+                           const std::function<void(std::string_view)>& warn) {
   if (name == "super" || name == "guest") return Status::error(cannot_delete_message(name));
   Platform& platform = user_file.platform();
   std::optional<std::uint32_t> slot;
@@ -86,8 +87,10 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name) {
     if (lookup.found) slot = lookup.found->slot;
   }
   if (!slot) return Status::error(no_user_named_message(name));
-  const RecordWrite deleted = delete_user(user_file, *slot, name);
+  bool count_not_set = false;
+  const RecordWrite deleted = delete_user(user_file, *slot, name, &count_not_set);
   if (deleted != RecordWrite::kWritten) return write_failure(deleted, name);
+  if (count_not_set && warn) warn(kCountNotSetWarning);
   platform.log_change(ChangeTrail::kUsers,
                       "user deleted: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
   return Status::ok();

@@ -2,7 +2,9 @@
 // Each writes as its form does (ADD, DELETE), through the same writers.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "runtime/status.h"
 #include "users/user_file.h"
@@ -20,6 +22,7 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
 
 // Deletes user `name` as the DELETE form does: never super or guest; a user
 // who shows a log-in is logged out first.
-Status delete_user_by_name(UserFile& user_file, const std::string& name);
+Status delete_user_by_name(UserFile& user_file, const std::string& name,
+                           const std::function<void(std::string_view)>& warn = {});
 
 }  // namespace bk

@@ -37,7 +37,9 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
   } else if (!read.failed() && read.count == 0) {
     return RecordWrite::kFailed;  // nothing of it reached the end of the file
   }
-  if (before == nullptr) return RecordWrite::kFailed;
+  // A record that cannot be read back may hold anything: with nothing to
+  // put back (a record added at the end), it may be damaged.
+  if (before == nullptr) return read.failed() ? RecordWrite::kDamaged : RecordWrite::kFailed;
   // The old bytes are back once they are written whole, flushed or not.
   const bool restored = file.write_fully_at(*before, offset) == before->size();
   if (restored) (void)file.sync();
@@ -180,15 +182,16 @@ RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_byte
       nullptr, true);
 }
 
-bool write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in) {
+CountWrite write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in) {
   const auto count = static_cast<std::uint8_t>(std::clamp(logged_in, 0, 127));
-  if (header[user_header_layout::kLoggedInCountOffset] == count) return true;
+  if (header[user_header_layout::kLoggedInCountOffset] == count) return CountWrite::kWritten;
   const std::array<std::uint8_t, 1> bytes{count};
   constexpr auto kOffset = static_cast<std::int64_t>(user_header_layout::kLoggedInCountOffset);
-  if (file.write_fully_at(bytes, kOffset) == bytes.size() && file.sync()) return true;
+  if (file.write_fully_at(bytes, kOffset) == bytes.size() && file.sync()) return CountWrite::kWritten;
   // Answered with an error: the byte on the drive tells whether it was written.
   std::array<std::uint8_t, 1> now{};
-  return file.read_fully_at(now, kOffset).whole(now.size()) && now == bytes;
+  if (!file.read_fully_at(now, kOffset).whole(now.size())) return CountWrite::kUnknown;
+  return now == bytes ? CountWrite::kWritten : CountWrite::kFailed;
 }
 
 }  // namespace bk

@@ -71,8 +71,10 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 // Sets the header's count of users logged in to `logged_in` (the records
 // that show a log-in), at most 127, the largest its one signed byte holds;
 // `header` is the header as read under the caller's write lock on bytes 0
-// to 9 999. Written and flushed only when it differs; false when that write
-// failed.
-[[nodiscard]] bool write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in);
+// to 9 999. Written and flushed only when it differs. A write answered with
+// an error is judged by the byte read back; kUnknown when even that read
+// fails.
+enum class CountWrite { kWritten, kFailed, kUnknown };
+[[nodiscard]] CountWrite write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in);
 
 }  // namespace bk

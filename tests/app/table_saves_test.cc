@@ -194,7 +194,7 @@ TEST(StylesBackup, ABackupThatCannotBeMadeAfterTheRenameIsKeptUnderANameOfItsOwn
   EXPECT_EQ(read_bytes(dir.file("styles.twx")), StylesKind::saved());
   const std::optional<std::string> notice = visit->backup_notice();
   ASSERT_TRUE(notice);
-  const std::string prefix = "Saved, but styles.bak could not be made: the previous file is kept as styles.bak.";
+  const std::string prefix = "Saved; styles.bak could not be made, the previous file is styles.bak.";
   ASSERT_TRUE(notice->starts_with(prefix)) << *notice;
   const std::string kept = notice->substr(prefix.size() - std::string("styles.bak.").size());
   EXPECT_EQ(kept.size(), std::string("styles.bak.XXXXXX").size());

@@ -295,6 +295,24 @@ TEST_F(StylesEditorTest, FailedSaveKeepsTheEditsAndTheUnsavedMark) {
   }
 }
 
+TEST_F(StylesEditorTest, ABackupThatCannotBeMadeIsToldInANoticeThatNamesWhereThePreviousFileIs) {
+  write_pqrs();
+  const auto original = read_bytes(styles_path());
+  terminal_.then([&] {
+    platform_.fail_rename = [](const std::string&, const std::string& to) { return to.ends_with("/styles.bak"); };
+  });
+  save();
+  terminal_.then([&] {
+    const std::string prefix = "Saved; styles.bak could not be made, the previous file is styles.bak.";
+    ASSERT_TRUE(row(23).starts_with(prefix)) << row(23);
+    EXPECT_EQ(read_bytes(dir_.file(row(23).substr(prefix.size() - 11))), original);
+  });
+  terminal_.press(KeyCode::kEnter);
+  leave();
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{});
+}
+
 TEST_F(StylesEditorTest, InterruptedSaveLeavesTheOldOrTheNewFile) {
   write_pqrs();
   const auto original = read_bytes(styles_path());
