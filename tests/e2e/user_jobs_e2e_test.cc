@@ -209,9 +209,12 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
        0,
        [&] {
          write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
+         write_bytes(specs_ + "/styles.twx.ABC123.tmp", {1});  // as other writers name them
+         write_bytes(specs_ + "/notes.tmp", {1});               // somebody's own file: no leftover
          write_bytes(legacy, {1});  // an earlier version's: its save may be running
        },
-       specs_ + "/a.lib.x1y2z3.tmp: mended: removed, left by a save of a.lib that did not finish\n",
+       specs_ + "/a.lib.x1y2z3.tmp: mended: removed, left by a save of a.lib that did not finish\n" + specs_ +
+           "/styles.twx.ABC123.tmp: mended: removed, left by a save of styles.twx that did not finish\n",
        legacy + ": a temporary file of a save that did not finish (or is running now)\n"},
       {"a damage it only reports", {{"super", "root"}}, 0, [&] { write_bytes(lib, {1, 0, 9}); }, "",
        lib + ": shorter than its 8-byte header\n"},

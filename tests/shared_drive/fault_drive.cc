@@ -8,23 +8,25 @@
 namespace bk::test {
 
 FaultDrive::FaultDrive(const std::string& root) : control_(root + "/faults") {
-  write_plan(-1, 0, 0);
+  write_plan("-", -1, 0, 0);
   drive_ = std::make_unique<LockFsDrive>(root, DriveLocks::kCarried, 1, control_);
 }
 
-void FaultDrive::write_plan(long index, int error, int how) {
+void FaultDrive::write_plan(const std::string& kind, long index, int error, int how) {
   ++generation_;
-  const std::string text = std::to_string(generation_) + " " + std::to_string(index) + " " + std::to_string(error) +
-                           " " + std::to_string(how) + "\n";
+  const std::string text = std::to_string(generation_) + " " + kind + " " + std::to_string(index) + " " +
+                           std::to_string(error) + " " + std::to_string(how) + "\n";
   // In place: the drive keeps the file open and reads it before each call.
   std::fstream out(control_, std::ios::in | std::ios::out | std::ios::binary);
   if (!out) out.open(control_, std::ios::out | std::ios::binary);
   out << text << std::string(64, ' ');
 }
 
-void FaultDrive::plan(long index, int error, FaultHow how) { write_plan(index, error, static_cast<int>(how)); }
+void FaultDrive::plan(const std::string& kind, long index, int error, FaultHow how) {
+  write_plan(kind, index, error, static_cast<int>(how));
+}
 
-void FaultDrive::heal() { write_plan(-1, 0, 0); }
+void FaultDrive::heal() { write_plan("-", -1, 0, 0); }
 
 std::vector<DriveOperation> FaultDrive::operations() const {
   std::vector<DriveOperation> operations;

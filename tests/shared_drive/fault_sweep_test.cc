@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -65,6 +66,9 @@ class FaultSweepTest : public ::testing::Test {
     drive_ = std::make_unique<FaultDrive>(dir_.path());
     ASSERT_EQ(drive_->failure(), "") << "the drive could not be mounted";
     full_ = std::getenv("BK_FAULT_SWEEP") != nullptr && std::string(std::getenv("BK_FAULT_SWEEP")) == "full";
+    // BK_FAULT_SWEEP_AT=N: only the points at operation N (to look at one);
+    // BK_FAULT_SWEEP_OPS: the healthy run's operations are printed.
+    if (const char* at = std::getenv("BK_FAULT_SWEEP_AT")) only_ = std::atol(at);
   }
   void TearDown() override {
     if (drive_) {
@@ -166,6 +170,11 @@ class FaultSweepTest : public ::testing::Test {
     ASSERT_TRUE(healthy.done) << healthy.words;
     verified_ = run_program({"-verify"}, "").output;
     ASSERT_FALSE(operations.empty());
+    if (std::getenv("BK_FAULT_SWEEP_OPS") != nullptr) {
+      for (std::size_t i = 0; i < operations.size(); ++i) {
+        std::printf("%zu %s %s\n", i, operations[i].kind.c_str(), operations[i].path.c_str());
+      }
+    }
     struct Way {
       const char* what;
       int error;
@@ -186,17 +195,26 @@ class FaultSweepTest : public ::testing::Test {
         {"short", 0, FaultHow::kShort, [](const std::string& k) { return k == "read" || k == "write"; }},
         {"ENOSPC", ENOSPC, FaultHow::kFail, [](const std::string& k) { return k == "fsync" || k == "flush"; }},
     };
+    // Each operation by its kind and its number among those of its kind.
+    std::vector<long> of_kind(operations.size());
+    std::map<std::string, long> counted;
+    for (std::size_t i = 0; i < operations.size(); ++i) of_kind[i] = counted[operations[i].kind]++;
     int point = 0;
     for (const Way& way : ways) {
       for (std::size_t index = 0; index < operations.size(); ++index) {
         const DriveOperation& operation = operations[index];
         if (!way.applies(operation.kind)) continue;
-        if (!full_ && point++ % 8 != 0) continue;
+        if (only_ && static_cast<long>(index) != *only_) continue;
+        if (!full_ && !only_ && point++ % 8 != 0) continue;
         SCOPED_TRACE(std::string(way.what) + " at operation " + std::to_string(index) + " (" + operation.kind + " " +
-                     operation.path + ")");
+                     std::to_string(of_kind[index]) + ", " + operation.path + ")");
         install();
-        drive_->plan(static_cast<long>(index), way.error, way.how);
+        drive_->plan(operation.kind, of_kind[index], way.error, way.how);
         const Said said = job();
+        if (only_) {
+          std::printf("%s: said %s: %s\n", way.what, said.done ? "done" : "failed", said.words.c_str());
+          for (const DriveOperation& op : drive_->operations()) std::printf("  %s %s\n", op.kind.c_str(), op.path.c_str());
+        }
         drive_->heal();
         judge(said, old, done, healthy, job);
       }
@@ -300,6 +318,7 @@ class FaultSweepTest : public ::testing::Test {
   std::unique_ptr<FaultDrive> drive_;
   bool full_ = false;
   bool for_repair_ = false;
+  std::optional<long> only_;
   std::string job_;
   std::string verified_;  // what -verify finds once the job is done on a healthy drive
   Tally tally_;

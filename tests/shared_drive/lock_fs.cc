@@ -16,13 +16,14 @@
 // directory, so one mount sees at once what another wrote.
 //
 // With CONTROL, the drive fails in the middle of a call on demand (see
-// fault_drive.h): it counts its operations, logs each to CONTROL.log as
-// "NUMBER KIND PATH", and reads CONTROL before each one for the plan
-// "GENERATION INDEX ERRNO HOW": operation INDEX (counted from 0 since the
-// plan's generation changed) fails with ERRNO (HOW 1), is carried out and
-// then answered with ERRNO (2), fails with every one after it (3: the
-// server gone), or moves half of its bytes (4: a read or write answered
-// short).
+// fault_drive.h): it counts its operations of each kind, logs each to
+// CONTROL.log as "NUMBER KIND PATH", and reads CONTROL before each one for
+// the plan "GENERATION KIND INDEX ERRNO HOW": operation INDEX of kind KIND
+// (counted from 0 since the plan's generation changed; a kernel's look-ups
+// vary from run to run, the count of one kind does not) fails with ERRNO
+// (HOW 1), is carried out and then answered with ERRNO (2), fails with
+// every one after it (3: the server gone), or moves half of its bytes (4:
+// a read or write answered short).
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -67,20 +68,23 @@ class Faults {
     char text[128] = {};
     const ssize_t n = ::pread(control_, text, sizeof text - 1, 0);
     unsigned long long generation = 0;
+    char planned[32] = {};
     long index = -1;
     int error = 0, how = 0;
-    if (n > 0) (void)std::sscanf(text, "%llu %ld %d %d", &generation, &index, &error, &how);
+    if (n > 0) (void)std::sscanf(text, "%llu %31s %ld %d %d", &generation, planned, &index, &error, &how);
     if (generation != generation_) {
       generation_ = generation;
       operations_ = 0;
+      of_kind_.clear();
       gone_ = false;
       (void)::ftruncate(log_, 0);
     }
     const long operation = operations_++;
+    const long of_kind = of_kind_[kind]++;
     const std::string line = std::to_string(operation) + " " + kind + " " + (path != nullptr ? path : "-") + "\n";
     (void)!::write(log_, line.data(), line.size());
     if (gone_) return {How::kFail, EIO};
-    if (operation != index || how == 0) return {};
+    if (how == 0 || of_kind != index || std::strcmp(planned, kind) != 0) return {};
     if (static_cast<How>(how) == How::kGone) {
       gone_ = true;
       return {How::kFail, error};
@@ -93,6 +97,7 @@ class Faults {
   int control_ = -1, log_ = -1;
   unsigned long long generation_ = 0;
   long operations_ = 0;
+  std::map<std::string, long> of_kind_;
   bool gone_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "styles/styles_fixture.h"
+#include "ui/error_help.h"
 
 namespace bk::test {
 namespace {
@@ -68,6 +69,25 @@ TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
   list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
   EXPECT_EQ(streamed, "");
   EXPECT_EQ(errors_, std::vector<int>{12});
+}
+
+TEST_F(StyleListingTest, AReadThatFailsAtALaterChunkIsAReadErrorAndTheListingIsAPart) {
+  std::vector<TestStyle> styles;
+  for (int i = 0; i < 2500; ++i) styles.push_back({.name = "s" + std::to_string(i)});
+  write_styles(styles, 0);
+  const std::string whole = listing();
+  for (const bool short_answer : {false, true}) {
+    SCOPED_TRACE(short_answer ? "short" : "EIO");
+    errors_.clear();
+    platform_ = FaultyPlatform();
+    // The header, the first chunk, then the second.
+    (short_answer ? platform_.short_read_at : platform_.fail_read_at) = 2;
+    std::string streamed;
+    list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+    EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile}) << "not \"File is damaged\"";
+    EXPECT_TRUE(whole.starts_with(streamed));
+    EXPECT_LT(streamed.size(), whole.size());
+  }
 }
 
 }  // namespace
