@@ -17,7 +17,7 @@
 #include "ui/program_texts.h"
 #include "users/change_password.h"
 #include "users/create_user_file.h"
-#include "users/log_outs.h"
+#include "users/log_out.h"
 #include "users/login.h"
 #include "users/user_file_search.h"
 #include "users/user_jobs.h"

@@ -15,6 +15,7 @@
 #include "ui/program_texts.h"
 #include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
+#include "users/user_write_results.h"
 
 namespace bk {
 namespace {
@@ -57,17 +58,10 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
     if (!record.name.empty() || (record.login_time == 0 && record.login_file.empty())) continue;
     // Nobody can log a free slot out: its log-in is cleared.
     const auto at = static_cast<std::uint32_t>(slot);
-    switch (clear_free_slot_log_in_under_lock(file, kUserFileScanLockSize, at)) {
-      case RecordWrite::kWritten:
-        mends.add(ChangeTrail::kUsers, label, format_text("record %zu, a free slot, showed a log-in: cleared", slot));
-        break;
-      case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
-      case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
-      case RecordWrite::kNotThatUser: break;  // a user took the slot meanwhile
-      case RecordWrite::kDamaged: return Status::error(damaged_record_message(""));
-      case RecordWrite::kReadFailed: return read_failed(last_read_failure());
-      case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
-    }
+    const RecordWrite cleared = clear_free_slot_log_in_under_lock(file, kUserFileScanLockSize, at);
+    if (cleared == RecordWrite::kNotThatUser) continue;  // a user took the slot meanwhile
+    if (Status status = job_status(cleared, ""); !status.is_ok()) return status;
+    mends.add(ChangeTrail::kUsers, label, format_text("record %zu, a free slot, showed a log-in: cleared", slot));
   }
   // Counted from the records as read under the lock, so that nothing is
   // read again after a write: the free slots just cleared never counted.

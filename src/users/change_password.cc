@@ -4,6 +4,7 @@
 #include "runtime/file.h"
 #include "users/user_file_search.h"
 #include "users/user_record_writer.h"
+#include "users/user_write_results.h"
 
 namespace bk {
 
@@ -56,16 +57,11 @@ Status change_password(Platform& platform, std::string_view program_name, const 
   // workstation since our scan survives the rewrite; a slot given to
   // somebody else meanwhile is left alone.
   const std::int64_t now = platform.now();
-  switch (update_user_record(file, login.slot, uname,
-                             [&](UserRecord& record) { set_user_password(record, uname, first, true, now); })) {
-    case RecordWrite::kWritten: break;
-    case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
-    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
-    case RecordWrite::kNotThatUser: return Status::error(std::string(kInvalidPassword));
-    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
-    case RecordWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));
-    case RecordWrite::kDamaged: return Status::error(damaged_record_message(uname));
-  }
+  const RecordWrite written = update_user_record(
+      file, login.slot, uname, [&](UserRecord& record) { set_user_password(record, uname, first, true, now); });
+  // The Part's words for a user gone from the slot since the log-in.
+  if (written == RecordWrite::kNotThatUser) return Status::error(std::string(kInvalidPassword));
+  if (Status failed = job_status(written, uname); !failed.is_ok()) return failed;
   // The record was flushed or read back as written: a close that fails now
   // changes nothing of what the drive holds.
   (void)file.close();

@@ -8,28 +8,17 @@
 
 #include "runtime/change_trail.h"
 #include "ui/program_texts.h"
-#include "users/log_outs.h"
+#include "runtime/text_format.h"
+#include "users/log_out.h"
 #include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
+#include "users/user_write_results.h"
 
 namespace bk {
 namespace {
 
 constexpr std::size_t kMaxUsers = 32767;
 constexpr std::size_t kMaxNewName = 24;
-
-Status write_failure(RecordWrite result, const std::string& name) {
-  switch (result) {
-    case RecordWrite::kWritten: return Status::ok();
-    case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
-    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
-    case RecordWrite::kNotThatUser: return Status::error(no_user_named_message(name));
-    case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
-    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
-    case RecordWrite::kFailed: break;
-  }
-  return Status::error(std::string(kErrorWritingUserFile));
-}
 
 
 }  // namespace
@@ -66,7 +55,7 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
   // under its lock, else the first free then, else the end.
   const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records.size()));
   const RecordWrite written = write_new_user_record(file, slot, new_user_record(name, password, false, platform.now()));
-  if (written != RecordWrite::kWritten) return write_failure(written, name);
+  if (written != RecordWrite::kWritten) return job_status(written, name);
   platform.log_change(ChangeTrail::kUsers,
                       "user added: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
   return Status::ok();
@@ -89,11 +78,40 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
   if (!slot) return Status::error(no_user_named_message(name));
   bool count_not_set = false;
   const RecordWrite deleted = delete_user(user_file, *slot, name, &count_not_set);
-  if (deleted != RecordWrite::kWritten) return write_failure(deleted, name);
+  if (deleted != RecordWrite::kWritten) return job_status(deleted, name);
   if (count_not_set && warn) warn(kCountNotSetWarning);
   platform.log_change(ChangeTrail::kUsers,
                       "user deleted: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
   return Status::ok();
 }
+
+Status log_out_by_name(UserFile& user_file, const std::string& name,
+                       const std::function<void(std::string_view)>& warn) {
+  std::optional<LogoutItem> item;
+  {
+    File file = user_file.open(OpenMode::kRead);
+    if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+    // Streamed, as the log-in finds its user: memory does not grow with the file.
+    if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
+      return Status::error(std::string(kErrorOpeningUserFile));
+    }
+    const UserLookup lookup = find_user_record(file, name);
+    if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
+    if (const std::optional<FoundUser>& found = lookup.found) {
+      if (found->record.login_time == 0) return Status::error(not_logged_in_message(name));
+      item = LogoutItem{found->slot, name, found->record.login_file};
+    }
+  }
+  if (!item) return Status::error(no_user_named_message(name));
+  // One try: a script is told at once that the file is busy.
+  const LogOut result = log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); });
+  if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);
+  if (!item->login_file_kept_because.empty()) {
+    warn("Log-in file '" + escape_text(item->login_file) + "' kept: " + item->login_file_kept_because + "\n");
+  }
+  if (result == LogOut::kCountNotSet) warn(kCountNotSetWarning);
+  return Status::ok();
+}
+
 
 }  // namespace bk

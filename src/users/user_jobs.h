@@ -25,4 +25,9 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
 Status delete_user_by_name(UserFile& user_file, const std::string& name,
                            const std::function<void(std::string_view)>& warn = {});
 
+// The -logout job: logs out the first user named `name`; `warn` is told
+// why a log-in file was kept. A failure's status carries the words to end
+// the program with.
+Status log_out_by_name(UserFile& user_file, const std::string& name, const std::function<void(std::string_view)>& warn);
+
 }  // namespace bk

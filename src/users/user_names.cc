@@ -12,8 +12,9 @@
 #include "ui/field_binding.h"
 #include "ui/message_catalogue.h"
 #include "ui/program_texts.h"
-#include "users/log_outs.h"
+#include "users/log_out.h"
 #include "users/user_file_reader.h"
+#include "users/user_write_results.h"
 
 namespace bk {
 namespace {
@@ -164,11 +165,9 @@ bool UserNamesVisit::save_user_list() {
   Screen& screen = context_.screen;
   screen.show_status(msg::kModifyingUserFile);
   const std::int64_t now = context_.platform.now();
-  bool failed = false;
-  bool changed_meanwhile = false;  // a change not made: the user is gone from the slot
-  bool locks_failed = false;       // the drive's lock service refused a lock
-  bool read_failed = false;        // the drive answered a read with an error
-  std::string damaged;             // a user whose record may be half old, half new
+  std::vector<int> errors;  // each shown once, in the order met
+  bool kept = false;        // a change left to try again on the next leave
+  std::string damaged;      // a user whose record may be half old, half new
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     UserEntry& entry = entries_[i];
     if (!entry.changed) continue;
@@ -181,37 +180,30 @@ bool UserNamesVisit::save_user_list() {
       entry.changed = false;  // the user gave this one change up
       continue;
     }
-    if (result == RecordWrite::kLockFailed) {
-      locks_failed = true;  // kept, to be tried again on the next leave
-      continue;
+    if (const int error = menu_error(result);
+        error != 0 && std::find(errors.begin(), errors.end(), error) == errors.end()) {
+      errors.push_back(error);
     }
-    if (result == RecordWrite::kReadFailed) {
-      read_failed = true;  // kept, to be tried again on the next leave
-      continue;
+    if (result == RecordWrite::kDamaged && damaged.empty()) {
+      damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
     }
-    if (result == RecordWrite::kFailed || result == RecordWrite::kDamaged) {
-      if (result == RecordWrite::kDamaged && damaged.empty())
-        damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
-      failed = true;
+    if (result != RecordWrite::kWritten && result != RecordWrite::kNotThatUser) {
+      kept = true;  // kept, to be tried again on the next leave
       continue;
     }
     if (result == RecordWrite::kWritten) record_in_trail(entry);
-    if (result == RecordWrite::kNotThatUser) changed_meanwhile = true;
     // Written, or the slot no longer holds the user it was read with (the
     // user was deleted or replaced meanwhile): nothing more to do for it.
     entry.changed = false;
     entry.slot_name = entry.name;
     entry.existing = !entry.name.empty();
   }
-  if (failed) context_.report(kErrorWriteUserFile);
-  if (changed_meanwhile) context_.report(kErrorChangedUser);
-  if (locks_failed) context_.report(kErrorLocksFailed);
-  if (read_failed) context_.report(kErrorReadFile);
+  for (const int error : errors) context_.report(error);
   if (!damaged.empty()) {
     screen.notice(damaged_record_notice(damaged));
     screen.read_key();
   }
-  return !failed && !locks_failed && !read_failed;
+  return !kept;
 }
 
 void UserNamesVisit::record_in_trail(const UserEntry& entry) {
@@ -227,22 +219,31 @@ void UserNamesVisit::record_in_trail(const UserEntry& entry) {
 }
 
 RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
-  const UserEntry& entry = entries_[slot];
+  UserEntry& entry = entries_[slot];
   // One try here: the caller asks whether to try again.
-  if (entry.name.empty() && !entry.slot_name.empty()) return delete_user(user_file_, slot, entry.slot_name);
-  const UserRecord fresh = new_user_record(entry.name, entry.password, false, now);
-  if (!entry.slot_name.empty()) {
-    const RecordWrite result = update_user_record(file_, slot, entry.slot_name, [&](UserRecord& record) {
-      if (entry.existing) {
-        set_user_password(record, entry.name, entry.password, false, now);
-      } else {
-        record = fresh;
-      }
-    });
-    // A new user meant for the slot of a user who is gone meanwhile goes
-    // wherever there is room now.
-    if (result != RecordWrite::kNotThatUser || entry.existing || entry.name.empty()) return result;
+  if (!entry.slot_name.empty() && !entry.existing) {
+    // The slot's user goes, whatever the visit gave the slot since: a
+    // deletion, which logs a logged-in user out first (the record, the
+    // count, the log-in file).
+    const RecordWrite deleted = delete_user(user_file_, slot, entry.slot_name);
+    if (deleted != RecordWrite::kWritten && deleted != RecordWrite::kNotThatUser) return deleted;
+    if (deleted == RecordWrite::kWritten && !entry.name.empty()) {
+      // Told now: a try again after a failed add must not delete twice.
+      Platform& platform = context_.platform;
+      platform.log_change(ChangeTrail::kUsers,
+                          "user deleted: " + trail_name(entry.slot_name) + " in " + trail_path(platform, user_file_.path()));
+      entry.slot_name.clear();
+    }
+    if (entry.name.empty()) return deleted;
+    entry.slot_name.clear();  // gone meanwhile, or deleted: the slot is free
   }
+  const UserRecord fresh = new_user_record(entry.name, entry.password, false, now);
+  if (entry.existing) {
+    return update_user_record(file_, slot, entry.slot_name, [&](UserRecord& record) {
+      set_user_password(record, entry.name, entry.password, false, now);
+    });
+  }
+  // Into the slot while it is free, else wherever there is room now.
   return write_new_user_record(file_, slot, fresh);
 }
 

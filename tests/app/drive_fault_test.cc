@@ -16,7 +16,6 @@
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"
 #include "support/user_file_bytes.h"
-#include "users/log_outs.h"
 #include "users/login.h"
 #include "users/user_file_check.h"
 #include "users/user_jobs.h"

@@ -7,6 +7,7 @@
 
 #include "ui/error_help.h"
 #include "users/user_editor_fixture.h"
+#include "users/user_jobs.h"
 
 namespace bk::test {
 namespace {

@@ -8,6 +8,7 @@
 #include "users/log_outs.h"
 #include "users/login.h"
 #include "users/user_editor_fixture.h"
+#include "users/user_jobs.h"
 #include "users/user_names.h"
 
 namespace bk::test {

@@ -129,6 +129,27 @@ TEST_F(UserNamesTest, DeletingALoggedInUserLogsThemOutFirst) {
   EXPECT_TRUE(errors_.empty());
 }
 
+TEST_F(UserNamesTest, ANewUserInTheSlotOfADeletedLoggedInUserComesAfterTheLogOut) {
+  // bob is deleted and dave, added in the same visit, takes bob's slot:
+  // bob is still logged out first.
+  write_bytes(dir_.file("bob.log"), {1});
+  write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 794567102, "bob.log"}}, 7);
+  remove("bob");
+  add("dave", "d");
+  leave();
+  run();
+  const auto after = file();
+  EXPECT_EQ(name_at(2), "dave");
+  EXPECT_EQ(le32(after, record_at(2) + 0), 0u) << "dave is not logged in";
+  EXPECT_EQ(after[173], 0) << "the count healed";
+  EXPECT_FALSE(exists(dir_.file("bob.log")));
+  EXPECT_TRUE(logs_in("dave", "d"));
+  std::vector<std::string> trail;
+  for (const auto& [kind, line] : platform_.trail_lines) trail.push_back(line.substr(0, line.find(':')));
+  EXPECT_EQ(trail, (std::vector<std::string>{"user logged out", "user deleted", "user added"}));
+  EXPECT_TRUE(errors_.empty());
+}
+
 TEST_F(UserNamesTest, DeleteOffersOnlyOtherUsersAndFreesTheSlot) {
   write_users({{"super"}, {"guest"}, {"bob", "b", 9, 5, 44, "F"}, {""}, {"carol"}});
   const auto before = file();
