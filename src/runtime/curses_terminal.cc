@@ -38,8 +38,6 @@ void catch_termination_signals() {
   sigaction(SIGHUP, &action, nullptr);
 }
 
-bool termination_requested() { return g_termination != 0; }
-
 std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_columns, std::string& why) {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     why = "no terminal: standard input and output must be one";

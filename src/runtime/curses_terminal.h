@@ -43,6 +43,5 @@ class CursesTerminal : public Terminal {
 // SIGINT, SIGTERM and SIGHUP make read_key return kClosed instead of ending
 // the process at once, so the program can put the terminal back first.
 void catch_termination_signals();
-bool termination_requested();
 
 }  // namespace bk

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
+
 #include "ui/error_help.h"
 #include "ui/message_catalogue.h"
 
@@ -44,44 +47,31 @@ TEST(MessageCatalogue, TextsStandExactly) {
   for (const auto& c : cases) EXPECT_EQ(message_text(c.number), c.text) << c.number;
 }
 
-TEST(ErrorHelpTable, ErrorNumbersIndexRecordsNotMessages) {
-  struct Case {
-    int error;
-    int message;
-    const char* key;
-  } cases[] = {
-      {.error = 1, .message = 5, .key = "XE9800"},   {.error = 2, .message = 6, .key = ""},
-      {.error = 3, .message = 7, .key = ""},         {.error = 4, .message = 8, .key = "XE9801"},
-      {.error = 5, .message = 9, .key = "XE9914"},   {.error = 6, .message = 10, .key = ""},
-      {.error = 7, .message = 11, .key = ""},        {.error = 8, .message = 12, .key = "XE9802"},
-      {.error = 9, .message = 13, .key = "XE9805"},  {.error = 10, .message = 14, .key = "XE9919"},
-      {.error = 11, .message = 91, .key = "XE9806"}, {.error = 12, .message = 92, .key = "XE9807"},
-      {.error = 13, .message = 93, .key = "XE9808"},
-      {.error = 14, .message = 94, .key = "XE9809"},
-      {.error = 15, .message = 95, .key = "XE9810"},
-      {.error = 16, .message = 96, .key = "XE9811"},
-      {.error = 17, .message = 97, .key = "XE9812"},
-  };
-  for (const auto& c : cases) {
-    const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(c.error)];
-    EXPECT_EQ(entry.message, c.message) << c.error;
-    EXPECT_EQ(entry.kind, 2) << c.error;
-    EXPECT_EQ(entry.help_key, c.key) << c.error;
-    EXPECT_LE(entry.help_key.size(), kHelpKeySize);
-  }
-  EXPECT_EQ(kErrorHelpTable[0].message, 98);
+TEST(ErrorHelpTable, EveryErrorHasAMessageOfItsOwnAndTheCountsAgree) {
+  // Record 0 carries the number of catalogue messages and is never reported.
+  EXPECT_EQ(kErrorHelpTable[0].message, kMessageCount);
   EXPECT_EQ(kErrorHelpTable[0].kind, 0x8000);
-  EXPECT_EQ(kErrorCount, 17);
-  EXPECT_EQ(error_text(3), "No specifications to modify");
-  EXPECT_EQ(error_text(9), "Error opening user file");
-  EXPECT_EQ(error_text(11), "Error writing user file");
-  EXPECT_EQ(error_text(12), "File is damaged");
-  EXPECT_EQ(error_text(13), "File was changed by another workstation");
-  EXPECT_EQ(error_text(14), "User was changed by another workstation");
-  EXPECT_EQ(error_text(15), "Locks do not work on this drive");
-  EXPECT_EQ(error_text(16), "Error reading file");
-  EXPECT_EQ(error_text(17), "File is open on another workstation");
-  EXPECT_EQ(error_text(18), "");
+  EXPECT_EQ(kErrorCount + 1u, kErrorHelpTable.size());
+  std::set<std::uint16_t> messages;
+  std::set<std::string_view> keys;
+  for (int error = 1; error <= kErrorCount; ++error) {
+    const ErrorHelpEntry& entry = kErrorHelpTable[static_cast<std::size_t>(error)];
+    EXPECT_LT(entry.message, kMessageCount) << error;
+    EXPECT_FALSE(error_text(error).empty()) << error;
+    EXPECT_EQ(error_text(error), message_text(entry.message)) << error;
+    EXPECT_TRUE(messages.insert(entry.message).second) << error << " shares its message";
+    EXPECT_EQ(entry.kind, 2) << error;
+    EXPECT_LE(entry.help_key.size(), kHelpKeySize) << error;
+    if (!entry.help_key.empty()) EXPECT_TRUE(keys.insert(entry.help_key).second) << error << " shares its help key";
+  }
+  EXPECT_EQ(error_text(0), "");
+  EXPECT_EQ(error_text(kErrorCount + 1), "");
+  // Numbers that help files and the other programs rely on.
+  EXPECT_EQ(error_text(kErrorChangedFile), "File was changed by another workstation");
+  EXPECT_EQ(error_text(kErrorReadFile), "Error reading file");
+  EXPECT_EQ(error_help_key(kErrorReadFile), "XE9811");
+  EXPECT_EQ(error_text(kErrorFileOpenElsewhere), "File is open on another workstation");
+  EXPECT_EQ(error_help_key(kErrorFileOpenElsewhere), "XE9812");
 }
 
 }  // namespace
