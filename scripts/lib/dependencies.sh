@@ -10,8 +10,10 @@ install_missing_dependencies() {
   [ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
   [ -f /usr/include/ncurses.h ] || need+=(libncurses-dev)
   command -v tmux >/dev/null || need+=(tmux)
-  # The dev build runs clang-tidy on the program's sources.
+  # The dev build runs clang-tidy on the program's sources; scripts/test
+  # checks that clang-format has nothing to change.
   command -v clang-tidy >/dev/null || need+=(clang-tidy)
+  command -v clang-format >/dev/null || need+=(clang-format)
   # The package test: dpkg-shlibdeps for a dynamic build, groff for the manual page.
   command -v dpkg-shlibdeps >/dev/null || need+=(dpkg-dev)
   command -v groff >/dev/null || need+=(groff-base)

@@ -7,10 +7,10 @@
 #include "app/installation_check.h"
 #include "app/options.h"
 #include "app/repair.h"
+#include "runtime/console.h"
 #include "runtime/mount_check.h"
 #include "runtime/paths.h"
 #include "specs/library_listing.h"
-#include "runtime/console.h"
 #include "styles/style_listing.h"
 #include "ui/error_help.h"
 #include "ui/error_reporter.h"
@@ -174,8 +174,8 @@ const std::array<Job, 10> kJobs = {{
     {JobId::kVerify, "-verify", "", "check the user file, styles and libraries", verify_job},
     {JobId::kAddUser, "-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
     {JobId::kDeleteUser, "-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
-    {JobId::kRepair, "-repair", "", "mend what can be mended, then check as -verify", repair_job},
-    {JobId::kListLibrary, "-liblist", "library", "list a library's specifications", list_library_job},
+    {JobId::kRepair, "-repair", "", "mend, then check as -verify (asks for super's password)", repair_job},
+    {JobId::kListLibrary, "-liblist", "library", "list a library (asks for super's password)", list_library_job},
 }};
 
 void warn_of_local_locks(Platform& platform, const std::string& path) {

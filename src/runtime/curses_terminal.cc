@@ -204,7 +204,7 @@ Key CursesTerminal::read_key() {
       case 127:
       case 8: return {KeyCode::kBackspace, 0};
       case KEY_DC: return {KeyCode::kDelete, 0};
-      case 0x15: return {KeyCode::kClearText, 0};     // Ctrl-U
+      case 0x15: return {KeyCode::kClearText, 0};    // Ctrl-U
       case 0x0B: return {KeyCode::kDeleteToEnd, 0};  // Ctrl-K
       case KEY_IC: return {KeyCode::kInsert, 0};
       case KEY_F(1): return {KeyCode::kHelp, 0};

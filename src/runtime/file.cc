@@ -58,9 +58,9 @@ ReadResult File::read_fully(std::span<std::uint8_t> buffer) {
 }
 
 std::size_t File::write_fully(std::span<const std::uint8_t> data) {
-  return transfer_fully(data.size(), [&](std::size_t done) {
-           return platform_->write(fd_, data.data() + done, data.size() - done);
-         }).first;
+  return transfer_fully(data.size(),
+                        [&](std::size_t done) { return platform_->write(fd_, data.data() + done, data.size() - done); })
+      .first;
 }
 
 ReadResult File::read_fully_at(std::span<std::uint8_t> buffer, std::int64_t offset) {
@@ -96,10 +96,12 @@ ReadResult File::read_scattered_fully_at(std::vector<std::span<std::uint8_t>> bu
 }
 
 std::size_t File::write_fully_at(std::span<const std::uint8_t> data, std::int64_t offset) {
-  return transfer_fully(data.size(), [&](std::size_t done) {
-           return platform_->write_at(fd_, data.data() + done, data.size() - done,
-                                      offset + static_cast<std::int64_t>(done));
-         }).first;
+  return transfer_fully(data.size(),
+                        [&](std::size_t done) {
+                          return platform_->write_at(fd_, data.data() + done, data.size() - done,
+                                                     offset + static_cast<std::int64_t>(done));
+                        })
+      .first;
 }
 
 std::size_t File::copy_from(File& source, std::int64_t offset, std::size_t size) {

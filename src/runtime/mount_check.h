@@ -17,8 +17,7 @@ namespace bk {
 // The warning for the mount of device `major`:`minor` in `mountinfo` (the
 // text of /proc/self/mountinfo), or nothing when its locks reach the
 // server or the table does not say.
-std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, std::uint32_t major,
-                                                  std::uint32_t minor);
+std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, std::uint32_t major, std::uint32_t minor);
 
 // The same for the mount that holds `path`.
 std::optional<std::string> mount_lock_warning(Platform& platform, const std::string& path);

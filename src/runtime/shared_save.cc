@@ -16,9 +16,7 @@ constexpr std::string_view kUniqueAlphabet = "abcdefghijklmnopqrstuvwxyz01234567
 constexpr int kNameTries = 64;
 
 // Saves make their names in lower case; other writers may use capitals too.
-bool is_unique_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+bool is_unique_char(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 std::string unique_part() {
   static std::mt19937_64 generator{std::random_device{}()};

@@ -16,8 +16,8 @@ constexpr std::size_t kChunkEntries = 1024;
 
 void append_marks(std::string& line, std::uint16_t flags) {
   const std::size_t start = line.size();
-  for (const auto& [bit, word] : {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"},
-                                  std::pair{kSpecDeleted, "deleted"}}) {
+  for (const auto& [bit, word] :
+       {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"}, std::pair{kSpecDeleted, "deleted"}}) {
     if ((flags & bit) == 0) continue;
     if (line.size() > start) line += ',';
     line += word;

@@ -30,12 +30,12 @@ enum ErrorNumber : int {
   kErrorModifyStyles = 8,
   kErrorOpenUserFile = 9,
   kErrorNoSuchStyle = 10,
-  kErrorWriteUserFile = 11,  // a record or the header of the user file could not be written
-  kErrorDamagedFile = 12,    // a styles file or library holds fewer records than its header counts
-  kErrorChangedFile = 13,    // a save found its file replaced since it was opened, or saved by another now
-  kErrorChangedUser = 14,    // the user's slot was freed or given to another user meanwhile: nothing written
-  kErrorLocksFailed = 15,    // the file system's lock service refused a lock (no other holder): nothing written
-  kErrorReadFile = 16,       // the drive answered a read with an error, or with less than the file holds
+  kErrorWriteUserFile = 11,      // a record or the header of the user file could not be written
+  kErrorDamagedFile = 12,        // a styles file or library holds fewer records than its header counts
+  kErrorChangedFile = 13,        // a save found its file replaced since it was opened, or saved by another now
+  kErrorChangedUser = 14,        // the user's slot was freed or given to another user meanwhile: nothing written
+  kErrorLocksFailed = 15,        // the file system's lock service refused a lock (no other holder): nothing written
+  kErrorReadFile = 16,           // the drive answered a read with an error, or with less than the file holds
   kErrorFileOpenElsewhere = 17,  // the drive refused to replace a file another client holds open
 };
 

@@ -68,13 +68,13 @@ MenuSet make_menus() {
   using F = FieldType;
   using namespace msg;
   return MenuSet{
-      .which_spec = form(kModify, {text_like(kWhichSpec, F::kListPick, field::kWhichSpec, kWhichSpecPrompt, at(0, 7), "CACM0")}),
+      .which_spec =
+          form(kModify, {text_like(kWhichSpec, F::kListPick, field::kWhichSpec, kWhichSpecPrompt, at(0, 7), "CACM0")}),
       .spec_edit =
-          form(kModify,
-               {text_like(kName, F::kText, field::kSpecName, kSpecNamePrompt, at(0, 8), "CACM1"),
-                choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46), "CACM2"),
-                choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4), "CACM3"),
-                choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46), "CACM4")}),
+          form(kModify, {text_like(kName, F::kText, field::kSpecName, kSpecNamePrompt, at(0, 8), "CACM1"),
+                         choice_field(kHidden, kYesNoChoices, choice::kNo, field::kSpecHidden, at(0, 46), "CACM2"),
+                         choice_field(kReadOnly, kYesNoChoices, choice::kNo, field::kSpecReadOnly, at(1, 4), "CACM3"),
+                         choice_field(kDelete, kYesNoChoices, choice::kNo, field::kSpecDelete, at(1, 46), "CACM4")}),
       .library_name = form(kConversionSpec, {text_like(kLibraryName, F::kFilePick, field::kLibraryName,
                                                        kLibraryNamePrompt, at(0, 16), "CAC0")}),
       .conversion_spec = commands(kConversionSpec, MenuKind::kCommands,

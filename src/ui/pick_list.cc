@@ -23,8 +23,8 @@ std::vector<std::string> matching_files(Screen& screen, const std::string& patte
   return screen.platform().list_directory(".", pattern);
 }
 
-PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value,
-                   const MenuDef& menu, std::string_view title)
+PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
+                   std::string_view title)
     : screen_(screen), names_(names), value_(value), menu_(menu), title_(title) {
   place();
   // Start on the entry picked last, or on the name the field holds now.

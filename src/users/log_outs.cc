@@ -115,17 +115,18 @@ bool LogOutsVisit::build_logout_list() {
   // A free slot that shows a log-in cannot be logged out (-repair clears
   // it); only the records that show one are decoded.
   LocalTimes local_times(context_.platform);
-  const ReadResult read = for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
-    if (!bytes_show_log_in(bytes)) return;
-    namespace r = user_record_layout;
-    const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
-    const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
-    lines_.push_back(
-        logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)), context_.screen.columns()));
-    // The log-in file to remove is the one the record names when it is
-    // cleared, under the lock, as for every other log out.
-    items_.push_back({slot, std::string(name)});
-  });
+  const ReadResult read =
+      for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+        if (!bytes_show_log_in(bytes)) return;
+        namespace r = user_record_layout;
+        const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
+        const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
+        lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
+                                     context_.screen.columns()));
+        // The log-in file to remove is the one the record names when it is
+        // cleared, under the lock, as for every other log out.
+        items_.push_back({slot, std::string(name)});
+      });
   if (read.failed()) {
     // A part of the list is no list: nobody is offered.
     context_.report(kErrorReadFile);
@@ -136,8 +137,8 @@ bool LogOutsVisit::build_logout_list() {
 
 HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   Screen& screen = context_.screen;
-  const LogOut result =
-      log_out(user_file_, item, [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); });
+  const LogOut result = log_out(
+      user_file_, item, [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); });
   if (const int error = menu_error(result); error != 0) context_.report(error);
   if (result == LogOut::kDamaged) {
     screen.notice(damaged_record_notice(item.name));

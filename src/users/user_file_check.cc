@@ -91,7 +91,9 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   // Names are kept by 32-bit positions: far more than any user file holds.
   if (length > std::int64_t{1} << 32) return {{"too large to be read"}};
   UserHeaderBytes header_bytes{};
-  const auto cannot_be_read = [](int error) { return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}}; };
+  const auto cannot_be_read = [](int error) {
+    return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}};
+  };
   if (length < 0 || !file.seek_to(0)) return cannot_be_read(errno);
   const ReadResult header_read = file.read_fully(header_bytes);
   if (header_read.failed()) return cannot_be_read(header_read.error);

@@ -1,8 +1,8 @@
 #include "users/user_file_reader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "runtime/change_trail.h"
-#include "ui/program_texts.h"
 #include "runtime/text_format.h"
+#include "ui/program_texts.h"
 #include "users/log_out.h"
 #include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
@@ -19,7 +19,6 @@ namespace {
 
 constexpr std::size_t kMaxUsers = 32767;
 constexpr std::size_t kMaxNewName = 24;
-
 
 }  // namespace
 
@@ -112,6 +111,5 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   if (result == LogOut::kCountNotSet) warn(kCountNotSetWarning);
   return Status::ok();
 }
-
 
 }  // namespace bk

@@ -230,8 +230,8 @@ RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
     if (deleted == RecordWrite::kWritten && !entry.name.empty()) {
       // Told now: a try again after a failed add must not delete twice.
       Platform& platform = context_.platform;
-      platform.log_change(ChangeTrail::kUsers,
-                          "user deleted: " + trail_name(entry.slot_name) + " in " + trail_path(platform, user_file_.path()));
+      platform.log_change(ChangeTrail::kUsers, "user deleted: " + trail_name(entry.slot_name) + " in " +
+                                                   trail_path(platform, user_file_.path()));
       entry.slot_name.clear();
     }
     if (entry.name.empty()) return deleted;

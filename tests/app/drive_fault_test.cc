@@ -127,15 +127,19 @@ TEST_F(DriveFaultTest, EveryReadOfEveryUserJobFailsInTurn) {
          std::string out;
          std::size_t left = 0;
          // The check after the mends reads again: its faults are its own.
-         const Status status = repair_installation(f, [&](std::string_view text) {
-           if (text.find("cannot be read") == std::string_view::npos) out += text;
-         }, left);
+         const Status status = repair_installation(
+             f,
+             [&](std::string_view text) {
+               if (text.find("cannot be read") == std::string_view::npos) out += text;
+             },
+             left);
          return outcome_of(status, out.substr(0, out.find('\n') + 1));
        }},
       {"the log-in of super",
        [](UserFile& f) {
          Login login;
-         return outcome_of(login_user(f, "super", [](std::string_view) { return std::string(); }, login));
+         return outcome_of(login_user(
+             f, "super", [](std::string_view) { return std::string(); }, login));
        }},
   };
   for (const Job& job : jobs) sweep(job);

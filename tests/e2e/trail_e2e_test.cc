@@ -43,9 +43,14 @@ class TrailTest : public ProgramTest {
     options.program = "/usr/bin/unshare";
     options.argv0 = "unshare";
     options.environment.push_back("PATH=/usr/sbin:/usr/bin:/sbin:/bin");
-    options.args = {"-m", "--propagation", "private", "sh", "-c",
+    options.args = {"-m",
+                    "--propagation",
+                    "private",
+                    "sh",
+                    "-c",
                     "mount -t tmpfs tmpfs /dev && touch /dev/log && mount --bind \"$0\" /dev/log && exec \"$@\"",
-                    dir_.file("log.sock"), BKADMIN_PATH};
+                    dir_.file("log.sock"),
+                    BKADMIN_PATH};
     options.args.insert(options.args.end(), args.begin(), args.end());
     return run_process(options, input);
   }
@@ -74,7 +79,7 @@ class TrailTest : public ProgramTest {
   std::vector<std::string> seen_;  // every line that arrived
 };
 
-constexpr int kUsers = 10 * 8 + 5;  // LOG_AUTHPRIV | LOG_NOTICE
+constexpr int kUsers = 10 * 8 + 5;     // LOG_AUTHPRIV | LOG_NOTICE
 constexpr int kDataFiles = 1 * 8 + 5;  // LOG_USER | LOG_NOTICE
 
 // One line for each change, with who made it, and never a password.
@@ -114,8 +119,8 @@ TEST_F(TrailTest, EachChangeIsOneLineWithoutAPassword) {
   ASSERT_EQ(r.status, 0) << r.err;
   std::vector<std::string> got = lines();
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(text_of(got[0], kUsers), "user logged out: 'bob' in " + file + ", log-in file '" + login_file +
-                                         "' removed" + who);
+  EXPECT_EQ(text_of(got[0], kUsers),
+            "user logged out: 'bob' in " + file + ", log-in file '" + login_file + "' removed" + who);
   r = in_namespace({"-userdel", "bob"}, "Sup3rSecret\n");
   ASSERT_EQ(r.status, 0) << r.err;
   got = lines();
@@ -134,10 +139,12 @@ TEST_F(TrailTest, EachChangeIsOneLineWithoutAPassword) {
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(text_of(got[0], kUsers), "repair: " + file +
                                          ": mended: the header counted 9 users logged in, now 0, the records that "
-                                         "show a log-in" + who);
+                                         "show a log-in" +
+                                         who);
   EXPECT_EQ(text_of(got[1], kDataFiles), "repair: " + specs +
                                              "/a.lib.q1w2e3.tmp: mended: removed, left by a save of a.lib that did "
-                                             "not finish" + who);
+                                             "not finish" +
+                                             who);
   // What only reads says nothing.
   EXPECT_EQ(in_namespace({"-verify"}).status, 0);
   EXPECT_EQ(in_namespace({"-ulist"}, "Sup3rSecret\n").status, 0);

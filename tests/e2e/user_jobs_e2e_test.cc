@@ -35,7 +35,9 @@ class UserJobsTest : public ProgramTest {
   bool logs_in(const std::string& user, const std::string& password) {
     UserFile file(system_platform(), user_file());
     Login login;
-    return login_user(file, user, [&](std::string_view) { return password; }, login).is_ok();
+    return login_user(
+               file, user, [&](std::string_view) { return password; }, login)
+        .is_ok();
   }
   // Every byte but those of `slot` is as in `before`.
   static bool only_slot_changed(const std::vector<std::uint8_t>& before, const std::vector<std::uint8_t>& after,
@@ -101,16 +103,26 @@ TEST_F(UserJobsTest, UserAddRefusals) {
     std::string input;
     std::string err;
   } cases[] = {
-      {"an existing name", {"-useradd", "bob"}, "root\nx\nx\n",
+      {"an existing name",
+       {"-useradd", "bob"},
+       "root\nx\nx\n",
        kPrompt + kNewPrompts + console_error("User 'bob' exists")},
-      {"the case of an existing name counts", {"-useradd", "Bob"}, "root\nx\ny\n",
+      {"the case of an existing name counts",
+       {"-useradd", "Bob"},
+       "root\nx\ny\n",
        kPrompt + kNewPrompts + "Sorry, try again\n"},
       {"mismatched passwords", {"-useradd", "carol"}, "root\nx\ny\n", kPrompt + kNewPrompts + "Sorry, try again\n"},
-      {"a password too long", {"-useradd", "carol"}, "root\n" + std::string(25, 'p') + "\n",
+      {"a password too long",
+       {"-useradd", "carol"},
+       "root\n" + std::string(25, 'p') + "\n",
        kPrompt + "Please enter new password:" + console_error("Password too long: at most 24 characters\n")},
-      {"a name too long", {"-useradd", std::string(25, 'n')}, "root\n",
+      {"a name too long",
+       {"-useradd", std::string(25, 'n')},
+       "root\n",
        kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
-      {"a control character", {"-useradd", "a\tb"}, "root\n",
+      {"a control character",
+       {"-useradd", "a\tb"},
+       "root\n",
        kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
       {"no name", {"-useradd"}, "", console_error("Please use: bkadmin -useradd uname")},
       {"a wrong password", {"-useradd", "carol"}, "r00t\n", kPrompt + console_error("Invalid password\n")},
@@ -200,23 +212,37 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
     std::string left;  // what -verify finds afterwards, and -repair prints after its mends
   } cases[] = {
       {"nothing to mend", {{"super", "root"}, {"bob", "", 1, 1, k1995}}, 1, {}, "", ""},
-      {"a wrong count", {{"super", "root"}, {"bob", "", 1, 1, k1995}}, 7, {},
-       users + "mended: the header counted 7 users logged in, now 1, the records that show a log-in\n", ""},
-      {"a free slot that shows a log-in", {{"super", "root"}, {"", "", 0, 0, k1995, "gone.log"}}, 0, {},
-       users + "mended: record 1, a free slot, showed a log-in: cleared\n", ""},
+      {"a wrong count",
+       {{"super", "root"}, {"bob", "", 1, 1, k1995}},
+       7,
+       {},
+       users + "mended: the header counted 7 users logged in, now 1, the records that show a log-in\n",
+       ""},
+      {"a free slot that shows a log-in",
+       {{"super", "root"}, {"", "", 0, 0, k1995, "gone.log"}},
+       0,
+       {},
+       users + "mended: record 1, a free slot, showed a log-in: cleared\n",
+       ""},
       {"leftovers of saves",
        {{"super", "root"}},
        0,
        [&] {
          write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
          write_bytes(specs_ + "/styles.twx.ABC123.tmp", {1});  // as other writers name them
-         write_bytes(specs_ + "/notes.tmp", {1});               // somebody's own file: no leftover
-         write_bytes(legacy, {1});  // an earlier version's: its save may be running
+         write_bytes(specs_ + "/notes.tmp", {1});              // somebody's own file: no leftover
+         write_bytes(legacy, {1});                             // an earlier version's: its save may be running
        },
        specs_ + "/a.lib.x1y2z3.tmp: mended: removed, left by a save of a.lib that did not finish\n" + specs_ +
            "/styles.twx.ABC123.tmp: mended: removed, left by a save of styles.twx that did not finish\n",
        legacy + ": a temporary file of a save that did not finish (or is running now)\n"},
-      {"a damage it only reports", {{"super", "root"}}, 0, [&] { write_bytes(lib, {1, 0, 9}); }, "",
+      {"a damage it only reports",
+       {{"super", "root"}},
+       0,
+       [&] {
+         write_bytes(lib, {1, 0, 9});
+       },
+       "",
        lib + ": shorter than its 8-byte header\n"},
   };
   for (const auto& c : cases) {

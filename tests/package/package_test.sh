@@ -62,9 +62,12 @@ warnings=$(gzip -dc "$man_page" | groff -man -ww -z 2>&1)
 gzip -dc "$man_page" >"$work/bkadmin.1"
 lint=$(mandoc -Tlint "$work/bkadmin.1" 2>&1) || true
 [ -z "$lint" ] || fail "mandoc -Tlint: $lint"
-# The completion file offers the options of -help.
+# The completion file offers every job that the program's -help names
+# (the job table; tests/app/job_list_test.cc checks the rest of it).
 completion="$root/usr/share/bash-completion/completions/bkadmin"
-for word in -creat -chpwd -stlist -ulist -logout -verify -useradd -userdel -repair -liblist -tooltech -frombk -help; do
+jobs=$("$bkadmin" -help | sed -n '/^Jobs/,/^$/s/^  \(-[a-z]*\) .*/\1/p')
+[ -n "$jobs" ] || fail "-help names no job"
+for word in $jobs -tooltech -frombk -help; do
   grep -q -- " $word " "$completion" || fail "completion lacks $word"
 done
 echo "package ok: $(basename "$deb")"

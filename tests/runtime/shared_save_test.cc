@@ -65,17 +65,10 @@ TEST(ScratchNames, BelongToOneTargetOnly) {
     const char* name;
     bool ours;
   } cases[] = {
-      {"x.lib.a1b2c3.tmp", true},
-      {"x.lib.zzzzzz.tmp", true},
-      {"x.lib.a1b2c.tmp", false},
-      {"x.lib.a1b2c3d.tmp", false},
-      {"x.lib.A1B2C3.tmp", true},  // as other writers make them
-      {"x.lib.a1b2c\xC3.tmp", false},
-      {"x.lib.a1-2c3.tmp", false},
-      {"x.tmp", false},
-      {"x.lib.a1b2c3.tmq", false},
-      {"y.lib.a1b2c3.tmp", false},
-      {"x.lib.a1b2c3.a1b2c3.tmp", false},
+      {"x.lib.a1b2c3.tmp", true},     {"x.lib.zzzzzz.tmp", true},  {"x.lib.a1b2c.tmp", false},
+      {"x.lib.a1b2c3d.tmp", false},   {"x.lib.A1B2C3.tmp", true},  // as other writers make them
+      {"x.lib.a1b2c\xC3.tmp", false}, {"x.lib.a1-2c3.tmp", false}, {"x.tmp", false},
+      {"x.lib.a1b2c3.tmq", false},    {"y.lib.a1b2c3.tmp", false}, {"x.lib.a1b2c3.a1b2c3.tmp", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_scratch_name_of("x.lib", c.name), c.ours) << c.name;
   EXPECT_EQ(save_lock_name("specs/x.lib"), "specs/x.lib.lck");

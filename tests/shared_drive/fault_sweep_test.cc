@@ -24,8 +24,8 @@
 
 #include "runtime/platform.h"
 #include "shared_drive/fault_drive.h"
-#include "styles/styles_visit.h"
 #include "specs/spec_library_visit.h"
+#include "styles/styles_visit.h"
 #include "support/headless_session.h"
 #include "support/saving_process.h"
 #include "support/subprocess.h"
@@ -55,8 +55,7 @@ struct Files {
 };
 
 struct Tally {
-  int points = 0, torn = 0, wrong = 0, false_success = 0, failed_but_done = 0, lost = 0, not_retried = 0,
-      verify = 0;
+  int points = 0, torn = 0, wrong = 0, false_success = 0, failed_but_done = 0, lost = 0, not_retried = 0, verify = 0;
 };
 
 class FaultSweepTest : public ::testing::Test {
@@ -213,7 +212,8 @@ class FaultSweepTest : public ::testing::Test {
         const Said said = job();
         if (only_) {
           std::printf("%s: said %s: %s\n", way.what, said.done ? "done" : "failed", said.words.c_str());
-          for (const DriveOperation& op : drive_->operations()) std::printf("  %s %s\n", op.kind.c_str(), op.path.c_str());
+          for (const DriveOperation& op : drive_->operations())
+            std::printf("  %s %s\n", op.kind.c_str(), op.path.c_str());
         }
         drive_->heal();
         judge(said, old, done, healthy, job);
@@ -231,8 +231,8 @@ class FaultSweepTest : public ::testing::Test {
     const bool damaged_said = said.words.find("may be damaged") != std::string::npos;
     bool any_old = false, any_new = false;
     bool whole = regions_old_or_new(now.users, old.users, done.users, &any_old, &any_new);
-    for (const auto& [n, o, d] : {std::tuple{&now.styles, &old.styles, &done.styles},
-                                  std::tuple{&now.library, &old.library, &done.library}}) {
+    for (const auto& [n, o, d] :
+         {std::tuple{&now.styles, &old.styles, &done.styles}, std::tuple{&now.library, &old.library, &done.library}}) {
       if (*o == *d) {
         whole = whole && *n == *o;
       } else if (*n == *o) {

@@ -241,9 +241,8 @@ int link(const char* from, const char* to) {
   return faulted("link", to, [&] { return result(::linkat(g_root, rel(from).c_str(), g_root, rel(to).c_str(), 0)); });
 }
 int rename(const char* from, const char* to, unsigned int flags) {
-  return faulted("rename", to, [&] {
-    return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags));
-  });
+  return faulted("rename", to,
+                 [&] { return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags)); });
 }
 
 int chmod(const char* path, mode_t mode, fuse_file_info* fi) {
@@ -344,7 +343,7 @@ int fsync(const char*, int data_only, fuse_file_info* fi) {
 int carry_lock(const char* path, fuse_file_info* fi, int cmd, struct flock* lock) {
   return faulted("lock", path, [&]() -> int {
     const int fd = file_of(fi).lock_fd(fi->lock_owner);
-  if (fd < 0) return -errno;
+    if (fd < 0) return -errno;
     const int command = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
     lock->l_pid = 0;
     if (::fcntl(fd, command, lock) != 0) return -errno;

@@ -49,7 +49,8 @@ TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
   EXPECT_EQ(read_bytes(backup_path()), original);
   EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{}) << "no scratch file is left";
   using Line = std::pair<ChangeTrail, std::string>;
-  EXPECT_EQ(platform_.trail_lines, std::vector<Line>{Line(ChangeTrail::kDataFiles, "styles file saved: " + styles_path())});
+  EXPECT_EQ(platform_.trail_lines,
+            std::vector<Line>{Line(ChangeTrail::kDataFiles, "styles file saved: " + styles_path())});
 }
 
 TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {

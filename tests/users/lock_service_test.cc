@@ -32,9 +32,11 @@ TEST_F(LockServiceTest, JobsSayThatLocksDoNotWorkAndWriteNothing) {
     const char* job;
     std::function<Status(UserFile&)> run;
   } jobs[] = {
-      {"log-in", [](UserFile& f) {
+      {"log-in",
+       [](UserFile& f) {
          Login login;
-         return login_user(f, "super", [](std::string_view) { return std::string(); }, login);
+         return login_user(
+             f, "super", [](std::string_view) { return std::string(); }, login);
        }},
       {"-ulist", [](UserFile& f) { return list_users(f, [](std::string_view) {}); }},
       {"-logout", [](UserFile& f) { return log_out_by_name(f, "bob", [](std::string_view) {}); }},
@@ -79,7 +81,9 @@ TEST_F(LockServiceTest, MenusShowErrorFifteenAndKeepTheChange) {
   EXPECT_EQ(errors_, (std::vector<int>{kErrorLocksFailed, kErrorLocksFailed}));
   UserFile again(platform_, path_);
   Login login;
-  EXPECT_TRUE(login_user(again, "guest", [](std::string_view) { return std::string("g"); }, login).is_ok());
+  EXPECT_TRUE(login_user(
+                  again, "guest", [](std::string_view) { return std::string("g"); }, login)
+                  .is_ok());
   EXPECT_EQ(le32(file(), record_at(2)), 794567102u) << "bob was not logged out";
 }
 

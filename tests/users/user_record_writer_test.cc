@@ -100,7 +100,8 @@ TEST_F(RecordWriterTest, ShortWriteOfARewritePutsTheOldRecordBack) {
   File f = open_file();
   platform_.short_write_at = 0;
   platform_.short_write_bytes = 2;  // inside the log-in time: neither record
-  EXPECT_EQ(update_user_record(f, 1, "bob", [](UserRecord& rec) { rec.login_time = 0x01010101; }), RecordWrite::kFailed);
+  EXPECT_EQ(update_user_record(f, 1, "bob", [](UserRecord& rec) { rec.login_time = 0x01010101; }),
+            RecordWrite::kFailed);
   EXPECT_EQ(test::read_bytes(path_), before);
 }
 
