@@ -43,7 +43,7 @@ Administrators use it in a terminal, through a full-screen mode of two-line
 menus, or from scripts, through jobs that create the user file, change a
 password, list the users and the styles, log a user out and check the
 installation's files.")
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${BKADMIN_DEBIAN_REVISION})  # the changelog's
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

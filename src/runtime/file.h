@@ -79,8 +79,9 @@ class File {
   void unlock(std::int64_t offset, std::int64_t size) { platform_->unlock(fd_, offset, size); }
   [[nodiscard]] bool sync() { return platform_->sync(fd_) == 0; }
   std::optional<FileInfo> info() { return platform_->info(fd_); }
-  // The permissions, owner and group of `like`, as far as this process may.
-  bool copy_ownership(const FileInfo& like) { return platform_->copy_ownership(fd_, like) == 0; }
+  // The permissions, owner and group of `like`, as far as this process may:
+  // see Platform::copy_ownership.
+  int copy_ownership(const FileInfo& like) { return platform_->copy_ownership(fd_, like); }
   // Closes now; true when the close succeeded (or nothing was open).
   [[nodiscard]] bool close();
 

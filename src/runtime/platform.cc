@@ -168,11 +168,11 @@ class SystemPlatform final : public Platform {
   }
   int copy_ownership(int fd, const FileInfo& like) override {
     // The owner only root may give; the group, an owner who belongs to it.
-    if (::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) != 0) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group));
-    }
+    bool group_kept = ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) == 0;
+    if (!group_kept) group_kept = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) == 0;
     // After the owner: a change of owner may clear the set-id bits.
-    return ::fchmod(fd, static_cast<mode_t>(like.permissions));
+    if (::fchmod(fd, static_cast<mode_t>(like.permissions)) != 0) return -1;
+    return group_kept ? 0 : 1;
   }
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override {
     return set_lock(fd, kind == LockKind::kRead ? F_RDLCK : F_WRLCK, offset, length);

@@ -101,8 +101,9 @@ class Platform {
   // nothing (errno set) when it names nothing.
   virtual std::optional<FileInfo> info_of(const std::string& path) = 0;
   // Gives the open file the permissions of `like`, and its owner and group
-  // where this process may (else its group alone, where it may); 0, or -1
-  // when the permissions could not be set.
+  // where this process may (else its group alone, where it may); 0, 1 when
+  // the permissions are set but the group could not be given, or -1 when
+  // the permissions could not be set.
   virtual int copy_ownership(int fd, const FileInfo& like) = 0;
   // Non-blocking record lock of `length` bytes from `offset`: false at once
   // when another holder conflicts. Locks belong to the open file, so two opens

@@ -120,6 +120,7 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
                                SaveSource& source, const CopyWriter& write) {
   source.backup_kept_as.clear();
   source.backup_missed = false;
+  source.group_not_kept = false;
   const SaveLock lock(platform, target, source.expected);
   switch (lock.state()) {
     case SaveLockState::kHeld: break;
@@ -136,7 +137,10 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   const std::uint32_t permissions = source.expected ? source.expected->permissions & 0666 : File::kEverybody;
   ScratchName copy = ScratchName::create(platform, target, permissions, out);
   if (copy.empty()) return TableResult::kCreateFailed;
-  if (source.expected) (void)out.copy_ownership(*source.expected);
+  // A copy that cannot get the group of the file it replaces is saved all
+  // the same (the workstations may still reach it by its mode); the trail
+  // says so.
+  source.group_not_kept = source.expected && out.copy_ownership(*source.expected) == 1;
   if (const TableResult written = write(source.file, out); written != TableResult::kDone) return written;
   // The copy is flushed: what it is tells later whether a rename answered
   // with an error was carried out, and a close that fails now changes

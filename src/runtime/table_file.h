@@ -180,6 +180,9 @@ struct SaveSource {
   // `backup_missed` when it could not be kept at all.
   std::string backup_kept_as;
   bool backup_missed = false;
+  // The last save's copy could not be given the group of the file it
+  // replaced.
+  bool group_not_kept = false;
 };
 
 // Writes the new copy into `out` from `source`.
@@ -232,6 +235,10 @@ class TableFile {
 
   // What the last save found of the backup (SaveSource).
   const SaveSource& save_source() const { return source_; }
+  // What the trail adds to a save's line: a group that could not be kept.
+  std::string save_trail_note() const {
+    return source_.group_not_kept ? ", its group could not be kept: check who may write it" : "";
+  }
 
   Platform& platform_;
 

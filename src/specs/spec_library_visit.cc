@@ -54,7 +54,8 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
 bool SpecLibraryVisit::save() {
   const TableResult result = save_as(library_name_);
   if (result == TableResult::kDone) {
-    platform_.log_change(ChangeTrail::kDataFiles, "library saved: " + trail_path(platform_, library_name_));
+    platform_.log_change(ChangeTrail::kDataFiles,
+                         "library saved: " + trail_path(platform_, library_name_) + save_trail_note());
     return true;
   }
   report_(error_for(result));

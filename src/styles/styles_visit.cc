@@ -86,7 +86,8 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
 bool StylesVisit::save() {
   const TableResult result = save_as(paths_.styles, paths_.backup);
   if (result == TableResult::kDone) {
-    platform_.log_change(ChangeTrail::kDataFiles, "styles file saved: " + trail_path(platform_, paths_.styles));
+    platform_.log_change(ChangeTrail::kDataFiles,
+                         "styles file saved: " + trail_path(platform_, paths_.styles) + save_trail_note());
     return true;
   }
   report_(error_for(result));

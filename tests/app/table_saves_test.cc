@@ -179,6 +179,24 @@ TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClos
   EXPECT_EQ(this->now(), K::saved());
 }
 
+TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
+  using K = TypeParam;
+  this->write_original();
+  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  ASSERT_TRUE(visit);
+  K::edit(*visit);
+  this->platform_.refuse_group = true;
+  ASSERT_TRUE(visit->save());
+  EXPECT_EQ(this->now(), K::saved());
+  ASSERT_EQ(this->platform_.trail_lines.size(), 1u);
+  EXPECT_TRUE(this->platform_.trail_lines[0].second.ends_with(", its group could not be kept: check who may write it"))
+      << this->platform_.trail_lines[0].second;
+  this->platform_.refuse_group = false;
+  K::edit(*visit);
+  ASSERT_TRUE(visit->save());
+  EXPECT_EQ(this->platform_.trail_lines.back().second.find("group"), std::string::npos);
+}
+
 TEST(StylesBackup, ABackupThatCannotBeMadeAfterTheRenameIsKeptUnderANameOfItsOwn) {
   TempDir dir;
   write_bytes(dir.file("styles.twx"), StylesKind::original());

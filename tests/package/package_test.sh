@@ -11,14 +11,27 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/bkadmin-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-(cd "$source" && cmake --preset package && cmake --build --preset package) >"$work/build.log" 2>&1 ||
-  { cat "$work/build.log" >&2; fail "the package build"; }
-build=$source/build/package
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack"; }
-debs=("$work"/out/bkadmin_*.deb)
-[ -f "${debs[0]}" ] || fail "no package made"
-deb=${debs[0]}
+# The package's time stamps are the changelog's, as Debian's tools make them.
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
+export SOURCE_DATE_EPOCH
+# Builds the package from the source tree at $1 into $2; prints the .deb.
+make_package() {
+  (cd "$1" && cmake --preset package && cmake --build --preset package) >"$2.build.log" 2>&1 ||
+    { cat "$2.build.log" >&2; fail "the package build in $1"; }
+  cpack -G DEB --config "$1/build/package/CPackConfig.cmake" -B "$2" >"$2.cpack.log" 2>&1 ||
+    { cat "$2.cpack.log" >&2; fail "cpack in $1"; }
+  local made=("$2"/bkadmin_*.deb)
+  [ -f "${made[0]}" ] || fail "no package made in $1"
+  echo "${made[0]}"
+}
+deb=$(make_package "$source" "$work/out")
+
+# Reproducible: the same sources in another folder give the same bytes.
+copy="$work/elsewhere/a/longer/path/bkadmin"
+mkdir -p "$copy"
+tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
+again=$(make_package "$copy" "$work/again")
+cmp -s "$deb" "$again" || fail "two builds of the same sources differ: $(cmp "$deb" "$again")"
 
 [ "$(dpkg-deb -f "$deb" Package)" = bkadmin ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = admin ] || fail "section"

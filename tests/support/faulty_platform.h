@@ -104,7 +104,11 @@ class FaultyPlatform : public Platform {
     }
     return base_->info_of(path);
   }
-  int copy_ownership(int fd, const FileInfo& like) override { return base_->copy_ownership(fd, like); }
+  int copy_ownership(int fd, const FileInfo& like) override {
+    const int result = base_->copy_ownership(fd, like);
+    return result == 0 && refuse_group ? 1 : result;
+  }
+  bool refuse_group = false;  // a group this process may not give
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
   void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_->unlock(fd, offset, length); }
   int remove(const std::string& path) override { return base_->remove(path); }
