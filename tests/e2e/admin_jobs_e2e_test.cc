@@ -1,5 +1,8 @@
 // The jobs that scripts run: -ulist, -logout and -verify, on real files,
 // with a second process holding locks where a workstation would.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -341,6 +344,21 @@ TEST_F(VerifyTest, EachDamageIsOneLineNamingTheFileAndTheRecord) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(before, (std::vector{read_bytes(user_file()), read_bytes(library())})) << "-verify changes nothing";
   }
+}
+
+TEST_F(VerifyTest, ALibraryInAnotherGroupThanTheUserFileIsReported) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file another group needs root";
+  install();
+  write_installation();
+  struct stat users {};
+  ASSERT_EQ(::stat(user_file().c_str(), &users), 0);
+  const auto users_group = static_cast<std::uint32_t>(users.st_gid);
+  const std::uint32_t other = users_group + 4242;
+  ASSERT_EQ(::chown(library().c_str(), static_cast<uid_t>(-1), static_cast<gid_t>(other)), 0);
+  const ProcessResult r = run({"-verify"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, library() + ": its group (" + std::to_string(other) + ") is not the user file's (" +
+                       std::to_string(users_group) + "): other administrators may not save it\n");
 }
 
 TEST_F(VerifyTest, AUserFileLockedForWritingIsReportedNotWaitedFor) {
