@@ -166,16 +166,16 @@ void list_library_job(Platform& platform, const Options& options) {
 }  // namespace
 
 const std::array<Job, 10> kJobs = {{
-    {JobId::kCreate, "-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
-    {JobId::kChangePassword, "-chpwd", "uname", "change the password of user uname", change_password_job},
-    {JobId::kListStyles, "-stlist", "", "list the styles (asks for super's password)", list_styles_job},
-    {JobId::kListUsers, "-ulist", "", "list the users (asks for super's password)", list_users_job},
-    {JobId::kLogOut, "-logout", "uname", "log out user uname (asks for super's password)", log_out_job},
-    {JobId::kVerify, "-verify", "", "check the user file, styles and libraries", verify_job},
-    {JobId::kAddUser, "-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
-    {JobId::kDeleteUser, "-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
-    {JobId::kRepair, "-repair", "", "mend, then check as -verify (asks for super's password)", repair_job},
-    {JobId::kListLibrary, "-liblist", "library", "list a library (asks for super's password)", list_library_job},
+    {"-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
+    {"-chpwd", "uname", "change the password of user uname", change_password_job},
+    {"-stlist", "", "list the styles (asks for super's password)", list_styles_job},
+    {"-ulist", "", "list the users (asks for super's password)", list_users_job},
+    {"-logout", "uname", "log out user uname (asks for super's password)", log_out_job},
+    {"-verify", "", "check the user file, styles and libraries", verify_job},
+    {"-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
+    {"-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
+    {"-repair", "", "mend, then check as -verify (asks for super's password)", repair_job},
+    {"-liblist", "library", "list a library (asks for super's password)", list_library_job},
 }};
 
 void warn_of_local_locks(Platform& platform, const std::string& path) {

@@ -16,22 +16,7 @@ namespace bk {
 
 struct Options;
 
-// In the order of the table.
-enum class JobId : std::uint8_t {
-  kCreate,
-  kChangePassword,
-  kListStyles,
-  kListUsers,
-  kLogOut,
-  kVerify,
-  kAddUser,
-  kDeleteUser,
-  kRepair,
-  kListLibrary,
-};
-
 struct Job {
-  JobId id;
   std::string_view word;        // the option that asks for it
   std::string_view parameters;  // what follows the word in its usage line
   std::string_view summary;     // the rest of its usage line

@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
@@ -38,11 +40,18 @@ const std::string& usage_text() {
   return text;
 }
 
-std::optional<JobId> Options::job() const {
+namespace {
+static_assert(std::tuple_size_v<decltype(kJobs)> <= 32, "a bit of Options::jobs for each job");
+unsigned bit_of(const Job& job) { return 1U << static_cast<unsigned>(&job - kJobs.data()); }
+}  // namespace
+
+bool Options::has(const Job& job) const { return (jobs & bit_of(job)) != 0; }
+
+const Job* Options::job() const {
   for (const Job& row : kJobs) {
-    if (has(row.id)) return row.id;
+    if (has(row)) return &row;
   }
-  return std::nullopt;
+  return nullptr;
 }
 
 int parse_colour_number(std::string_view text) {
@@ -86,7 +95,7 @@ OptionScan scan_options(std::span<const std::string> args) {
     if (word != std::end(kFlagWords)) {
       o.*(word->flag) = true;
     } else if (job != kJobs.end()) {
-      o.jobs |= 1U << static_cast<unsigned>(job->id);
+      o.jobs |= bit_of(*job);
     } else if (arg.size() >= 2 && arg[1] == 'c') {
       o.colour_set = parse_colour_number(std::string_view(arg).substr(2));
       o.colour_chosen = true;

@@ -15,16 +15,16 @@ namespace bk {
 struct Options {
   bool tooltech = false;
   bool from_front_end = false;
-  std::uint32_t jobs = 0;  // one bit for each JobId given
+  std::uint32_t jobs = 0;  // one bit for each job given, by its place in kJobs
   int colour_set = 0;
   bool colour_chosen = false;  // a -c option was given
   // The first argument that does not begin with '-' and everything after it.
   std::vector<std::string> params;
 
-  bool has(JobId job) const { return (jobs >> static_cast<unsigned>(job) & 1U) != 0; }
+  bool has(const Job& job) const;
   // The job to run: the first of those given in the job table; nothing for
   // the interactive mode.
-  std::optional<JobId> job() const;
+  const Job* job() const;
 };
 
 struct OptionScan {

@@ -77,8 +77,8 @@ int run_program(int argc, char** argv) {
 
   Platform& platform = system_platform();
   const Options& options = scan.options;
-  if (const std::optional<JobId> job = options.job()) {
-    kJobs[static_cast<std::size_t>(*job)].run(platform, options);
+  if (const Job* job = options.job()) {
+    job->run(platform, options);
   } else {
     interactive_mode(platform, options);
   }

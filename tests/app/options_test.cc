@@ -53,7 +53,7 @@ TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.from_front_end);
-  for (const Job& job : kJobs) EXPECT_TRUE(scan.options.has(job.id)) << job.word;
+  for (const Job& job : kJobs) EXPECT_TRUE(scan.options.has(job)) << job.word;
   EXPECT_FALSE(scan.options.colour_chosen) << "no word is read as a colour option";
 }
 
@@ -61,12 +61,11 @@ TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
 // row runs, wherever its word stands on the command line.
 TEST(ScanOptions, TheFirstJobOfTheTableWins) {
   for (std::size_t i = 0; i < kJobs.size(); ++i) {
-    EXPECT_EQ(static_cast<std::size_t>(kJobs[i].id), i) << "rows in the order of their ids";
     std::vector<std::string> args;
     for (std::size_t j = kJobs.size(); j-- > i;) args.emplace_back(kJobs[j].word);
-    EXPECT_EQ(scan_options(args).options.job(), kJobs[i].id) << kJobs[i].word;
+    EXPECT_EQ(scan_options(args).options.job(), &kJobs[i]) << kJobs[i].word;
   }
-  EXPECT_EQ(scan_options(std::vector<std::string>{"-tooltech"}).options.job(), std::nullopt);
+  EXPECT_EQ(scan_options(std::vector<std::string>{"-tooltech"}).options.job(), nullptr);
 }
 
 // -help prints one line for each row of the job table, in its order, and
