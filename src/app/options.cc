@@ -1,10 +1,9 @@
 #include "app/options.h"
 
-#include <tuple>
-
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <tuple>
 
 #include "runtime/decimal.h"
 #include "runtime/keyword.h"
