@@ -181,7 +181,8 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   });
   if (read.failed()) return cannot_be_read(read.error);
   if (checked != count) return cannot_be_read(EIO);
-  if (header.logged_in_count != logged_in) {
+  // The count is one signed byte: 127 is right whenever 127 or more show one.
+  if (header.logged_in_count != std::min(logged_in, 127)) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));
   }

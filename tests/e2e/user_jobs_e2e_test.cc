@@ -203,6 +203,9 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
   const std::string users = "tarnwel3.ini: ";
   const std::string lib = specs_ + "/a.lib";
   const std::string legacy = specs_ + "/styles.tmp";
+  // More users logged in than the count's one signed byte holds.
+  std::vector<TestUser> crowd = {{"super", "root"}};
+  for (int i = 0; i < 130; ++i) crowd.push_back({"u" + std::to_string(i), "", 1, 1, k1995});
   const struct {
     std::string what;
     std::vector<TestUser> users;
@@ -217,6 +220,13 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
        7,
        {},
        users + "mended: the header counted 7 users logged in, now 1, the records that show a log-in\n",
+       ""},
+      {"130 logged in, counted 127", crowd, 127, {}, "", ""},
+      {"130 logged in, counted 5",
+       crowd,
+       5,
+       {},
+       users + "mended: the header counted 5 users logged in, now 127, the records that show a log-in\n",
        ""},
       {"a free slot that shows a log-in",
        {{"super", "root"}, {"", "", 0, 0, k1995, "gone.log"}},
