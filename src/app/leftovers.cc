@@ -28,28 +28,36 @@ std::string scratch_target(const std::string& name) {
   return target;
 }
 
-}  // namespace
-
-std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory) {
+// The rule, over the directory's names that `list(pattern)` gives.
+template <class List>
+std::vector<Leftover> leftovers_in(const List& list) {
   std::vector<Leftover> found;
-  const std::vector<std::string> libraries = platform.list_directory(spec_directory, "*.lib");
+  const std::vector<std::string> libraries = list("*.lib");
   const auto beside_library = [&](const std::string& name) {
     const std::string_view stem = std::string_view(name).substr(0, name.size() - kTemporaryExtension.size());
     return std::any_of(libraries.begin(), libraries.end(), [&](const std::string& library) {
       return library.size() == stem.size() + kLibraryExtension.size() && library.compare(0, stem.size(), stem) == 0;
     });
   };
-  for (std::string& name : platform.list_directory(spec_directory, "*.tmp")) {
+  for (std::string& name : list("*.tmp")) {
     if (std::string target = scratch_target(name); !target.empty()) {
       found.push_back({std::move(name), std::move(target)});
     } else if (keyword_compare(name, "styles.tmp") == 0 || beside_library(name)) {
       found.push_back({std::move(name), {}});
     }
   }
-  for (std::string& name : platform.list_directory(spec_directory, std::string(kStylesBackupTemporaryName))) {
-    found.push_back({std::move(name), {}});
-  }
+  for (std::string& name : list(std::string(kStylesBackupTemporaryName))) found.push_back({std::move(name), {}});
   return found;
+}
+
+}  // namespace
+
+std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory) {
+  return leftovers_in([&](const std::string& pattern) { return platform.list_directory(spec_directory, pattern); });
+}
+
+std::vector<Leftover> find_leftovers_at(Platform& platform, int directory) {
+  return leftovers_in([&](const std::string& pattern) { return platform.list_directory_at(directory, pattern); });
 }
 
 }  // namespace bk

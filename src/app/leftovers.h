@@ -22,5 +22,7 @@ struct Leftover {
 // (styles.tmp, styles.bak.new, and X.tmp beside a library X.lib), sorted by
 // name. Nothing else counts: another *.tmp is somebody's file.
 std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory);
+// The same in the open directory `directory`, no link followed.
+std::vector<Leftover> find_leftovers_at(Platform& platform, int directory);
 
 }  // namespace bk

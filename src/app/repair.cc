@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "app/installation_check.h"
 #include "app/leftovers.h"
 #include "runtime/change_trail.h"
+#include "runtime/file.h"
+#include "runtime/open_directory.h"
 #include "runtime/paths.h"
 #include "runtime/shared_save.h"
 #include "runtime/text_format.h"
@@ -84,18 +87,27 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
 }
 
 // Scratch files whose save cannot be running: their file's save lock is
-// free, and every save holds it while its scratch files exist.
+// free, and every save holds it while its scratch files exist. Any
+// workstation may rewrite the header's tntdir, so what it names is only
+// looked in: the directory is opened once and every name is found,
+// locked and removed through that descriptor (a name swapped for a link
+// meanwhile leads nowhere else), no link is followed, and nothing is
+// created: a lock file that is missing means that no save is running.
 void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends& mends) {
-  for (const Leftover& leftover : find_leftovers(platform, spec_directory)) {
+  const OpenDirectory directory(platform, spec_directory);
+  if (directory.fd() < 0) return;
+  for (const Leftover& leftover : find_leftovers_at(platform, directory.fd())) {
     if (leftover.target.empty()) continue;  // an earlier version's save may be using it
-    const std::string& name = leftover.name;
-    const std::string& target_name = leftover.target;
-    const std::string target = join_path(spec_directory, target_name);
-    const SaveLock lock(platform, target, platform.info_of(target));
-    if (lock.state() != SaveLockState::kHeld) continue;
-    const std::string path = join_path(spec_directory, name);
-    if (platform.remove(path) == 0) {
-      mends.add(ChangeTrail::kDataFiles, path, "removed, left by a save of " + target_name + " that did not finish");
+    File lock(platform, platform.open_at(directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite));
+    if (!lock.is_open() && errno != ENOENT) continue;
+    std::optional<RangeLock> held;
+    if (lock.is_open()) {
+      held.emplace(lock, LockKind::kWrite, 0, 1);
+      if (!held->held()) continue;  // a save of it is running
+    }
+    if (platform.remove_at(directory.fd(), leftover.name) == 0) {
+      mends.add(ChangeTrail::kDataFiles, join_path(spec_directory, leftover.name),
+                "removed, left by a save of " + leftover.target + " that did not finish");
     }
   }
 }

@@ -109,6 +109,28 @@ void sort_names(std::vector<std::string>& names) {
   names = std::move(sorted);
 }
 
+// The names of the regular files in `dir` (closed here) that match the
+// shell pattern `pattern` regardless of letter case, sorted; a link is
+// looked through unless `stat_flags` says AT_SYMLINK_NOFOLLOW.
+std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int stat_flags) {
+  std::vector<std::string> names;
+  if (dir == nullptr) return names;
+  while (const dirent* entry = ::readdir(dir)) {
+    // The name first, then the type that the directory gives; only a link
+    // or an unknown type costs a stat.
+    if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+    bool regular = entry->d_type == DT_REG;
+    if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+      struct stat info;
+      regular = ::fstatat(dirfd(dir), entry->d_name, &info, stat_flags) == 0 && S_ISREG(info.st_mode);
+    }
+    if (regular) names.emplace_back(entry->d_name);
+  }
+  ::closedir(dir);
+  sort_names(names);
+  return names;
+}
+
 class SystemPlatform final : public Platform {
  public:
   int open(const std::string& path, OpenMode mode, Links links) override {
@@ -211,23 +233,18 @@ class SystemPlatform final : public Platform {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
   }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return names;
-    while (const dirent* entry = ::readdir(dir)) {
-      // The name first, then the type that the directory gives; only a link
-      // or an unknown type costs a stat.
-      if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
-      bool regular = entry->d_type == DT_REG;
-      if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-        struct stat info;
-        regular = ::fstatat(dirfd(dir), entry->d_name, &info, 0) == 0 && S_ISREG(info.st_mode);
-      }
-      if (regular) names.emplace_back(entry->d_name);
-    }
-    ::closedir(dir);
-    sort_names(names);
-    return names;
+    return regular_files(::opendir(directory.c_str()), pattern, 0);
+  }
+  std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
+    const int fd = ::dup(at);
+    DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (dir == nullptr && fd >= 0) ::close(fd);
+    if (dir != nullptr) ::rewinddir(dir);
+    return regular_files(dir, pattern, AT_SYMLINK_NOFOLLOW);
+  }
+  int open_at(int at, const std::string& name, OpenMode mode) override {
+    const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    return keep_if_regular(retry_on_eintr([&] { return ::openat(at, name.c_str(), flags); }));
   }
   std::string current_directory() override {
     std::vector<char> buffer(256);

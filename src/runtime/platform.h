@@ -129,6 +129,12 @@ class Platform {
   // Removes the name `name` (not a directory) from the open directory `at`:
   // a link itself, never what it points to. 0 or -1.
   virtual int remove_at(int at, const std::string& name) = 0;
+  // Opens the existing regular file `name` of the open directory `at`,
+  // never through a symbolic link and never creating it; as open.
+  virtual int open_at(int at, const std::string& name, OpenMode mode) = 0;
+  // As list_directory, for the open directory `at`; a link is never
+  // followed, so only regular files themselves are named.
+  virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
   // The names of the regular files in `directory` that match the shell

@@ -58,7 +58,13 @@ SaveLock::SaveLock(Platform& platform, const std::string& target, const std::opt
   const std::string path = save_lock_name(target);
   file_ = File::create(platform, path, Creation::kExclusive, like ? like->permissions & 0666 : File::kEverybody);
   if (file_.is_open()) {
-    if (like) (void)file_.copy_ownership(*like);
+    // Its owner and group, and its read and write bits only: never a
+    // set-id or execute bit of the file it guards.
+    if (like) {
+      FileInfo bits = *like;
+      bits.permissions &= 0666;
+      (void)file_.copy_ownership(bits);
+    }
   } else if (errno == EEXIST) {
     file_ = File::create(platform, path, Creation::kKeep);
   }

@@ -4,37 +4,13 @@
 #include <cstring>
 #include <vector>
 
+#include "runtime/keyword.h"
+#include "runtime/open_directory.h"
 #include "runtime/paths.h"
+#include "runtime/shared_save.h"
 
 namespace bk {
 namespace {
-
-// An open directory that closes itself.
-class Directory {
- public:
-  Directory(Platform& platform, int fd) : platform_(platform), fd_(fd) {}
-  ~Directory() {
-    if (fd_ >= 0) platform_.close(fd_);
-  }
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
-
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  std::optional<FileInfo> info() const { return platform_.info(fd_); }
-  // Steps into `name`, never through a link; false (errno set) when it cannot.
-  bool enter(const std::string& name) {
-    const int next = platform_.open_directory_at(fd_, name);
-    if (next < 0) return false;
-    platform_.close(fd_);
-    fd_ = next;
-    return true;
-  }
-
- private:
-  Platform& platform_;
-  int fd_;
-};
 
 std::vector<std::string> components(const std::string& path) {
   std::vector<std::string> parts;
@@ -50,10 +26,37 @@ std::vector<std::string> components(const std::string& path) {
 
 bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) { return a && b && a->same_file(*b); }
 
+bool ends_with_word(std::string_view name, std::string_view tail) {
+  return name.size() > tail.size() && keyword_compare(name.substr(name.size() - tail.size()), tail) == 0;
+}
+
+// A name of the installation's kinds of file: the user file, the styles
+// file and its backups, a library, a help file, a save's lock or scratch
+// file. A record never makes a log out delete one, whatever tntdir says.
+bool installation_kind(const std::string& name) {
+  if (keyword_compare(name, "tarnwel3.ini") == 0 || keyword_compare(name, "styles.twx") == 0 ||
+      keyword_compare(name, "styles.bak") == 0 || keyword_compare(name, "styles.bak.new") == 0) {
+    return true;
+  }
+  if (ends_with_word(name, ".lib") || ends_with_word(name, ".hlp") || ends_with_word(name, ".lck")) return true;
+  constexpr std::size_t kScratchTail = std::string_view(".xxxxxx.tmp").size();
+  if (name.size() > kScratchTail && is_scratch_name_of(name.substr(0, name.size() - kScratchTail), name)) return true;
+  return name.size() == std::string_view("styles.bak.xxxxxx").size() &&
+         keyword_compare(name.substr(0, 11), "styles.bak.") == 0;
+}
+
+// A directory that holds a styles file, a library or the help file is an
+// installation's spec directory, whatever the header names.
+bool holds_installation_files(Platform& platform, int directory) {
+  return !platform.list_directory_at(directory, "styles.twx").empty() ||
+         !platform.list_directory_at(directory, "*.lib").empty() ||
+         !platform.list_directory_at(directory, "tarnweln.hlp").empty();
+}
+
 }  // namespace
 
 std::optional<FileInfo> directory_info(Platform& platform, const std::string& path) {
-  const Directory directory(platform, platform.open_directory(path.empty() ? "." : path));
+  const OpenDirectory directory(platform, path.empty() ? std::string(".") : path);
   return directory.is_open() ? directory.info() : std::nullopt;
 }
 
@@ -75,7 +78,7 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   const bool absolute = login_file.front() == '/';
   // A relative name counts from the user file's directory, never from the
   // current one.
-  Directory at(platform, platform.open_directory(absolute ? "/" : base_path));
+  OpenDirectory at(platform, absolute ? std::string("/") : base_path);
   const std::optional<FileInfo> base_info = absolute       ? directory_info(platform, base_path)
                                             : at.is_open() ? at.info()
                                                            : std::nullopt;
@@ -102,6 +105,10 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   if (file->link) return kept("it is a symbolic link");
   if (!file->regular) return kept("it is not a regular file");
   if (same(file, installation.user_file)) return kept("it is the user file");
+  if (installation_kind(name)) return kept("it is one of the installation's kinds of file");
+  if ((file->permissions & 0111) != 0) return kept("it is an executable file");
+  if (holds_installation_files(platform, at.fd()))
+    return kept("its directory holds a styles file, a library or the help file");
   // Should the name be swapped meanwhile, only a name goes: a link itself,
   // never what it points to, and never a directory.
   if (platform.remove_at(at.fd(), name) != 0) {

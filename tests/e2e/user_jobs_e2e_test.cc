@@ -3,6 +3,7 @@
 // workstation would be one.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -267,6 +268,28 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
     EXPECT_EQ(r.err, kPrompt);
     EXPECT_EQ(run({"-verify"}).out, c.left) << "what -repair mended stays mended";
   }
+}
+
+TEST_F(UserJobsTest, RepairInADirectoryThatARewrittenTntdirNamesTouchesOnlyScratchFilesAndCreatesNone) {
+  // Any workstation can rewrite the header: tntdir points at another
+  // account's directory. Only scratch files of a styles file or library go.
+  const TempDir other;
+  auto bytes = user_file_bytes(other.path(), 1, {{"super", "root"}});
+  write_bytes(user_file(), bytes);
+  ::chmod(user_file().c_str(), 0660);
+  const std::vector<std::string> theirs = {"report.q1w2e3.tmp", "report.lck", "notes.tmp", "a.lib.lck"};
+  for (const std::string& name : theirs) write_bytes(other.file(name), {5});
+  write_bytes(other.file("a.lib.x1y2z3.tmp"), {1});
+  write_bytes(other.file("styles.twx.k9m8n7.tmp"), {1});
+  const ProcessResult r = run({"-repair"}, "root\n");
+  EXPECT_EQ(r.out.find("report"), std::string::npos) << r.out;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(other.path())) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = theirs;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected) << "their files stay, no lock file is made, both scratch files go";
+  for (const std::string& name : theirs) EXPECT_EQ(read_bytes(other.file(name)), std::vector<std::uint8_t>{5});
 }
 
 TEST_F(UserJobsTest, RepairWithTheLockHeldChangesNothing) {

@@ -60,6 +60,15 @@ class SharedSaveTest : public ::testing::Test {
   FaultyPlatform platform_;
 };
 
+TEST_F(SharedSaveTest, TheSaveLockGetsTheFilesReadAndWriteBitsOnly) {
+  ASSERT_EQ(::chmod(target_.c_str(), 06775), 0);  // set-id and execute bits: none of them goes to the lock
+  SaveSource source = open_source();
+  ASSERT_EQ(save(source, "N"), TableResult::kDone);
+  struct stat lock {};
+  ASSERT_EQ(::stat(save_lock_name(target_).c_str(), &lock), 0);
+  EXPECT_EQ(lock.st_mode & 07777, 0664u) << std::oct << (lock.st_mode & 07777);
+}
+
 TEST(ScratchNames, BelongToOneTargetOnly) {
   const struct {
     const char* name;

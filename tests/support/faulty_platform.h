@@ -119,6 +119,12 @@ class FaultyPlatform : public Platform {
   int open_directory_at(int at, const std::string& name) override { return base_->open_directory_at(at, name); }
   std::optional<FileInfo> info_at(int at, const std::string& name) override { return base_->info_at(at, name); }
   int remove_at(int at, const std::string& name) override { return base_->remove_at(at, name); }
+  int open_at(int at, const std::string& name, OpenMode mode) override {
+    return opened(base_->open_at(at, name, mode));
+  }
+  std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
+    return base_->list_directory_at(at, pattern);
+  }
   bool can_read_write(const std::string& path) override;
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {

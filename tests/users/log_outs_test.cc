@@ -123,6 +123,8 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
   fs::create_directories(outside.file("d"));
   fs::create_directory_symlink(outside.file("d"), dir_.file("linked"));
   fs::create_directory(dir_.file("adir"));
+  fs::create_directory(dir_.file("kinds"));
+  fs::create_directory(dir_.file("pool"));  // holds a library: a spec directory, whatever the header names
   ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0644), 0);
   const struct Case {
     std::string login_file;
@@ -143,15 +145,26 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       {specs + "/tarnweln.hlp", specs + "/tarnweln.hlp", "it lies in the spec directory"},
       {"adir", dir_.file("adir"), "it is not a regular file"},
       {"fifo", dir_.file("fifo"), "it is not a regular file"},
+      // Any workstation can rewrite the header's tntdir: the installation's
+      // kinds of file, programs and spec directories stay wherever they are.
+      {"kinds/copy.lib", dir_.file("kinds/copy.lib"), "it is one of the installation's kinds of file"},
+      {"kinds/styles.twx.A1b2c3.tmp", dir_.file("kinds/styles.twx.A1b2c3.tmp"),
+       "it is one of the installation's kinds of file"},
+      {"kinds/a.lib.lck", dir_.file("kinds/a.lib.lck"), "it is one of the installation's kinds of file"},
+      {"bkadmin", dir_.file("bkadmin"), "it is an executable file"},
+      {"pool/ws9.log", dir_.file("pool/ws9.log"), "its directory holds a styles file, a library or the help file"},
   };
   for (const bool form : {true, false}) {
     for (const Case& c : cases) {
       SCOPED_TRACE((form ? "LOGOUT form: " : "-logout: ") + c.login_file);
       for (const auto& path :
            {outside.file("x.log"), outside.file("d/y.log"), specs + "/a.lib", specs + "/tarnweln.hlp",
-            dir_.file("ws1.log"), dir_.file("logins/ws2.log"), dir_.file("logins/ws3.log")}) {
+            dir_.file("ws1.log"), dir_.file("logins/ws2.log"), dir_.file("logins/ws3.log"), dir_.file("kinds/copy.lib"),
+            dir_.file("kinds/styles.twx.A1b2c3.tmp"), dir_.file("kinds/a.lib.lck"), dir_.file("bkadmin"),
+            dir_.file("pool/x.lib"), dir_.file("pool/ws9.log")}) {
         write_bytes(path, {7});
       }
+      fs::permissions(dir_.file("bkadmin"), fs::perms(0755));
       write_bytes(path_, user_file_bytes(specs, 1, {{"super"}, {"bob", "", 1, 1, k1995, c.login_file}}));
       fs::remove(dir_.file("last.log"));
       fs::create_symlink(outside.file("x.log"), dir_.file("last.log"));
