@@ -132,6 +132,17 @@ void add_user_job(Platform& platform, const Options& options) {
   say_done("User '" + name + "' added");
 }
 
+void set_password_job(Platform& platform, const Options& options) {
+  UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
+  const std::string& name = the_name(options, "-setpwd");
+  (void)login_super(user_file);
+  std::string password;
+  end_on_failure(read_new_password(system_console(), password));
+  end_on_failure(set_password_by_name(user_file, name, password));
+  say_done("Password set for '" + name + "'");
+}
+
 void delete_user_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
@@ -165,7 +176,7 @@ void list_library_job(Platform& platform, const Options& options) {
 
 }  // namespace
 
-const std::array<Job, 10> kJobs = {{
+const std::array<Job, 11> kJobs = {{
     {"-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
     {"-chpwd", "uname", "change the password of user uname", change_password_job},
     {"-stlist", "", "list the styles (asks for super's password)", list_styles_job},
@@ -174,6 +185,7 @@ const std::array<Job, 10> kJobs = {{
     {"-verify", "", "check the user file, styles and libraries", verify_job},
     {"-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
     {"-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
+    {"-setpwd", "uname", "set user uname's password (asks for super's password)", set_password_job},
     {"-repair", "", "mend, then check as -verify (asks for super's password)", repair_job},
     {"-liblist", "library", "list a library (asks for super's password)", list_library_job},
 }};

@@ -23,7 +23,7 @@ struct Job {
   void (*run)(Platform& platform, const Options& options);
 };
 
-extern const std::array<Job, 10> kJobs;
+extern const std::array<Job, 11> kJobs;
 
 // The user file found along the search path; ends the program when there
 // is none.

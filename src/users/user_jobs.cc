@@ -84,6 +84,25 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
   return Status::ok();
 }
 
+Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
+  Platform& platform = user_file.platform();
+  File file = user_file.open(OpenMode::kReadWrite);
+  if (!file.is_open() || !file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
+    return Status::error(std::string(kErrorOpeningUserFile));
+  }
+  const UserLookup lookup = find_user_record(file, name);
+  if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
+  if (!lookup.found) return Status::error(no_user_named_message(name));
+  const std::int64_t now = platform.now();
+  const RecordWrite written = update_user_record(file, lookup.found->slot, name, [&](UserRecord& record) {
+    set_user_password(record, name, password, false, now);
+  });
+  if (Status failed = job_status(written, name); !failed.is_ok()) return failed;
+  platform.log_change(ChangeTrail::kUsers,
+                      "password set: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  return Status::ok();
+}
+
 Status log_out_by_name(UserFile& user_file, const std::string& name,
                        const std::function<void(std::string_view)>& warn) {
   std::optional<LogoutItem> item;

@@ -25,6 +25,12 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
 Status delete_user_by_name(UserFile& user_file, const std::string& name,
                            const std::function<void(std::string_view)>& warn = {});
 
+// Gives user `name` (any user, super and guest too) the new password
+// `password` as the ADD form gives an existing user one: the record is
+// read again under its lock and only the password changes. It is how a
+// forgotten password is reset from the command line.
+Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password);
+
 // The -logout job: logs out the first user named `name`; `warn` is told
 // why a log-in file was kept. A failure's status carries the words to end
 // the program with.

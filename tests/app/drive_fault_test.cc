@@ -116,6 +116,8 @@ TEST_F(DriveFaultTest, EveryReadOfEveryUserJobFailsInTurn) {
       {"-logout of a user in the second piece",
        [&](UserFile& f) { return outcome_of(log_out_by_name(f, "u1401", ignore)); }},
       {"-userdel of a logged-in user", [](UserFile& f) { return outcome_of(delete_user_by_name(f, "u1401")); }},
+      {"-setpwd of a user in the second piece",
+       [](UserFile& f) { return outcome_of(set_password_by_name(f, "u1400", "new")); }},
       {"-ulist",
        [](UserFile& f) {
          std::string out;

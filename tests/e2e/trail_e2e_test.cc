@@ -100,6 +100,7 @@ TEST_F(TrailTest, EachChangeIsOneLineWithoutAPassword) {
       {{"-chpwd", "super"}, "Sup3rSecret\nSup3rSecret\n", {"password changed: 'super'" + in}},
       {{"-useradd", "carol"}, "Sup3rSecret\nCar0lSecret\nCar0lSecret\n", {"user added: 'carol'" + in}},
       {{"-useradd", "bob"}, "Sup3rSecret\nB0bSecret\nB0bSecret\n", {"user added: 'bob'" + in}},
+      {{"-setpwd", "carol"}, "Sup3rSecret\nCar0lSecret\nCar0lSecret\n", {"password set: 'carol'" + in}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.args.front());

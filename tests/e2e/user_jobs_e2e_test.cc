@@ -200,6 +200,55 @@ TEST_F(UserJobsTest, UserDelRefusals) {
 
 // ------------------------------------------------------------ -repair
 
+// ------------------------------------------------------------ -setpwd
+
+TEST_F(UserJobsTest, SetPwdResetsAnyUsersPasswordAndKeepsTheRestOfTheRecord) {
+  install({{"super", "root"}, {"guest"}, {"bob", "forgotten", 12345, 3, k1995, "bob.log"}}, 1);
+  const struct {
+    std::string user;
+    std::string superpw;  // super's password as it is before the job
+    std::string password;
+  } cases[] = {{"bob", "root", "b0b"}, {"guest", "root", "g"}, {"super", "root", "r00t"}, {"bob", "r00t", "again"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.user + " -> " + c.password);
+    const auto before = read_bytes(user_file());
+    const ProcessResult r = run({"-setpwd", c.user}, c.superpw + "\n" + c.password + "\n" + c.password + "\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Password set for '" + c.user + "'\n");
+    EXPECT_EQ(r.err, kPrompt + kNewPrompts);
+    EXPECT_TRUE(logs_in(c.user, c.password));
+    const auto after = read_bytes(user_file());
+    std::size_t slot = 0;
+    while (name_at(after, slot) != c.user) ++slot;
+    EXPECT_TRUE(only_slot_changed(before, after, slot));
+    EXPECT_EQ(le32(after, record_at(slot)), le32(before, record_at(slot))) << "the log-in stays";
+  }
+  EXPECT_EQ(text_at(read_bytes(user_file()), record_at(2) + 80, 128), "bob.log");
+}
+
+TEST_F(UserJobsTest, SetPwdRefusals) {
+  install({{"super", "root"}, {"bob", "old"}});
+  const auto before = read_bytes(user_file());
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {{"-setpwd", "nobody"}, "root\nx\nx\n", kPrompt + kNewPrompts + console_error("No user named 'nobody'")},
+      {{"-setpwd", "bob"}, "root\nx\ny\n", kPrompt + kNewPrompts + "Sorry, try again\n"},
+      {{"-setpwd", "bob"}, "wrong\n", kPrompt + console_error("Invalid password\n")},
+      {{"-setpwd"}, "", console_error("Please use: bkadmin -setpwd uname")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.input);
+    const ProcessResult r = run(c.args, c.input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(read_bytes(user_file()), before);
+  }
+  EXPECT_TRUE(logs_in("bob", "old"));
+}
+
 TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
   const std::string users = "tarnwel3.ini: ";
   const std::string lib = specs_ + "/a.lib";

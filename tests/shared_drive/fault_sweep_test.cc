@@ -345,6 +345,10 @@ TEST_F(FaultSweepTest, AddAnExistingName) {
   });
 }
 
+TEST_F(FaultSweepTest, SetAPassword) {
+  sweep("-setpwd", [&] { return run_program({"-setpwd", "bob"}, "root\nnew\nnew\n"); });
+}
+
 TEST_F(FaultSweepTest, DeleteAUser) {
   sweep("-userdel", [&] { return run_program({"-userdel", "bob"}, "root\n"); });
 }
