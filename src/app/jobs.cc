@@ -198,8 +198,14 @@ void warn_of_local_locks(Platform& platform, const std::string& path) {
 }
 
 std::string require_user_file(Platform& platform) {
-  std::optional<std::string> path = find_user_file(platform, program_state().program_name);
-  if (!path) exit_program(1, kUserFileNotFound);
+  std::string passed_over;
+  std::optional<std::string> path = find_user_file(platform, program_state().program_name, &passed_over);
+  if (!path) {
+    if (!passed_over.empty() && !program_state().from_front_end) {
+      write_to(stderr, program_state().program_name + ": " + passed_over_message(passed_over) + "\n");
+    }
+    exit_program(1, kUserFileNotFound);
+  }
   return *path;
 }
 

@@ -36,8 +36,13 @@ Status read_new_password(const ConsoleIo& console, std::string& password) {
 
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
                        const ConsoleIo& console) {
-  const std::optional<std::string> path = find_user_file(platform, program_name);
-  if (!path) return Status::error(std::string(kUserFileNotFound));
+  std::string passed_over;
+  const std::optional<std::string> path = find_user_file(platform, program_name, &passed_over);
+  if (!path) {
+    if (!passed_over.empty())
+      console.write_error(std::string(program_name) + ": " + passed_over_message(passed_over) + "\n");
+    return Status::error(std::string(kUserFileNotFound));
+  }
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
   const std::string& uname = params[0];
 

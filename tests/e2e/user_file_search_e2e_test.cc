@@ -54,10 +54,15 @@ TEST_F(UserFileSearchE2eTest, ReadOnlyCandidatesArePassedOver) {
 }
 
 TEST_F(UserFileSearchE2eTest, NothingUsableAnywhere) {
-  place("path1", 0444);
   // The message starts with the program's name as it was started.
   EXPECT_EQ(changed_copy(),
             "failed: " + dir_.file("prog/bkadmin") + ": Unable to find user file  Press <RETURN> to continue.\n");
+  // A user file passed over is named first: the first one met.
+  place("path1", 0444);
+  place("path2", 0400);
+  EXPECT_EQ(changed_copy(), "failed: " + dir_.file("prog/bkadmin") + ": " + dir_.file("path1/tarnwel3.ini") +
+                                " is there but this account cannot read and write it\n" + dir_.file("prog/bkadmin") +
+                                ": Unable to find user file  Press <RETURN> to continue.\n");
 }
 
 }  // namespace
