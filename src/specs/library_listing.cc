@@ -16,8 +16,9 @@ constexpr std::size_t kChunkEntries = 1024;
 
 void append_marks(std::string& line, std::uint16_t flags) {
   const std::size_t start = line.size();
-  for (const auto& [bit, word] :
-       {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"}, std::pair{kSpecDeleted, "deleted"}}) {
+  // A library keeps its flags in bits 0 to 2; "deleted" is the editor's
+  // own mark and never stored, so a stored bit 3 means nothing.
+  for (const auto& [bit, word] : {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"}}) {
     if ((flags & bit) == 0) continue;
     if (line.size() > start) line += ',';
     line += word;

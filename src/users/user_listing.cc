@@ -46,8 +46,11 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   if (record[r::kLoginFileOffset] == 0) {
     put("-");
   } else {
+    // As every reader keeps it: 127 bytes at most, the last one is the
+    // terminator's place.
     at = put_escaped_field(
-        std::string_view(reinterpret_cast<const char*>(record.data() + r::kLoginFileOffset), r::kLoginFileSize), at);
+        std::string_view(reinterpret_cast<const char*>(record.data() + r::kLoginFileOffset), r::kLoginFileSize - 1),
+        at);
   }
   put("\n");
   return at;

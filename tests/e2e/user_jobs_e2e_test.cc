@@ -366,7 +366,9 @@ TEST_F(UserJobsTest, LibraryListingAndDamagedLibraries) {
                                                          10, BlockLayout::kScattered));
   ProcessResult r = run({"-liblist", "sample.lib"}, "root\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "1\tALPHA\t-\n2\tBE\\tTA\thidden,readonly\n3\tGAMMA\tdeleted\n");
+  // Bits 2 and 3 of GAMMA's flags are shown nowhere: a library stores its
+  // flags in bits 0 to 2, and no "deleted" at all.
+  EXPECT_EQ(r.out, "1\tALPHA\t-\n2\tBE\\tTA\thidden,readonly\n3\tGAMMA\t-\n");
   EXPECT_EQ(r.err, kPrompt);
 
   auto damaged = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);

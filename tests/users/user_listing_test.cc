@@ -76,5 +76,19 @@ TEST_F(UserListingTest, ALockTakenBetweenPiecesEndsTheListingAfterTheLinesSoFar)
   EXPECT_EQ(listing.substr(listing.rfind("u1023\t")), "u1023\tuser\tnone\t-\t-\n");
 }
 
+TEST_F(UserListingTest, AnUnterminatedLogInFileIsListedAsEveryReaderKeepsIt) {
+  // 128 bytes and no terminator: the log out removes the first 127, so the
+  // listing names those.
+  write_users({{"super"}, {"bob", "", 1, 1, 794567102}});
+  auto bytes = file();
+  std::fill_n(bytes.begin() + static_cast<long>(record_at(1) + 80), 128, std::uint8_t{'f'});
+  write_bytes(path_, bytes);
+  UserFile user_file(system_platform(), path_);
+  std::string listing;
+  ASSERT_TRUE(list_users(user_file, [&](std::string_view text) { listing += text; }).is_ok());
+  EXPECT_EQ(listing.substr(listing.find("bob")),
+            "bob\tuser\tnone\t" + utc(794567102) + "\t" + std::string(127, 'f') + "\n");
+}
+
 }  // namespace
 }  // namespace bk::test
