@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "runtime/file.h"
+#include "runtime/text_format.h"
 
 namespace bk {
 namespace {
@@ -30,6 +31,24 @@ std::string_view local_lock_option(std::string_view type, std::string_view optio
   return {};
 }
 
+// A field of the mount table as the path it stands for: the table writes
+// a blank, a tab, a line break and a backslash as \ and three octal digits.
+std::string unescape_mount_field(std::string_view field) {
+  std::string path;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    const auto octal = [&](std::size_t k) {
+      return i + k < field.size() && field[i + k] >= '0' && field[i + k] <= '7';
+    };
+    if (field[i] == '\\' && octal(1) && octal(2) && octal(3)) {
+      path += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+      i += 3;
+    } else {
+      path += field[i];
+    }
+  }
+  return path;
+}
+
 }  // namespace
 
 std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, std::uint32_t major,
@@ -50,7 +69,8 @@ std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, st
     const bool no_locks = type == "fuse.smbnetfs" || type == "fuse.sshfs";
     if (option.empty() && !no_locks) return std::nullopt;
     std::string warning = "the mount ";
-    warning += fields[4];
+    // The path itself, escaped as every text the program prints.
+    warning += escape_text(unescape_mount_field(fields[4]));
     warning += " (";
     warning += type;
     if (!option.empty()) {

@@ -32,6 +32,9 @@ TEST(MountCheck, MountsThatKeepLocksLocalOrCarryNone) {
       {"40 28 0:50 / /srv/h rw - cifs //srv/h rw,vers=3.0", ""},
       {"40 28 0:50 / /srv/i rw,relatime - ext4 /dev/sda1 rw", ""},
       {"40 28 0:51 / /srv/j rw - nfs srv:/j rw,nolock", ""},  // another device
+      // The table's octal escapes stand for the path's own blank and tab.
+      {"40 28 0:50 / /srv/the\\040share\\011x rw - fuse.sshfs u@h:/k rw",
+       "the mount /srv/the share\\tx (fuse.sshfs) carries no locks to the server: other workstations do not see them"},
       {"garbage", ""},
   };
   for (const auto& c : cases) {
