@@ -98,11 +98,13 @@ std::string iso_time(const CalendarTime& time) {
 
 namespace {
 
-// The bytes that would break a line or a column.
+// The bytes that would break a line or a column, and those above 0x7F:
+// 8-bit text in the installation's code page, which a reader of the
+// output (a journal, a UTF-8 terminal) would take for something else.
 constexpr std::array<bool, 256> kEscaped = [] {
   std::array<bool, 256> escaped{};
   for (int b = 0; b < 0x20; ++b) escaped[static_cast<std::size_t>(b)] = true;
-  escaped[0x7F] = true;
+  for (int b = 0x7F; b < 0x100; ++b) escaped[static_cast<std::size_t>(b)] = true;
   escaped['\\'] = true;
   return escaped;
 }();
@@ -116,7 +118,8 @@ unsigned escape_bits_16(const char* bytes) {
   // Below 0x20 as unsigned bytes: those that the minimum with 0x1F leaves alone.
   const __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(0x1F)), v);
   const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(v, _mm_set1_epi8('\\')));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(control, other)));
+  // A byte above 0x7F has its top bit set: the mask takes it as it is.
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(control, other), v)));
 }
 #else
 unsigned escape_bits_16(const char* bytes) {

@@ -36,7 +36,7 @@ inline char* put_number(int value, int width, char* at) {
 
 // `text` with the bytes that would break a line or a tab-separated column
 // written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
-// control byte.
+// control byte and for every byte above 0x7F.
 std::string escape_text(std::string_view text);
 void append_escaped(std::string_view text, std::string& out);
 // The same for the text of a field, written at `at`: its bytes up to the

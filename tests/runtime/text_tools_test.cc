@@ -73,7 +73,7 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
       expected += "\\n";
     } else if (b == '\r') {
       expected += "\\r";
-    } else if (b < 0x20 || b == 0x7F) {
+    } else if (b < 0x20 || b >= 0x7F) {  // control bytes, and 8-bit text
       expected += format_text("\\x%02X", b);
     } else {
       expected += static_cast<char>(b);
@@ -84,10 +84,10 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
   EXPECT_EQ(escape_text("\\a\tb\\"), "\\\\a\\tb\\\\") << "escapes at both ends and between runs";
   // Each such byte at each place of a longer text, among bytes on either
   // side of the ranges (words of plain bytes are passed over whole).
-  for (const int b : {0x01, 0x09, 0x1F, 0x5C, 0x7F}) {
+  for (const int b : {0x01, 0x09, 0x1F, 0x5C, 0x7F, 0x80, 0xE9, 0xFF}) {
     for (std::size_t at = 0; at < 19; ++at) {
       std::string text(19, ' ');
-      for (std::size_t i = 0; i < text.size(); ++i) text[i] = "~ [\x80]^\xFF!"[i % 8];
+      for (std::size_t i = 0; i < text.size(); ++i) text[i] = "~ [}]^~!"[i % 8];
       text[at] = static_cast<char>(b);
       const std::string escaped = escape_text(text);
       EXPECT_EQ(escaped.size(), text.size() + (b == 0x5C || b == 0x09 ? 1 : 3)) << b << " at " << at;
@@ -110,14 +110,14 @@ TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
     EXPECT_EQ(field_out, f.text) << escape_text(f.field);
   }
   // And each byte that ends or breaks a field at each place of a long one.
-  for (const int b : {0x00, 0x01, 0x09, 0x1F, 0x5C, 0x7F}) {
+  for (const int b : {0x00, 0x01, 0x09, 0x1F, 0x5C, 0x7F, 0xE9}) {
     for (std::size_t at = 0; at < 40; ++at) {
       std::string field(40, ' ');
       for (std::size_t i = 0; i < field.size(); ++i) field[i] = "~ [\x80]^\xFF!"[i % 8];
       field[at] = static_cast<char>(b);
       std::string written(4 * field.size() + 16, '?');
       written.resize(static_cast<std::size_t>(put_escaped_field(field, written.data()) - written.data()));
-      const std::string wanted = b == 0 ? field.substr(0, at) : escape_text(field);
+      const std::string wanted = b == 0 ? escape_text(field.substr(0, at)) : escape_text(field);
       EXPECT_EQ(written, wanted) << b << " at " << at;
     }
   }
