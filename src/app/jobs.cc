@@ -95,7 +95,7 @@ void log_out_job(Platform& platform, const Options& options) {
   (void)login_super(user_file);
   const std::string& name = options.params[0];
   end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
-  if (!program_state().from_front_end) write_to(stdout, "User '" + name + "' logged out\n");
+  if (!program_state().from_front_end) write_to(stdout, "User '" + shown_name(name) + "' logged out\n");
   finish_output();
 }
 
@@ -129,7 +129,7 @@ void add_user_job(Platform& platform, const Options& options) {
   std::string password;
   end_on_failure(read_new_password(system_console(), password));
   end_on_failure(add_user_by_name(user_file, name, password));
-  say_done("User '" + name + "' added");
+  say_done("User '" + shown_name(name) + "' added");
 }
 
 void set_password_job(Platform& platform, const Options& options) {
@@ -140,7 +140,7 @@ void set_password_job(Platform& platform, const Options& options) {
   std::string password;
   end_on_failure(read_new_password(system_console(), password));
   end_on_failure(set_password_by_name(user_file, name, password));
-  say_done("Password set for '" + name + "'");
+  say_done("Password set for '" + shown_name(name) + "'");
 }
 
 void delete_user_job(Platform& platform, const Options& options) {
@@ -149,7 +149,7 @@ void delete_user_job(Platform& platform, const Options& options) {
   const std::string& name = the_name(options, "-userdel");
   (void)login_super(user_file);
   end_on_failure(delete_user_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
-  say_done("User '" + name + "' deleted");
+  say_done("User '" + shown_name(name) + "' deleted");
 }
 
 // Mends and what is left are the answer, on standard output; status 1 while

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/text_format.h"
+
 namespace bk {
 
 // Console messages.
@@ -40,24 +42,34 @@ inline std::string read_failure_message(std::string_view file, int error) {
   return "Error reading " + std::string(file) + ": " + std::strerror(error);
 }
 
+// A user's name as a message shows it: no more than a record holds (27
+// bytes), its control bytes and bytes above 0x7F escaped, so that a name
+// that any workstation wrote never garbles a terminal or floods it.
+inline std::string shown_name(std::string_view name) {
+  constexpr std::size_t kStoredName = 27;
+  std::string shown = escape_text(name.substr(0, kStoredName));
+  if (name.size() > kStoredName) shown += "...";
+  return shown;
+}
+
 // The words for a record of user `name` that could be neither written nor
 // put back as it was.
 inline std::string damaged_record_message(std::string_view name) {
-  return "Error writing user file: the record of '" + std::string(name) + "' may be damaged\n";
+  return "Error writing user file: the record of '" + shown_name(name) + "' may be damaged\n";
 }
 inline std::string not_logged_in_message(std::string_view name) {
-  return "User '" + std::string(name) + "' is not logged in";
+  return "User '" + shown_name(name) + "' is not logged in";
 }
-inline std::string no_user_named_message(std::string_view name) { return "No user named '" + std::string(name) + "'"; }
-inline std::string user_exists_message(std::string_view name) { return "User '" + std::string(name) + "' exists"; }
+inline std::string no_user_named_message(std::string_view name) { return "No user named '" + shown_name(name) + "'"; }
+inline std::string user_exists_message(std::string_view name) { return "User '" + shown_name(name) + "' exists"; }
 inline std::string cannot_delete_message(std::string_view name) {
-  return "User '" + std::string(name) + "' cannot be deleted";
+  return "User '" + shown_name(name) + "' cannot be deleted";
 }
 inline constexpr std::string_view kLibraryDamaged = "Library is damaged";
 inline constexpr std::string_view kUnableToOpenLibrary = "Unable to open library";
 // Notices of the menus, shown until a key is pressed.
 inline std::string damaged_record_notice(std::string_view name) {
-  return "The record of '" + std::string(name) + "' may be damaged: check it before anyone logs in with it";
+  return "The record of '" + shown_name(name) + "' may be damaged: check it before anyone logs in with it";
 }
 // After a save that replaced the styles file but could not make its
 // backup; one line of the screen.

@@ -200,6 +200,22 @@ TEST_F(UserJobsTest, UserDelRefusals) {
 
 // ------------------------------------------------------------ -repair
 
+// Any workstation writes names, and scripts pass them on: a message shows
+// no more of one than a record holds, its control bytes escaped.
+TEST_F(UserJobsTest, NamesInMessagesAreEscapedAndCut) {
+  install({{"super", "root"}});
+  const std::string name = "\x1B[2J" + std::string(120000, 'x');
+  const std::string shown = "\\x1B[2J" + std::string(23, 'x') + "...";
+  for (const auto& [job, input] :
+       {std::pair{"-logout", "root\n"}, std::pair{"-userdel", "root\n"}, std::pair{"-setpwd", "root\nx\nx\n"}}) {
+    SCOPED_TRACE(job);
+    const ProcessResult r = run({job, name}, input);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(console_error("No user named '" + shown + "'")), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 400u);
+  }
+}
+
 // ------------------------------------------------------------ -setpwd
 
 TEST_F(UserJobsTest, SetPwdResetsAnyUsersPasswordAndKeepsTheRestOfTheRecord) {
