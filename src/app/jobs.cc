@@ -169,7 +169,11 @@ void list_library_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   if (options.params.empty()) exit_program(1, "Please use: bkadmin -liblist library");
   const Login login = login_super(user_file);
-  const Status listed = list_library(platform, join_path(login.header.tntdir, options.params[0]), write_out);
+  // As the LIBRARY NAME field takes it: from the spec directory, or a path
+  // of its own when it begins at the root.
+  const std::string& name = options.params[0];
+  const std::string path = !name.empty() && name.front() == '/' ? name : join_path(login.header.tntdir, name);
+  const Status listed = list_library(platform, path, write_out);
   finish_output();
   end_on_failure(listed);
 }

@@ -386,6 +386,8 @@ TEST_F(UserJobsTest, LibraryListingAndDamagedLibraries) {
   // flags in bits 0 to 2, and no "deleted" at all.
   EXPECT_EQ(r.out, "1\tALPHA\t-\n2\tBE\\tTA\thidden,readonly\n3\tGAMMA\t-\n");
   EXPECT_EQ(r.err, kPrompt);
+  // A path of its own, as the LIBRARY NAME field takes one.
+  EXPECT_EQ(run({"-liblist", specs_ + "/sample.lib"}, "root\n").out, r.out);
 
   auto damaged = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);
   damaged.resize(damaged.size() - 1);
