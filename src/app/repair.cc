@@ -94,8 +94,13 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
 // meanwhile leads nowhere else), no link is followed, and nothing is
 // created: a lock file that is missing means that no save is running.
 void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends& mends) {
-  const OpenDirectory directory(platform, spec_directory);
-  if (directory.fd() < 0) return;
+  // The spec directory itself is no link either: entered from its parent.
+  std::string path = spec_directory;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  OpenDirectory directory(platform, slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
+  if (name.empty() || !directory.is_open() || !directory.enter(name)) return;
   for (const Leftover& leftover : find_leftovers_at(platform, directory.fd())) {
     if (leftover.target.empty()) continue;  // an earlier version's save may be using it
     File lock(platform, platform.open_at(directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite));

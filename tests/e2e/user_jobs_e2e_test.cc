@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "e2e/e2e_fixture.h"
 #include "support/data_file_bytes.h"
@@ -355,6 +357,34 @@ TEST_F(UserJobsTest, RepairInADirectoryThatARewrittenTntdirNamesTouchesOnlyScrat
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(left, expected) << "their files stay, no lock file is made, both scratch files go";
   for (const std::string& name : theirs) EXPECT_EQ(read_bytes(other.file(name)), std::vector<std::uint8_t>{5});
+}
+
+TEST_F(UserJobsTest, RepairWhileTheSpecDirectorysNameIsSwappedForALinkTouchesNothingElsewhere) {
+  // Another account swaps the spec directory's name for a link to its own
+  // directory and back, over and over, while -repair runs.
+  const TempDir other;
+  install({{"super", "root"}});
+  write_bytes(other.file("a.lib.q1w2e3.tmp"), {5});
+  write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
+  const std::string aside = specs_ + ".real";
+  std::atomic<bool> stop{false};
+  std::thread swapper([&] {
+    while (!stop) {
+      if (::rename(specs_.c_str(), aside.c_str()) != 0) continue;
+      (void)::symlink(other.path().c_str(), specs_.c_str());
+      (void)::unlink(specs_.c_str());
+      (void)::rename(aside.c_str(), specs_.c_str());
+    }
+  });
+  for (int i = 0; i < 200; ++i) (void)run({"-repair"}, "root\n");
+  stop = true;
+  swapper.join();
+  std::vector<std::string> there;
+  for (const auto& entry : fs::directory_iterator(other.path())) there.push_back(entry.path().filename().string());
+  EXPECT_EQ(there, std::vector<std::string>{"a.lib.q1w2e3.tmp"}) << "nothing removed or made there";
+  ASSERT_TRUE(fs::is_directory(fs::symlink_status(specs_)));
+  (void)run({"-repair"}, "root\n");
+  EXPECT_FALSE(exists(specs_ + "/a.lib.x1y2z3.tmp")) << "the spec directory's own leftover goes";
 }
 
 TEST_F(UserJobsTest, RepairWithTheLockHeldChangesNothing) {
