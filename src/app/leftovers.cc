@@ -13,18 +13,11 @@ namespace {
 constexpr std::string_view kTemporaryExtension = ".tmp";
 constexpr std::string_view kLibraryExtension = ".lib";
 
-bool ends_with_word(std::string_view name, std::string_view tail) {
-  return name.size() >= tail.size() && keyword_compare(name.substr(name.size() - tail.size()), tail) == 0;
-}
-
 // The file whose save `name` is a scratch name of, where that is the
 // styles file or a library; else empty.
 std::string scratch_target(const std::string& name) {
-  constexpr std::size_t kTail = std::string_view(".xxxxxx.tmp").size();
-  if (name.size() <= kTail) return {};
-  std::string target = name.substr(0, name.size() - kTail);
-  if (!is_scratch_name_of(target, name)) return {};
-  if (target != kStylesFileName && !ends_with_word(target, kLibraryExtension)) return {};
+  std::string target = scratch_target_of(name);
+  if (target != kStylesFileName && !keyword_ends_with(target, kLibraryExtension)) return {};
   return target;
 }
 

@@ -20,4 +20,8 @@ int keyword_compare(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
+bool keyword_ends_with(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && keyword_compare(text.substr(text.size() - tail.size()), tail) == 0;
+}
+
 }  // namespace bk

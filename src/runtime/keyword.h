@@ -8,4 +8,7 @@ namespace bk {
 // they are equal, or positive, as for an ordering.
 int keyword_compare(std::string_view a, std::string_view b);
 
+// `text` ends with `tail`, ignoring the case of ASCII letters.
+bool keyword_ends_with(std::string_view text, std::string_view tail);
+
 }  // namespace bk

@@ -31,4 +31,9 @@ std::string set_extension(std::string_view path, std::string_view extension) {
   return parts.directory + parts.name + "." + std::string(extension);
 }
 
+std::string_view base_name(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace bk

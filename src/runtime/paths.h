@@ -18,6 +18,9 @@ struct PathParts {
 
 PathParts split_path(std::string_view path);
 
+// The last component of `path`, extension included: what follows its last '/'.
+std::string_view base_name(std::string_view path);
+
 // `path` with the extension of its last component replaced by `extension`
 // (given without the dot), or given one when it had none.
 std::string set_extension(std::string_view path, std::string_view extension);

@@ -35,11 +35,6 @@ std::string directory_of(const std::string& path) {
   return directory.empty() ? "." : directory;
 }
 
-std::string name_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 }  // namespace
 
 std::string save_lock_name(const std::string& target) { return target + std::string(kLockSuffix); }
@@ -124,6 +119,13 @@ ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& tar
   return copy;
 }
 
+std::string scratch_target_of(const std::string& name) {
+  constexpr std::size_t kTail = 1 + kUniqueChars + kScratchSuffix.size();  // ".XXXXXX.tmp"
+  if (name.size() <= kTail) return {};
+  std::string target = name.substr(0, name.size() - kTail);
+  return is_scratch_name_of(target, name) ? target : std::string();
+}
+
 std::string kept_backup_name(Platform& platform, const std::string& kept, const std::string& backup) {
   for (int i = 0; i < kNameTries; ++i) {
     std::string path = backup + "." + unique_part();
@@ -142,7 +144,7 @@ std::string kept_backup_name(Platform& platform, const std::string& kept, const 
 
 void remove_leftovers(Platform& platform, const std::string& target) {
   const std::string directory = directory_of(target);
-  const std::string target_name = name_of(target);
+  const std::string target_name(base_name(target));
   for (const std::string& name : platform.list_directory(directory, "*" + std::string(kScratchSuffix))) {
     if (is_scratch_name_of(target_name, name)) platform.remove(join_path(split_path(target).directory, name));
   }

@@ -29,6 +29,8 @@ std::string save_lock_name(const std::string& target);
 // six letters of either case or digits, as every writer of these files
 // makes them. The one rule of what a save may leave behind.
 bool is_scratch_name_of(const std::string& target_name, const std::string& name);
+// The target whose scratch name `name` is, or empty when it is none.
+std::string scratch_target_of(const std::string& name);
 
 // Gives the file at `kept` (a scratch name) a name of its own beside it,
 // `backup.XXXXXX`, that no save takes for a leftover: where a save could

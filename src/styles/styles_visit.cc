@@ -11,11 +11,6 @@
 namespace bk {
 namespace {
 
-std::string_view last_part(std::string_view path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
 int error_for(TableResult result) { return table_file_error(result, kErrorModifyStyles, kErrorModifyStyles); }
 
 // Puts an empty styles file in place of a missing one (`found` nothing) or
@@ -96,8 +91,8 @@ bool StylesVisit::save() {
 
 std::optional<std::string> StylesVisit::backup_notice() const {
   const SaveSource& saved = save_source();
-  const std::string_view backup = last_part(paths_.backup);
-  if (!saved.backup_kept_as.empty()) return backup_kept_as_notice(backup, last_part(saved.backup_kept_as));
+  const std::string_view backup = base_name(paths_.backup);
+  if (!saved.backup_kept_as.empty()) return backup_kept_as_notice(backup, base_name(saved.backup_kept_as));
   if (saved.backup_missed) return backup_missed_notice(backup);
   return std::nullopt;
 }

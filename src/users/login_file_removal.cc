@@ -26,10 +26,6 @@ std::vector<std::string> components(const std::string& path) {
 
 bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) { return a && b && a->same_file(*b); }
 
-bool ends_with_word(std::string_view name, std::string_view tail) {
-  return name.size() > tail.size() && keyword_compare(name.substr(name.size() - tail.size()), tail) == 0;
-}
-
 // A name of the installation's kinds of file: the user file, the styles
 // file and its backups, a library, a help file, a save's lock or scratch
 // file. A record never makes a log out delete one, whatever tntdir says.
@@ -38,9 +34,9 @@ bool installation_kind(const std::string& name) {
       keyword_compare(name, "styles.bak") == 0 || keyword_compare(name, "styles.bak.new") == 0) {
     return true;
   }
-  if (ends_with_word(name, ".lib") || ends_with_word(name, ".hlp") || ends_with_word(name, ".lck")) return true;
-  constexpr std::size_t kScratchTail = std::string_view(".xxxxxx.tmp").size();
-  if (name.size() > kScratchTail && is_scratch_name_of(name.substr(0, name.size() - kScratchTail), name)) return true;
+  if (keyword_ends_with(name, ".lib") || keyword_ends_with(name, ".hlp") || keyword_ends_with(name, ".lck"))
+    return true;
+  if (!scratch_target_of(name).empty()) return true;
   return name.size() == std::string_view("styles.bak.xxxxxx").size() &&
          keyword_compare(name.substr(0, 11), "styles.bak.") == 0;
 }

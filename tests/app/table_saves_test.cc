@@ -57,6 +57,17 @@ class TableSaveTest : public ::testing::Test {
   ErrorReporter reporter() {
     return [this](int error) { errors_.push_back(error); };
   }
+  // The original file, opened in a visit and edited: nothing, or the
+  // visit with unsaved edits.
+  std::optional<typename Kind::Visit> open_edited() {
+    write_original();
+    std::optional<typename Kind::Visit> visit = Kind::open(platform_, dir_, reporter());
+    if (visit) {
+      Kind::edit(*visit);
+      visit->unsaved = true;
+    }
+    return visit;
+  }
 
   TempDir dir_;
   FaultyPlatform platform_;
@@ -140,11 +151,8 @@ TYPED_TEST(TableSaveTest, ALoadThatFailsToReadIsAReadErrorNotADamagedFile) {
 
 TYPED_TEST(TableSaveTest, ARenameCarriedOutButAnsweredWithAnErrorIsASaveDone) {
   using K = TypeParam;
-  this->write_original();
-  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  std::optional<typename K::Visit> visit = this->open_edited();
   ASSERT_TRUE(visit);
-  K::edit(*visit);
-  visit->unsaved = true;
   const std::string target = K::file(this->dir_);
   this->platform_.rename_done_but_fails = [&](const std::string&, const std::string& to) { return to == target; };
   EXPECT_TRUE(visit->save());
@@ -161,11 +169,8 @@ TYPED_TEST(TableSaveTest, ARenameCarriedOutButAnsweredWithAnErrorIsASaveDone) {
 
 TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClosed) {
   using K = TypeParam;
-  this->write_original();
-  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  std::optional<typename K::Visit> visit = this->open_edited();
   ASSERT_TRUE(visit);
-  K::edit(*visit);
-  visit->unsaved = true;
   this->platform_.refuse_rename_over_open_file = true;
   File viewer = File::open(this->platform_, K::file(this->dir_), OpenMode::kRead);  // another editor
   ASSERT_TRUE(viewer.is_open());
@@ -181,10 +186,8 @@ TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClos
 
 TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
   using K = TypeParam;
-  this->write_original();
-  std::optional<typename K::Visit> visit = K::open(this->platform_, this->dir_, this->reporter());
+  std::optional<typename K::Visit> visit = this->open_edited();
   ASSERT_TRUE(visit);
-  K::edit(*visit);
   this->platform_.refuse_group = true;
   ASSERT_TRUE(visit->save());
   EXPECT_EQ(this->now(), K::saved());

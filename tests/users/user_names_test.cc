@@ -34,6 +34,7 @@ class UserNamesTest : public UserEditorTest {
     UserFile user_file(platform_, path_);
     run_user_names(context_, user_file);
   }
+  void expect_error_16_when_read_fails_at(int failing);
   bool logs_in(const std::string& user, const std::string& password) {
     Login login;
     UserFile user_file(platform_, path_);
@@ -332,26 +333,24 @@ TEST_F(UserNamesTest, AWriteTheDriveCarriedOutButAnsweredWithAnErrorIsDone) {
   EXPECT_TRUE(logs_in("carol", "c"));
 }
 
-TEST_F(UserNamesTest, AListThatFailsToReadAtItsFirstPieceIsError16) {
+// The list of 1 500 users is read in two pieces; the read of piece
+// `failing` fails: error 16, not "Not enough memory", and nothing written.
+// One run a test: the scripted terminal serves one visit.
+void UserNamesTest::expect_error_16_when_read_fails_at(int failing) {
   std::vector<TestUser> users(1500, TestUser{"u"});
   for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
   write_users(users);
   const auto before = file();
-  platform_.fail_read_at = 0;
+  platform_.fail_read_at = failing;
   run();
   EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile});
   EXPECT_EQ(file(), before);
 }
 
+TEST_F(UserNamesTest, AListThatFailsToReadAtItsFirstPieceIsError16) { expect_error_16_when_read_fails_at(0); }
+
 TEST_F(UserNamesTest, AListThatFailsToReadAtALaterPieceIsError16AndNothingIsOffered) {
-  std::vector<TestUser> users(1500, TestUser{"u"});
-  for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
-  write_users(users);
-  const auto before = file();
-  platform_.fail_read_at = 1;
-  run();
-  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile});
-  EXPECT_EQ(file(), before);
+  expect_error_16_when_read_fails_at(1);
 }
 
 TEST_F(UserNamesTest, FullListSaysSoAndAddsNothing) {
