@@ -23,13 +23,20 @@ void exit_program(int status, std::string_view message) {
     if (!state.from_front_end && state.end_screen) state.end_screen();
     if (state.from_front_end && state.release_screen) state.release_screen();
   }
-  if (status != 0 && !state.from_front_end && !message.empty()) {
+  if (!state.for_scripts && status > kExitRefused) status = kExitRefused;
+  if (status != kExitDone && !state.from_front_end && !message.empty()) {
     std::string text = state.program_name + ": ";
-    text += message;
-    text += "  Press <RETURN> to continue.\n";
+    if (state.for_scripts) {
+      while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+      text += message;
+      text += '\n';
+    } else {
+      text += message;
+      text += "  Press <RETURN> to continue.\n";
+    }
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
-    wait_for_key();
+    if (!state.for_scripts) wait_for_key();
   }
   std::exit(status);
 }
@@ -61,7 +68,7 @@ void write_out(std::string_view text) {
 void finish_output() {
   if (direct_write_error == 0 && std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return;
   const int error = direct_write_error != 0 ? direct_write_error : errno;
-  exit_program(1, std::string("Error writing standard output: ") + std::strerror(error));
+  exit_program(kExitFailed, std::string("Error writing standard output: ") + std::strerror(error));
 }
 
 }  // namespace bk

@@ -8,8 +8,16 @@
 
 namespace bk {
 
+// How a failure ends the program. The jobs made for scripts tell a job
+// that ran and found faults or refused the change (1) from one that could
+// not run (2); the Parts' jobs and the menus end every failure with 1.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitRefused = 1;
+inline constexpr int kExitFailed = 2;
+
 struct ProgramState {
   std::string program_name;
+  bool for_scripts = false;     // a job made for scripts runs: see exit_program
   bool from_front_end = false;  // started by the front end: no screen or console work on the way out
   bool screen_started = false;
   std::function<void()> end_screen;      // puts the terminal back; set while the screen runs
@@ -22,6 +30,9 @@ ProgramState& program_state();
 // end, standard error gets "<program>: <message>  Press <RETURN> to
 // continue.\n" and one character is read from standard input first; an
 // empty message was said already, and nothing is printed or waited for.
+// For a job made for scripts the message is one line, "<program>:
+// <message>\n", and nothing is waited for; elsewhere kExitFailed ends
+// with 1.
 [[noreturn]] void exit_program(int status, std::string_view message = {});
 
 // Writes `text` to standard output: through stdio, except that a large

@@ -18,20 +18,34 @@ namespace {
 
 class FaultReport {
  public:
-  explicit FaultReport(const std::function<void(std::string_view)>& out) : out_(out) {}
+  FaultReport(const std::function<void(std::string_view)>& out, ListingForm form) : out_(out), form_(form) {}
 
-  void add(const std::string& file, const std::string& fault) {
-    out_(file + ": " + fault + "\n");
-    ++count_;
+  // `checked` false: the file could not be checked (busy, locks, the drive).
+  void add(const std::string& file, const std::string& fault, bool checked = true) {
+    if (form_ == ListingForm::kJson) {
+      std::string line;
+      append_json_key("file", true, line);
+      append_json_path(file, installation_code_page(), line);
+      append_json_key("fault", false, line);
+      append_json_path(fault, installation_code_page(), line);
+      line += "}\n";
+      out_(line);
+    } else {
+      out_(file + ": " + fault + "\n");
+    }
+    ++result_.faults;
+    if (!checked) ++result_.unchecked;
   }
-  void add_all(const std::string& file, const std::vector<std::string>& faults) {
+  void add_all(const std::string& file, const std::vector<std::string>& faults, bool checked) {
     for (const std::string& fault : faults) add(file, fault);
+    if (!checked) ++result_.unchecked;
   }
-  std::size_t count() const { return count_; }
+  const InstallationCheck& result() const { return result_; }
 
  private:
   const std::function<void(std::string_view)>& out_;
-  std::size_t count_ = 0;
+  ListingForm form_;
+  InstallationCheck result_;
 };
 
 // A table file of the spec directory; `required` files are faults when
@@ -44,7 +58,11 @@ void check_table(Platform& platform, const std::string& path, bool required, std
   File file = File::open(platform, path, OpenMode::kRead);
   if (!file.is_open()) {
     if (errno == ENOENT && !required) return;
-    report.add(path, errno == EINVAL ? "not a regular file" : std::string("cannot be opened: ") + std::strerror(errno));
+    if (errno == EINVAL) {
+      report.add(path, "not a regular file");
+    } else {
+      report.add(path, std::string("cannot be opened: ") + std::strerror(errno), false);
+    }
     return;
   }
   if (const std::optional<FileInfo> info = file.info(); info && group && info->group != *group) {
@@ -52,25 +70,26 @@ void check_table(Platform& platform, const std::string& path, bool required, std
                                  info->group, *group));
   }
   if (!required && file.length() == 0) return;  // made anew as an empty one, as a missing one is
-  report.add_all(path, check_table_file<Layout>(file));
+  const TableCheck check = check_table_file<Layout>(file);
+  report.add_all(path, check.faults, !check.read_failed);
 }
 
 }  // namespace
 
-std::size_t check_installation(Platform& platform, const std::string& user_file_path,
-                               const std::function<void(std::string_view)>& out) {
-  FaultReport report(out);
+InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
+                                     const std::function<void(std::string_view)>& out, ListingForm form) {
+  FaultReport report(out, form);
   const UserFileCheck users = check_user_file(platform, user_file_path);
-  report.add_all(user_file_path, users.faults);
+  report.add_all(user_file_path, users.faults, users.checked);
   if (const std::optional<std::string> warning = mount_lock_warning(platform, user_file_path)) {
     report.add(user_file_path, *warning);
   }
-  if (!users.header) return report.count();
+  if (!users.header) return report.result();
 
   const std::string& directory = users.header->tntdir;
   if (!platform.is_directory(directory)) {
     report.add(directory, "the spec directory that the user file names is missing or not a directory");
-    return report.count();
+    return report.result();
   }
   std::optional<std::uint32_t> group;
   if (const std::optional<FileInfo> users_info = platform.info_of(user_file_path)) group = users_info->group;
@@ -83,7 +102,7 @@ std::size_t check_installation(Platform& platform, const std::string& user_file_
     report.add(join_path(directory, leftover.name),
                "a temporary file of a save that did not finish (or is running now)");
   }
-  return report.count();
+  return report.result();
 }
 
 }  // namespace bk

@@ -8,13 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/json_text.h"
 #include "runtime/platform.h"
 
 namespace bk {
 
-// Writes one line per fault to `out`, "FILE: fault", and returns how many
-// there were.
-std::size_t check_installation(Platform& platform, const std::string& user_file_path,
-                               const std::function<void(std::string_view)>& out);
+struct InstallationCheck {
+  std::size_t faults = 0;     // lines written
+  std::size_t unchecked = 0;  // of them, files that could not be checked: busy, locks, read errors
+};
+
+// Writes one line per fault to `out`, "FILE: fault", and counts them; as
+// JSON, {"file":"FILE","fault":"fault"}.
+InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
+                                     const std::function<void(std::string_view)>& out,
+                                     ListingForm form = ListingForm::kText);
 
 }  // namespace bk

@@ -1,5 +1,6 @@
 #include "app/jobs.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,7 +28,7 @@ namespace bk {
 namespace {
 
 void end_on_failure(const Status& status) {
-  if (!status.is_ok()) exit_program(1, status.message());
+  if (!status.is_ok()) exit_program(status.is_refused() ? kExitRefused : kExitFailed, status.message());
 }
 
 void write_to(std::FILE* stream, std::string_view text) {
@@ -36,7 +37,16 @@ void write_to(std::FILE* stream, std::string_view text) {
 }
 
 const ConsoleIo& system_console() {
-  static const ConsoleIo console{[](std::string_view prompt) { return read_password(prompt); },
+  // A script's answers come through a pipe: no prompt there for cron to
+  // mail, and input that ends before an answer is no answer (an empty
+  // password set by a script that gave none would open the account).
+  static const ConsoleIo console{[](std::string_view prompt) {
+                                   if (!program_state().for_scripts) return read_password(prompt);
+                                   std::string answer =
+                                       read_password(input_is_terminal() ? prompt : std::string_view());
+                                   if (answer_ended_input()) exit_program(kExitFailed, kInputEnded);
+                                   return answer;
+                                 },
                                  [](std::string_view text) { write_to(stderr, text); }};
   return console;
 }
@@ -60,7 +70,9 @@ void change_password_job(Platform& platform, const Options& options) {
   end_on_failure(change_password(platform, program_state().program_name, options.params, system_console()));
 }
 
-void list_styles_job(Platform& platform, const Options&) {
+ListingForm form_of(const Options& options) { return options.json ? ListingForm::kJson : ListingForm::kText; }
+
+void list_styles_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   const Login login = login_super(user_file);
   bool damaged = false;
@@ -75,23 +87,22 @@ void list_styles_job(Platform& platform, const Options&) {
     }
   };
   // Written in large pieces as the records are read.
-  list_styles_file(platform, login.header.tntdir, report, write_out);
+  list_styles_file(platform, login.header.tntdir, report, write_out, form_of(options));
   finish_output();
   if (read_error) exit_program(1, read_failure_message(kStylesFileWords, *read_error));
   if (damaged) exit_program(1, kStylesFileDamaged);
 }
 
-void list_users_job(Platform& platform, const Options&) {
+void list_users_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   (void)login_super(user_file);
-  end_on_failure(list_users(user_file, write_out));
+  end_on_failure(list_users(user_file, write_out, form_of(options)));
   finish_output();
 }
 
 void log_out_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
-  if (options.params.empty()) exit_program(1, kLogOutUsage);
   (void)login_super(user_file);
   const std::string& name = options.params[0];
   end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
@@ -99,19 +110,15 @@ void log_out_job(Platform& platform, const Options& options) {
   finish_output();
 }
 
-// Damage is reported on standard output, one line each, and ends with
-// status 1 without waiting: the lines are the answer.
-void verify_job(Platform& platform, const Options&) {
-  const std::string path = require_user_file(platform);
-  const std::size_t faults = check_installation(platform, path, write_out);
+// The faults are the answer, one line each on standard output: status 1
+// when there are any, 2 when a file could not be checked.
+[[noreturn]] void end_with(const InstallationCheck& check) {
   finish_output();
-  std::exit(faults == 0 ? 0 : 1);
+  std::exit(check.unchecked != 0 ? kExitFailed : check.faults != 0 ? kExitRefused : kExitDone);
 }
 
-// The job's one parameter, or the end with its usage words.
-const std::string& the_name(const Options& options, std::string_view word) {
-  if (options.params.empty()) exit_program(1, "Please use: bkadmin " + std::string(word) + " uname");
-  return options.params[0];
+void verify_job(Platform& platform, const Options& options) {
+  end_with(check_installation(platform, require_user_file(platform), write_out, form_of(options)));
 }
 
 // Says on standard output what a job did, unless started by the front end.
@@ -123,9 +130,9 @@ void say_done(const std::string& text) {
 void add_user_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
-  const std::string& name = the_name(options, "-useradd");
+  const std::string& name = options.params[0];
   (void)login_super(user_file);
-  if (const std::optional<std::string> refused = refused_user_name(name)) exit_program(1, *refused);
+  if (const std::optional<std::string> refused = refused_user_name(name)) exit_program(kExitFailed, *refused);
   std::string password;
   end_on_failure(read_new_password(system_console(), password));
   end_on_failure(add_user_by_name(user_file, name, password));
@@ -135,7 +142,7 @@ void add_user_job(Platform& platform, const Options& options) {
 void set_password_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
-  const std::string& name = the_name(options, "-setpwd");
+  const std::string& name = options.params[0];
   (void)login_super(user_file);
   std::string password;
   end_on_failure(read_new_password(system_console(), password));
@@ -146,34 +153,32 @@ void set_password_job(Platform& platform, const Options& options) {
 void delete_user_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
-  const std::string& name = the_name(options, "-userdel");
+  const std::string& name = options.params[0];
   (void)login_super(user_file);
   end_on_failure(delete_user_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
   say_done("User '" + shown_name(name) + "' deleted");
 }
 
-// Mends and what is left are the answer, on standard output; status 1 while
-// anything is left.
+// Mends and what is left are the answer, on standard output, as -verify's.
 void repair_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   (void)login_super(user_file);
-  std::size_t left = 0;
+  InstallationCheck left;
   const Status repaired = repair_installation(user_file, write_out, left);
   finish_output();
   end_on_failure(repaired);
-  std::exit(left == 0 ? 0 : 1);
+  end_with(left);
 }
 
 void list_library_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
-  if (options.params.empty()) exit_program(1, "Please use: bkadmin -liblist library");
   const Login login = login_super(user_file);
   // As the LIBRARY NAME field takes it: from the spec directory, or a path
   // of its own when it begins at the root.
   const std::string& name = options.params[0];
   const std::string path = !name.empty() && name.front() == '/' ? name : join_path(login.header.tntdir, name);
-  const Status listed = list_library(platform, path, write_out);
+  const Status listed = list_library(platform, path, write_out, form_of(options));
   finish_output();
   end_on_failure(listed);
 }
@@ -183,16 +188,27 @@ void list_library_job(Platform& platform, const Options& options) {
 const std::array<Job, 11> kJobs = {{
     {"-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
     {"-chpwd", "uname", "change the password of user uname", change_password_job},
-    {"-stlist", "", "list the styles (asks for super's password)", list_styles_job},
-    {"-ulist", "", "list the users (asks for super's password)", list_users_job},
-    {"-logout", "uname", "log out user uname (asks for super's password)", log_out_job},
-    {"-verify", "", "check the user file, styles and libraries", verify_job},
-    {"-useradd", "uname", "add user uname (asks for super's password)", add_user_job},
-    {"-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job},
-    {"-setpwd", "uname", "set user uname's password (asks for super's password)", set_password_job},
-    {"-repair", "", "mend, then check as -verify (asks for super's password)", repair_job},
-    {"-liblist", "library", "list a library (asks for super's password)", list_library_job},
+    {"-stlist", "", "list the styles (asks for super's password)", list_styles_job, false, true},
+    {"-ulist", "", "list the users (asks for super's password)", list_users_job, true, true},
+    {"-logout", "uname", "log out user uname (asks for super's password)", log_out_job, true},
+    {"-verify", "", "check the user file, styles and libraries", verify_job, true, true},
+    {"-useradd", "uname", "add user uname (asks for super's password)", add_user_job, true},
+    {"-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job, true},
+    {"-setpwd", "uname", "set user uname's password (asks for super's password)", set_password_job, true},
+    {"-repair", "", "mend, then check as -verify (asks for super's password)", repair_job, true},
+    {"-liblist", "library", "list a library (asks for super's password)", list_library_job, true, true},
 }};
+
+std::string usage_message(const Job& job) {
+  std::string text = "Please use: bkadmin " + std::string(job.word);
+  if (!job.parameters.empty()) text += " " + std::string(job.parameters);
+  return text;
+}
+
+std::size_t parameter_count(const Job& job) {
+  const std::string_view words = job.parameters;
+  return words.empty() ? 0 : static_cast<std::size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
+}
 
 void warn_of_local_locks(Platform& platform, const std::string& path) {
   if (program_state().from_front_end) return;
@@ -208,7 +224,7 @@ std::string require_user_file(Platform& platform) {
     if (!passed_over.empty() && !program_state().from_front_end) {
       write_to(stderr, program_state().program_name + ": " + passed_over_message(passed_over) + "\n");
     }
-    exit_program(1, kUserFileNotFound);
+    exit_program(kExitFailed, kUserFileNotFound);
   }
   return *path;
 }

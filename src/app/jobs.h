@@ -21,7 +21,20 @@ struct Job {
   std::string_view parameters;  // what follows the word in its usage line
   std::string_view summary;     // the rest of its usage line
   void (*run)(Platform& platform, const Options& options);
+  // Made for scripts: no prompt unless standard input is a terminal, a
+  // failure told in one line without waiting, exactly the parameters of
+  // its usage line, and the exit statuses of exit_program.
+  bool for_scripts = false;
+  bool has_json_form = false;  // -json makes it write JSON Lines
 };
+
+// "Please use: bkadmin WORD PARAMETERS", the words for a job given the
+// wrong parameters.
+std::string usage_message(const Job& job);
+
+// How many parameters a job made for scripts takes: the words of its
+// usage line.
+std::size_t parameter_count(const Job& job);
 
 extern const std::array<Job, 11> kJobs;
 

@@ -28,12 +28,14 @@ const std::string& usage_text() {
         "Options:\n"
         "  -tooltech   offer every item of the menus\n"
         "  -frombk     started by the front end: no messages on the way out\n"
+        "  -json       -ulist, -liblist, -stlist and -verify write JSON Lines\n"
         "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
         "  -V          print the version (also --version)\n"
         "  -help       print this summary (also --help)\n"
         "  --          end the options: all that follows are parameters\n"
         "\n"
-        "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n";
+        "Exit status: 0 done; 1 refused, or faults found or left; 2 could not run.\n"
+        "-creat, -chpwd, -stlist and the menus end every failure with 1. See bkadmin(1).\n";
     return usage;
   }();
   return text;
@@ -65,17 +67,27 @@ struct FlagWord {
   std::string_view word;
   bool Options::*flag;
 };
-constexpr FlagWord kFlagWords[] = {{"-tooltech", &Options::tooltech}, {"-frombk", &Options::from_front_end}};
+constexpr FlagWord kFlagWords[] = {
+    {"-tooltech", &Options::tooltech}, {"-frombk", &Options::from_front_end}, {"-json", &Options::json}};
 
 OptionScan scan_options(std::span<const std::string> args) {
   OptionScan scan;
   Options& o = scan.options;
+  bool unknown = false;
   std::size_t i = 0;
   for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& arg = args[i];
     if (arg == "--") {
       ++i;  // the end of the options, as in every POSIX utility: all that follows is a parameter
       break;
+    }
+    const auto job =
+        std::find_if(kJobs.begin(), kJobs.end(), [&](const Job& j) { return keyword_compare(arg, j.word) == 0; });
+    if (unknown) {
+      // Past an unknown option only the jobs are read: they say how the
+      // refusal is told.
+      if (job != kJobs.end()) o.jobs |= bit_of(*job);
+      continue;
     }
     if (arg == "-V" || keyword_compare(arg, "--version") == 0) {
       scan.outcome = OptionScan::Outcome::kPrintVersion;
@@ -89,8 +101,6 @@ OptionScan scan_options(std::span<const std::string> args) {
     // read as -c.
     const auto word = std::find_if(std::begin(kFlagWords), std::end(kFlagWords),
                                    [&](const FlagWord& w) { return keyword_compare(arg, w.word) == 0; });
-    const auto job =
-        std::find_if(kJobs.begin(), kJobs.end(), [&](const Job& j) { return keyword_compare(arg, j.word) == 0; });
     if (word != std::end(kFlagWords)) {
       o.*(word->flag) = true;
     } else if (job != kJobs.end()) {
@@ -101,10 +111,10 @@ OptionScan scan_options(std::span<const std::string> args) {
     } else {
       scan.outcome = OptionScan::Outcome::kUnknownOption;
       scan.unknown_option = arg;
-      return scan;
+      unknown = true;
     }
   }
-  o.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+  if (!unknown) o.params.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   return scan;
 }
 

@@ -15,6 +15,7 @@ namespace bk {
 struct Options {
   bool tooltech = false;
   bool from_front_end = false;
+  bool json = false;       // -json: the listing as JSON Lines
   std::uint32_t jobs = 0;  // one bit for each job given, by its place in kJobs
   int colour_set = 0;
   bool colour_chosen = false;  // a -c option was given
@@ -35,9 +36,9 @@ struct OptionScan {
 };
 
 // `args` excludes the program name. The scan stops at -V, --version or
-// -help (nothing after them is read), at an unknown option, at the first
-// argument that is not an option, or after "--" (what follows it are the
-// parameters, whatever they begin with).
+// -help (nothing after them is read), at the first argument that is not an
+// option, or after "--" (what follows it are the parameters, whatever they
+// begin with). Past an unknown option only the jobs' words are still read.
 OptionScan scan_options(std::span<const std::string> args);
 
 // The summary that -help prints: the job table's lines, then the options.

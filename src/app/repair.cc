@@ -119,7 +119,8 @@ void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends
 
 }  // namespace
 
-Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out, std::size_t& left) {
+Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out,
+                           InstallationCheck& left) {
   Platform& platform = user_file.platform();
   Mends mends(platform, out);
   std::string spec_directory;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/installation_check.h"
 #include "runtime/status.h"
 #include "users/user_file.h"
 
@@ -17,7 +18,8 @@ namespace bk {
 // lock, scratch files of saves that did not finish are removed. Each mend
 // is one "FILE: mended: ..." line on `out` (and in the trail); then the
 // installation is checked and each fault left is one "FILE: fault" line.
-// `left` receives how many faults are left. A refused lock changes nothing.
-Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out, std::size_t& left);
+// `left` receives the check of what is left. A refused lock changes nothing.
+Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out,
+                           InstallationCheck& left);
 
 }  // namespace bk

@@ -10,6 +10,7 @@
 #include "app/exit_program.h"
 #include "app/jobs.h"
 #include "app/options.h"
+#include "runtime/code_page.h"
 #include "runtime/console.h"
 #include "runtime/curses_terminal.h"
 #include "runtime/platform.h"
@@ -62,6 +63,8 @@ int run_program(int argc, char** argv) {
 
   const OptionScan scan = scan_options(args);
   state.from_front_end = scan.options.from_front_end;
+  const Job* job = scan.options.job();
+  state.for_scripts = job != nullptr && job->for_scripts;
   switch (scan.outcome) {
     case OptionScan::Outcome::kPrintVersion:
       std::printf("%s\n", version_text(state.program_name).c_str());
@@ -71,13 +74,25 @@ int run_program(int argc, char** argv) {
       std::fwrite(usage_text().data(), 1, usage_text().size(), stdout);
       finish_output();
       return 0;
-    case OptionScan::Outcome::kUnknownOption: exit_program(1, "Unknown option \"" + scan.unknown_option + "\"");
+    case OptionScan::Outcome::kUnknownOption:
+      exit_program(kExitFailed, "Unknown option \"" + scan.unknown_option + "\"");
     case OptionScan::Outcome::kRun: break;
   }
 
   Platform& platform = system_platform();
   const Options& options = scan.options;
-  if (const Job* job = options.job()) {
+  if (options.json && (job == nullptr || !job->has_json_form)) exit_program(kExitFailed, kJsonJobsOnly);
+  std::string unknown_code_page;
+  (void)installation_code_page(&unknown_code_page);
+  if (!unknown_code_page.empty() && !state.from_front_end) {
+    std::fprintf(stderr, "%s: warning: %s\n", state.program_name.c_str(),
+                 unknown_code_page_warning(unknown_code_page).c_str());
+  }
+  if (job != nullptr) {
+    // A script's mistake is told, not guessed at: -verify extra is no -verify.
+    if (job->for_scripts && options.params.size() != parameter_count(*job)) {
+      exit_program(kExitFailed, usage_message(*job));
+    }
     job->run(platform, options);
   } else {
     interactive_mode(platform, options);

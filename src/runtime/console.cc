@@ -51,6 +51,8 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Turns terminal echo off for its lifetime, when standard input is a
 // terminal, with the signals that end or stop the program putting the
 // modes back first.
+bool g_input_ended = false;  // the last answer met the end of the input before a line end
+
 class EchoOff {
  public:
   EchoOff() {
@@ -91,17 +93,25 @@ class EchoOff {
 std::string read_password(std::string_view prompt) {
   // Echo goes off before the prompt shows, so nothing typed after it is echoed.
   EchoOff echo_off;
-  std::fwrite(prompt.data(), 1, prompt.size(), stderr);
-  std::fflush(stderr);
+  if (!prompt.empty()) {
+    std::fwrite(prompt.data(), 1, prompt.size(), stderr);
+    std::fflush(stderr);
+  }
   // A bounded line: the rest of a longer one is read and dropped, and what
   // is kept is longer than any password, so it is refused as too long.
   std::string line;
-  for (int c = std::getchar(); c != EOF && c != '\n'; c = std::getchar()) {
+  int c = std::getchar();
+  for (; c != EOF && c != '\n'; c = std::getchar()) {
     if (line.size() <= kMaxConsoleLine) line += static_cast<char>(c);
   }
+  g_input_ended = c == EOF;
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
+
+bool answer_ended_input() { return g_input_ended; }
+
+bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 
 void wait_for_key() { (void)std::getchar(); }
 

@@ -11,10 +11,18 @@ namespace bk {
 // The most characters of a console line that are kept.
 inline constexpr std::size_t kMaxConsoleLine = 4096;
 
-// Writes `prompt` to standard error and reads one line from standard input,
+// Writes `prompt` (if any) to standard error and reads one line from standard input,
 // with echo off when standard input is a terminal. The line end is not part
 // of the answer; end of file gives what was read so far (often empty).
 std::string read_password(std::string_view prompt);
+
+// Whether the last answer read met the end of the input before its line
+// ended: no answer was given, whatever was read of it.
+bool answer_ended_input();
+
+// Whether standard input is a terminal: a script's answers come through a
+// pipe or a file, and nobody reads a prompt there.
+bool input_is_terminal();
 
 // Waits for one character on standard input; returns at once at end of file.
 void wait_for_key();

@@ -23,19 +23,26 @@ namespace bk {
 // name (kNameOffset, kNameSize) and its block (kBlockOffsetOffset,
 // kBlockLengthOffset): the check reads those fields and decodes nothing
 // else.
-template <class Layout>
-std::vector<std::string> check_table_file(File& file) {
+struct TableCheck {
   std::vector<std::string> faults;
+  bool read_failed = false;  // the drive failed a read: the file is not wholly checked
+};
+template <class Layout>
+TableCheck check_table_file(File& file) {
+  TableCheck check;
+  std::vector<std::string>& faults = check.faults;
   const std::int64_t length = file.length();
   std::array<std::uint8_t, Layout::kHeaderSize> header_bytes{};
   if (length < 0 || !file.seek_to(0)) {
     faults.push_back(format_text("cannot be read: %s", std::strerror(errno)));
-    return faults;
+    check.read_failed = true;
+    return check;
   }
   if (const ReadResult read = file.read_fully(header_bytes); !read.whole(header_bytes.size())) {
     faults.push_back(read.failed() ? format_text("cannot be read: %s", std::strerror(read.error))
                                    : format_text("shorter than its %zu-byte header", Layout::kHeaderSize));
-    return faults;
+    check.read_failed = read.failed();
+    return check;
   }
   const auto header = Layout::decode_header(header_bytes);
   const std::int64_t table = Layout::table_offset(header);
@@ -44,7 +51,7 @@ std::vector<std::string> check_table_file(File& file) {
   if (table_end > length) {
     faults.push_back(format_text("its table of %zu records at offset %lld ends past the end of the file (%lld bytes)",
                                  count, static_cast<long long>(table), static_cast<long long>(length)));
-    return faults;
+    return check;
   }
   // The table in pieces: memory stays small whatever the file holds.
   const TableResult read = table_file_detail::for_each_record<Layout::kRecordSize>(
@@ -63,8 +70,9 @@ std::vector<std::string> check_table_file(File& file) {
   if (read != TableResult::kDone) {
     faults.push_back(format_text("its table of %zu records at offset %lld cannot be read: %s", count,
                                  static_cast<long long>(table), std::strerror(last_read_failure())));
+    check.read_failed = true;
   }
-  return faults;
+  return check;
 }
 
 }  // namespace bk

@@ -14,21 +14,29 @@ namespace {
 
 constexpr std::size_t kChunkEntries = 1024;
 
-void append_marks(std::string& line, std::uint16_t flags) {
+// The marks joined by commas, or "-"; as JSON, an array of their words.
+void append_marks(std::string& line, std::uint16_t flags, ListingForm form) {
+  const bool json = form == ListingForm::kJson;
+  if (json) line += '[';
   const std::size_t start = line.size();
   // A library keeps its flags in bits 0 to 2; "deleted" is the editor's
   // own mark and never stored, so a stored bit 3 means nothing.
   for (const auto& [bit, word] : {std::pair{kSpecHidden, "hidden"}, std::pair{kSpecReadOnly, "readonly"}}) {
     if ((flags & bit) == 0) continue;
     if (line.size() > start) line += ',';
-    line += word;
+    line += json ? std::string("\"") + word + '"' : std::string(word);
   }
-  if (line.size() == start) line += '-';
+  if (json) {
+    line += ']';
+  } else if (line.size() == start) {
+    line += '-';
+  }
 }
 
 }  // namespace
 
-Status list_library(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out) {
+Status list_library(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out,
+                    ListingForm form) {
   File file = File::open(platform, path, OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kUnableToOpenLibrary));
   SpecHeaderBytes header_bytes{};
@@ -56,11 +64,22 @@ Status list_library(Platform& platform, const std::string& path, const std::func
     if (auto failed = read_fails(file.read_fully(entries), entries.size())) return std::move(*failed);
     for (std::size_t i = 0; i < n; ++i) {
       const std::span<const std::uint8_t, kSpecEntrySize> entry = record_slot<kSpecEntrySize>(entries, i);
+      const std::string name = get_text(entry, e::kNameOffset, e::kNameSize);
+      if (form == ListingForm::kJson) {
+        append_json_key("position", true, text);
+        text += std::to_string(++position);
+        append_json_key("name", false, text);
+        append_json_text(name, installation_code_page(), text);
+        append_json_key("marks", false, text);
+        append_marks(text, get_u16(entry, e::kFlagsOffset), form);
+        text += "}\n";
+        continue;
+      }
       text += std::to_string(++position);
       text += '\t';
-      text += escape_text(get_text(entry, e::kNameOffset, e::kNameSize));
+      text += escape_text(name);
       text += '\t';
-      append_marks(text, get_u16(entry, e::kFlagsOffset));
+      append_marks(text, get_u16(entry, e::kFlagsOffset), form);
       text += '\n';
     }
     out(text);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/json_text.h"
 #include "runtime/platform.h"
 #include "runtime/status.h"
 
@@ -16,7 +17,9 @@ namespace bk {
 // another program may have stored), joined by commas, or "-". Names are
 // escaped as -ulist escapes them. Streamed in pieces, so memory does not
 // grow with the library; a library whose directory lies past its end is
-// damaged, and nothing is listed.
-Status list_library(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out);
+// damaged, and nothing is listed. The JSON form's line is
+//   {"position":1,"name":"...","marks":["hidden","readonly"]}
+Status list_library(Platform& platform, const std::string& path, const std::function<void(std::string_view)>& out,
+                    ListingForm form = ListingForm::kText);
 
 }  // namespace bk

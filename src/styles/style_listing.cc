@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "runtime/coding.h"
+#include "runtime/json_text.h"
 #include "styles/styles_visit.h"
 #include "ui/error_help.h"
 
@@ -36,6 +37,24 @@ void append_line(std::string& text, std::uint16_t category, std::uint16_t type, 
   text.append(line.data(), static_cast<std::size_t>(at - line.data()));
 }
 
+// The same style as one JSON object:
+//   {"category":"DATE","type":12,"autostyle":true,"name":"..."}
+// a category that has no name is its number, as a string.
+void append_json_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle,
+                      std::string_view name) {
+  append_json_key("category", true, text);
+  text += '"';
+  text += category < kStyleCategories.size() ? std::string(kStyleCategories[category]) : std::to_string(category);
+  text += '"';
+  append_json_key("type", false, text);
+  text += std::to_string(type);
+  append_json_key("autostyle", false, text);
+  text += autostyle ? "true" : "false";
+  append_json_key("name", false, text);
+  append_json_text(name, installation_code_page(), text);
+  text += "}\n";
+}
+
 }  // namespace
 
 std::string list_styles(const std::vector<StyleEntry>& entries) {
@@ -47,7 +66,8 @@ std::string list_styles(const std::vector<StyleEntry>& entries) {
 }
 
 void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out) {
+                      const std::function<void(std::string_view)>& out, ListingForm form) {
+  const auto append = form == ListingForm::kJson ? append_json_line : append_line;
   std::optional<StylesSource> source = open_styles_source(platform, spec_directory, report);
   if (!source) return;
   File& file = source->file;
@@ -78,10 +98,10 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
       const std::uint16_t type_category = get_u16(record, r::kTypeCategoryOffset);
       const auto name_field = record.subspan(r::kNameOffset, kMaxStyleNameLength);
       const auto name_end = std::find(name_field.begin(), name_field.end(), std::uint8_t{0});
-      append_line(text, static_cast<std::uint16_t>(type_category >> 12), type_category & kTypeMask,
-                  (get_u16(record, r::kStyleFlagsOffset) & kAutostyleFlag) != 0,
-                  std::string_view(reinterpret_cast<const char*>(name_field.data()),
-                                   static_cast<std::size_t>(name_end - name_field.begin())));
+      append(text, static_cast<std::uint16_t>(type_category >> 12), type_category & kTypeMask,
+             (get_u16(record, r::kStyleFlagsOffset) & kAutostyleFlag) != 0,
+             std::string_view(reinterpret_cast<const char*>(name_field.data()),
+                              static_cast<std::size_t>(name_end - name_field.begin())));
     }
     out(text);
     text.clear();

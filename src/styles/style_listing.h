@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/json_text.h"
 #include "runtime/platform.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
@@ -21,6 +22,6 @@ std::string list_styles(const std::vector<StyleEntry>& entries);
 // file is opened as a visit opens it; one whose record array holds fewer
 // records than its header counts lists nothing and reports error 12.
 void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out);
+                      const std::function<void(std::string_view)>& out, ListingForm form = ListingForm::kText);
 
 }  // namespace bk

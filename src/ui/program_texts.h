@@ -20,8 +20,13 @@ inline constexpr std::string_view kErrorWritingUserFile = "Error writing user fi
 inline constexpr std::string_view kPasswordPrompt = "Please enter the password for 'super':";
 inline constexpr std::string_view kPasswordWithNul = "A password cannot hold a NUL byte\n";
 inline constexpr std::string_view kPasswordTooLong = "Password too long: at most 24 characters\n";
+inline constexpr std::string_view kJsonJobsOnly = "-json is for -ulist, -liblist, -stlist and -verify";
+inline std::string unknown_code_page_warning(std::string_view name) {
+  return "BKADMIN_CODEPAGE=" + escape_text(name) + " names none of cp437, cp850, cp1252, latin1: cp850 is used";
+}
+inline constexpr std::string_view kInputEnded = "The input ended before an answer: nothing was changed";
+inline constexpr std::string_view kEntriesDiffer = "Sorry, try again";
 inline constexpr std::string_view kChangePasswordUsage = "Please use: bkadmin -chpwd uname\n";
-inline constexpr std::string_view kLogOutUsage = "Please use: bkadmin -logout uname";
 inline constexpr std::string_view kCreateUsage = "Bad parms. Use: sno rto muser tntdir [dir]";
 inline constexpr std::string_view kStylesFileDamaged = "Styles file is damaged";
 inline constexpr std::string_view kNoTerminal = "Error initializing menu system";

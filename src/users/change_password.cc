@@ -13,8 +13,8 @@ namespace {
 // An answer is refused as soon as it is read: a NUL byte, or more than a
 // password holds (an overlong line is kept bounded, so it is too long).
 Status refused(const std::string& answer) {
-  if (answer.find('\0') != std::string::npos) return Status::error(std::string(kPasswordWithNul));
-  if (answer.size() > kMaxPasswordLength) return Status::error(std::string(kPasswordTooLong));
+  if (answer.find('\0') != std::string::npos) return Status::refused(std::string(kPasswordWithNul));
+  if (answer.size() > kMaxPasswordLength) return Status::refused(std::string(kPasswordTooLong));
   return Status::ok();
 }
 
@@ -25,11 +25,8 @@ Status read_new_password(const ConsoleIo& console, std::string& password) {
   if (Status s = refused(first); !s.is_ok()) return s;
   const std::string second = console.read_password("Enter new password again for verification:");
   if (Status s = refused(second); !s.is_ok()) return s;
-  if (first != second) {
-    // Nothing was changed: a script must be able to tell.
-    console.write_error("Sorry, try again\n");
-    return Status::told();
-  }
+  // Nothing was changed: a script must be able to tell.
+  if (first != second) return Status::refused(std::string(kEntriesDiffer));
   password = first;
   return Status::ok();
 }
@@ -52,7 +49,12 @@ Status change_password(Platform& platform, std::string_view program_name, const 
   if (!status.is_ok()) return status;
 
   std::string first;
-  if (Status asked = read_new_password(console, first); !asked.is_ok()) return asked;
+  if (Status asked = read_new_password(console, first); !asked.is_ok()) {
+    if (asked.message() != kEntriesDiffer) return asked;
+    // This job's own words for it, on a line of their own.
+    console.write_error(std::string(kEntriesDiffer) + "\n");
+    return Status::told();
+  }
 
   console.write_error("Please wait a moment ... ");
   // Read and write: the record is read again under its lock.
@@ -65,7 +67,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
   const RecordWrite written = update_user_record(
       file, login.slot, uname, [&](UserRecord& record) { set_user_password(record, uname, first, true, now); });
   // The Part's words for a user gone from the slot since the log-in.
-  if (written == RecordWrite::kNotThatUser) return Status::error(std::string(kInvalidPassword));
+  if (written == RecordWrite::kNotThatUser) return Status::refused(std::string(kInvalidPassword));
   if (Status failed = job_status(written, uname); !failed.is_ok()) return failed;
   // The record was flushed or read back as written: a close that fails now
   // changes nothing of what the drive holds.

@@ -19,8 +19,8 @@ struct ConsoleIo {
 };
 
 // Asks for a new password twice, each answer checked as it is read (no NUL
-// byte, at most 24 characters); two answers that differ say "Sorry, try
-// again" and fail with nothing more to say.
+// byte, at most 24 characters). Every failure is a refusal; two answers
+// that differ are kEntriesDiffer.
 Status read_new_password(const ConsoleIo& console, std::string& password);
 
 // `params[0]` names the user; later parameters are ignored. A failure's

@@ -41,7 +41,7 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
   }  // unlocked and closed before anyone is asked for a password
   if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
   if (!lookup.found || !check_password(login.record, prompt)) {
-    return Status::error(std::string(kInvalidPassword));
+    return Status::refused(std::string(kInvalidPassword));
   }
   login.help_file_path = join_path(login.header.tntdir, kHelpFileName);
   return Status::ok();

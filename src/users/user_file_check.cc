@@ -78,21 +78,24 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   std::vector<std::string>& faults = check.faults;
   File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
   if (!file.is_open()) {
-    return {{errno == ELOOP ? "is a symbolic link: it is never used through one" : "cannot be opened"}};
+    if (errno == ELOOP) return {{"is a symbolic link: it is never used through one"}};
+    return {{"cannot be opened"}, std::nullopt, false};
   }
   const std::optional<FileInfo> info = file.info();
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) {
     return {{lock.busy() ? std::string("locked by another workstation: not checked")
                          : "its locks do not work on this drive (" + std::string(std::strerror(last_lock_failure())) +
-                               "): not checked"}};
+                               "): not checked"},
+            std::nullopt,
+            false};
   }
   const std::int64_t length = file.length();
   // Names are kept by 32-bit positions: far more than any user file holds.
   if (length > std::int64_t{1} << 32) return {{"too large to be read"}};
   UserHeaderBytes header_bytes{};
   const auto cannot_be_read = [](int error) {
-    return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}};
+    return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}, std::nullopt, false};
   };
   if (length < 0 || !file.seek_to(0)) return cannot_be_read(errno);
   const ReadResult header_read = file.read_fully(header_bytes);

@@ -21,6 +21,7 @@ namespace bk {
 struct UserFileCheck {
   std::vector<std::string> faults;
   std::optional<UserFileHeader> header;  // when the file holds one
+  bool checked = true;                   // false: busy, locks that fail, or the drive failed to open or read it
 };
 UserFileCheck check_user_file(Platform& platform, const std::string& path);
 

@@ -46,10 +46,10 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
   std::optional<std::uint32_t> free_slot;
   for (std::size_t i = 0; i < records.size(); ++i) {
     const std::string stored = stored_user_name(records[i]);
-    if (stored == name) return Status::error(user_exists_message(name));
+    if (stored == name) return Status::refused(user_exists_message(name));
     if (stored.empty() && !free_slot) free_slot = static_cast<std::uint32_t>(i);
   }
-  if (!free_slot && records.size() >= kMaxUsers) return Status::error(std::string(kUserListFull));
+  if (!free_slot && records.size() >= kMaxUsers) return Status::refused(std::string(kUserListFull));
   // As the ADD form's save writes a new user: the slot if it is still free
   // under its lock, else the first free then, else the end.
   const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records.size()));
@@ -62,7 +62,7 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
 
 Status delete_user_by_name(UserFile& user_file, const std::string& name,
                            const std::function<void(std::string_view)>& warn) {
-  if (name == "super" || name == "guest") return Status::error(cannot_delete_message(name));
+  if (name == "super" || name == "guest") return Status::refused(cannot_delete_message(name));
   Platform& platform = user_file.platform();
   std::optional<std::uint32_t> slot;
   {
@@ -74,7 +74,7 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
     if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
     if (lookup.found) slot = lookup.found->slot;
   }
-  if (!slot) return Status::error(no_user_named_message(name));
+  if (!slot) return Status::refused(no_user_named_message(name));
   bool count_not_set = false;
   const RecordWrite deleted = delete_user(user_file, *slot, name, &count_not_set);
   if (deleted != RecordWrite::kWritten) return job_status(deleted, name);
@@ -92,7 +92,7 @@ Status set_password_by_name(UserFile& user_file, const std::string& name, const 
   }
   const UserLookup lookup = find_user_record(file, name);
   if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
-  if (!lookup.found) return Status::error(no_user_named_message(name));
+  if (!lookup.found) return Status::refused(no_user_named_message(name));
   const std::int64_t now = platform.now();
   const RecordWrite written = update_user_record(file, lookup.found->slot, name, [&](UserRecord& record) {
     set_user_password(record, name, password, false, now);
@@ -116,11 +116,11 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
     const UserLookup lookup = find_user_record(file, name);
     if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
     if (const std::optional<FoundUser>& found = lookup.found) {
-      if (found->record.login_time == 0) return Status::error(not_logged_in_message(name));
+      if (found->record.login_time == 0) return Status::refused(not_logged_in_message(name));
       item = LogoutItem{found->slot, name, found->record.login_file};
     }
   }
-  if (!item) return Status::error(no_user_named_message(name));
+  if (!item) return Status::refused(no_user_named_message(name));
   // One try: a script is told at once that the file is busy.
   const LogOut result = log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); });
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);

@@ -1,6 +1,7 @@
 #include "users/user_listing.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include "runtime/coding.h"
@@ -56,7 +57,42 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   return at;
 }
 
-Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out) {
+void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
+                           const CodePage& code_page, std::string& out) {
+  namespace r = user_record_layout;
+  const auto field = [&](std::size_t offset, std::size_t size) {
+    return std::string_view(reinterpret_cast<const char*>(record.data() + offset), size);
+  };
+  const std::string_view name = field(r::kNameOffset, r::kNameSize - 1);
+  append_json_key("name", true, out);
+  append_json_text(name, code_page, out);
+  append_json_key("kind", false, out);
+  out += '"';
+  out += kind_of(name.substr(0, name.find('\0')));
+  out += '"';
+  append_json_key("password", false, out);
+  out += stored_password_is_empty(record) ? "\"none\"" : "\"set\"";
+  const std::uint32_t login_time = get_u32(record, r::kLoginTimeOffset);
+  append_json_key("login_time", false, out);
+  std::array<char, kIsoTimeMaxSize> time{};
+  char* const time_end = login_time == 0 ? nullptr : local_times.put_iso(login_time, time.data());
+  if (time_end == nullptr) {
+    out += "null";
+  } else {
+    out += '"';
+    out.append(time.data(), static_cast<std::size_t>(time_end - time.data()));
+    out += '"';
+  }
+  append_json_key("login_file", false, out);
+  if (login_time == 0 || record[r::kLoginFileOffset] == 0) {
+    out += "null";
+  } else {
+    append_json_text(field(r::kLoginFileOffset, r::kLoginFileSize - 1), code_page, out);
+  }
+  out += "}\n";
+}
+
+Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out, ListingForm form) {
   constexpr std::size_t kRecordsPerRead = 1024;
   LocalTimes local_times(user_file.platform());
   File file = user_file.open(OpenMode::kRead);
@@ -69,9 +105,13 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
   constexpr std::size_t kTextSize = std::size_t{64} * 1024;
   const auto text = std::make_unique_for_overwrite<char[]>(kTextSize);
   char* end = text.get();
+  std::string json;  // the JSON form's lines, handed on as the text's are
+  const CodePage& code_page = installation_code_page();
   const auto hand_on = [&] {
     if (end != text.get()) out(std::string_view(text.get(), static_cast<std::size_t>(end - text.get())));
     end = text.get();
+    if (!json.empty()) out(json);
+    json.clear();
   };
   std::int64_t offset = static_cast<std::int64_t>(kUserFileHeaderSize);
   for (;;) {
@@ -94,6 +134,11 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
       const auto record = record_slot<kUserRecordSize>(bytes, i);
       if (record[user_record_layout::kNameOffset] == 0) continue;  // a free slot
+      if (form == ListingForm::kJson) {
+        append_user_json_line(record, local_times, code_page, json);
+        if (json.size() >= kTextSize) hand_on();
+        continue;
+      }
       if (text.get() + kTextSize - end < static_cast<std::ptrdiff_t>(kLongestUserListingLine)) hand_on();
       end = put_user_listing_line(record, local_times, end);
     }

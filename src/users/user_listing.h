@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/code_page.h"
+#include "runtime/json_text.h"
 #include "runtime/local_times.h"
 #include "runtime/platform.h"
 #include "runtime/status.h"
@@ -35,12 +37,21 @@ inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::
                                                        1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times, char* at);
 
+// The same user as one JSON object and a line end, appended to `out`:
+//   {"name":...,"kind":...,"password":"set"|"none","login_time":...,"login_file":...}
+// with the log-in time and file null where the text shows "-" (and the
+// time null where it shows "unknown"), texts as their characters in
+// `code_page`.
+void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
+                           const CodePage& code_page, std::string& out);
+
 // Reads the user file in pieces of 1 024 records, each under the log-in
 // scan's read lock (taken for that piece only, so that a slow reader of
 // the listing holds off no workstation), and writes the listing of each
 // piece to `out` as it goes: memory does not grow with the user file. A
 // failure's status carries the words to end the program with; when the
 // first lock or read fails nothing is written.
-Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out);
+Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out,
+                  ListingForm form = ListingForm::kText);
 
 }  // namespace bk

@@ -13,7 +13,7 @@ Status job_status(RecordWrite result, std::string_view name) {
     case RecordWrite::kWritten: return Status::ok();
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
-    case RecordWrite::kNotThatUser: return Status::error(no_user_named_message(name));
+    case RecordWrite::kNotThatUser: return Status::refused(no_user_named_message(name));
     case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
     case RecordWrite::kFailed: break;
@@ -39,7 +39,7 @@ Status job_status(LogOut result, std::string_view name) {
     case LogOut::kLoggedOut:
     case LogOut::kCountNotSet: return Status::ok();
     case LogOut::kNotLoggedIn:
-    case LogOut::kNotThatUser: return Status::error(not_logged_in_message(name));
+    case LogOut::kNotThatUser: return Status::refused(not_logged_in_message(name));
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case LogOut::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));

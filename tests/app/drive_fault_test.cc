@@ -127,7 +127,7 @@ TEST_F(DriveFaultTest, EveryReadOfEveryUserJobFailsInTurn) {
       {"-repair of the count",
        [](UserFile& f) {
          std::string out;
-         std::size_t left = 0;
+         InstallationCheck left;
          // The check after the mends reads again: its faults are its own.
          const Status status = repair_installation(
              f,

@@ -91,12 +91,14 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
             "Options:\n"
             "  -tooltech   offer every item of the menus\n"
             "  -frombk     started by the front end: no messages on the way out\n"
+            "  -json       -ulist, -liblist, -stlist and -verify write JSON Lines\n"
             "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
             "  -V          print the version (also --version)\n"
             "  -help       print this summary (also --help)\n"
             "  --          end the options: all that follows are parameters\n"
             "\n"
-            "Exit status: 0 on success, 1 on any failure. See bkadmin(1).\n");
+            "Exit status: 0 done; 1 refused, or faults found or left; 2 could not run.\n"
+            "-creat, -chpwd, -stlist and the menus end every failure with 1. See bkadmin(1).\n");
   std::size_t at = 0;
   for (const Job& job : kJobs) {
     at = usage_text().find("\n  " + std::string(job.word) + " ", at);

@@ -68,10 +68,15 @@ TEST_F(AdminJobsTest, UserListingColumnsAndRefusals) {
        "bob\tuser\tset\t1995-03-07T09:05:02\t/home/bob/s\\tx\n"
        "al\\\\ice\tuser\tnone\t1995-03-07T09:05:02\t-\n"
        "carol\tuser\tset\t-\t-\n",
-       kPrompt},
-      {{"-ulist"}, "r00t\n", 1, "", kPrompt + console_error("Invalid password\n")},
-      {{"-frombk", "-ulist"}, "r00t\n", 1, "", kPrompt},
-      {{"-ulist", "-stlist"}, "root\n", 0, "", kPrompt + "Styles file not found or empty\n"},  // -stlist wins
+       ""},  // the password from a pipe: no prompt
+      {{"-ulist"}, "r00t\n", 1, "", script_error("Invalid password")},
+      {{"-frombk", "-ulist"}, "r00t\n", 1, "", ""},
+      {{"-ulist", "extra"}, "root\n", 2, "", script_error("Please use: bkadmin -ulist")},
+      {{"-ulist", "-x"}, "root\n", 2, "", script_error("Unknown option \"-x\"")},
+      {{"-x", "-ulist"}, "root\n", 2, "", script_error("Unknown option \"-x\"")},
+      // -stlist wins, and keeps its prompt and console texts.
+      {{"-ulist", "-stlist"}, "root\n", 0, "", kPrompt + "Styles file not found or empty\n"},
+      {{"-stlist", "-x"}, "root\n", 1, "", console_error("Unknown option \"-x\"")},
   };
   write_users(users, 2);
   const auto before = read_bytes(user_file());
@@ -87,16 +92,19 @@ TEST_F(AdminJobsTest, UserListingColumnsAndRefusals) {
 
 TEST_F(AdminJobsTest, UserListingWaitsForNoOneAndSaysTheFileIsBusy) {
   write_users({{"super", "root"}, {"bob"}}, 0);
-  Child child(program({"-ulist"}));
+  // On a terminal the prompt shows, and a failure still waits for nothing.
+  ProcessOptions options = program({"-ulist"});
+  options.terminal = true;
+  Child child(options);
   ASSERT_TRUE(child.read_until(kPrompt));
   // A workstation is recording a log-in when the list is to be read.
   LockHolder other(user_file(), true, 0, 10000);
   ASSERT_TRUE(other.held());
-  child.write("root\n\n");  // the password, then RETURN for the message
+  child.write("root\n");
+  ASSERT_TRUE(child.exits_within(20000)) << "no RETURN is waited for";
   const ProcessResult r = child.finish();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, kPrompt + console_error("User file busy"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, kPrompt + "\r\nbkadmin: User file busy\r\n");
 }
 
 // ---------------------------------------------------------------- -logout
@@ -109,13 +117,14 @@ TEST_F(AdminJobsTest, LogOutByNameAsTheLogOutFormDoes) {
     std::string err;
     bool bob_logged_out;
   } cases[] = {
-      {{"-logout", "bob"}, 0, "User 'bob' logged out\n", kPrompt, true},
-      {{"-frombk", "-logout", "bob"}, 0, "", kPrompt, true},
-      {{"-logout", "guest"}, 1, "", kPrompt + console_error("User 'guest' is not logged in"), false},
-      {{"-logout", "zed"}, 1, "", kPrompt + console_error("No user named 'zed'"), false},
-      {{"-logout", ""}, 1, "", kPrompt + console_error("No user named ''"), false},
-      {{"-logout", "bo"}, 1, "", kPrompt + console_error("No user named 'bo'"), false},
-      {{"-logout"}, 1, "", console_error("Please use: bkadmin -logout uname"), false},
+      {{"-logout", "bob"}, 0, "User 'bob' logged out\n", "", true},
+      {{"-frombk", "-logout", "bob"}, 0, "", "", true},
+      {{"-logout", "guest"}, 1, "", script_error("User 'guest' is not logged in"), false},
+      {{"-logout", "zed"}, 1, "", script_error("No user named 'zed'"), false},
+      {{"-logout", ""}, 1, "", script_error("No user named ''"), false},
+      {{"-logout", "bo"}, 1, "", script_error("No user named 'bo'"), false},
+      {{"-logout"}, 2, "", script_error("Please use: bkadmin -logout uname"), false},
+      {{"-logout", "bob", "carol"}, 2, "", script_error("Please use: bkadmin -logout uname"), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
@@ -149,8 +158,8 @@ TEST_F(AdminJobsTest, LogOutRefusedByAReaderEndsAtOnceWithNothingChanged) {
   LockHolder other(user_file(), false, 0, 10000);  // another workstation scans the file
   ASSERT_TRUE(other.held());
   const ProcessResult r = run({"-logout", "bob"}, "root\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, kPrompt + console_error("User file busy"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, script_error("User file busy"));
   EXPECT_EQ(read_bytes(user_file()), before);
   EXPECT_TRUE(fs::exists(login_file("bob")));
 }
@@ -367,7 +376,7 @@ TEST_F(VerifyTest, AUserFileLockedForWritingIsReportedNotWaitedFor) {
   LockHolder other(user_file(), true, 0, 10000);
   ASSERT_TRUE(other.held());
   const ProcessResult r = run({"-verify"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 2) << "could not check is no damage";
   EXPECT_EQ(r.out, "tarnwel3.ini: locked by another workstation: not checked\n");
 }
 

@@ -33,9 +33,14 @@ TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
       {{"--help"}, 0, usage, ""},
       {{"-stlist", "-help", "-x"}, 0, usage, ""},  // the scan stops as at -V
       {{"-x", "--help"}, 1, "", console_error("Unknown option \"-x\"")},
-      {{"-logout"}, 1, "", no_file},
-      {{"-ulist"}, 1, "", no_file},
-      {{"-verify"}, 1, "", no_file},
+      // The jobs made for scripts: one line, and 2 for a job that could not run.
+      {{"-logout"}, 2, "", script_error("Please use: bkadmin -logout uname")},
+      {{"-logout", "bob"}, 2, "", script_error("Unable to find user file")},
+      {{"-ulist"}, 2, "", script_error("Unable to find user file")},
+      {{"-verify"}, 2, "", script_error("Unable to find user file")},
+      {{"-verify", "extra"}, 2, "", script_error("Please use: bkadmin -verify")},
+      {{"-repair", "-q"}, 2, "", script_error("Unknown option \"-q\"")},
+      {{"-frombk", "-verify"}, 2, "", ""},
       {{"-x", "-V"}, 1, "", console_error("Unknown option \"-x\"")},
       {{"-C5"}, 1, "", console_error("Unknown option \"-C5\"")},
       {{"-"}, 1, "", console_error("Unknown option \"-\"")},
@@ -129,7 +134,7 @@ TEST_F(CommandLineTest, OutputThatCannotBeWrittenFails) {
     to_full.argv0 = "sh";
     to_full.args.insert(to_full.args.end(), args.begin(), args.end());
     const ProcessResult r = run_process(to_full, "\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, args.front() == "-ulist" || args.front() == "-verify" ? 2 : 1);
     EXPECT_NE(r.err.find("Error writing standard output: No space left on device"), std::string::npos) << r.err;
   };
   for (const auto& args :

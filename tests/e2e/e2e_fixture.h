@@ -28,4 +28,7 @@ inline std::string console_error(const std::string& message) {
   return "bkadmin: " + message + "  Press <RETURN> to continue.\n";
 }
 
+// A failure of a job made for scripts: one line, nothing waited for.
+inline std::string script_error(const std::string& message) { return "bkadmin: " + message + "\n"; }
+
 }  // namespace bk::test

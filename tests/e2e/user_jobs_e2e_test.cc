@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint32_t k1995 = 794567102;  // 1995-03-07T09:05:02 UTC
 const std::string kPrompt = "Please enter the password for 'super':";
-const std::string kNewPrompts = "Please enter new password:Enter new password again for verification:";
 
 class UserJobsTest : public ProgramTest {
  protected:
@@ -64,7 +63,7 @@ TEST_F(UserJobsTest, UserAddFillsTheFirstFreeSlotThenTheEnd) {
   ProcessResult r = run({"-useradd", "carol"}, "root\nc1\nc1\n");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "User 'carol' added\n");
-  EXPECT_EQ(r.err, kPrompt + kNewPrompts);
+  EXPECT_EQ(r.err, "") << "the answers come through a pipe: no prompts";
   auto after = read_bytes(user_file());
   EXPECT_EQ(name_at(after, 2), "carol");
   EXPECT_EQ(after.size(), before.size());
@@ -84,13 +83,19 @@ TEST_F(UserJobsTest, UserAddFillsTheFirstFreeSlotThenTheEnd) {
 // the new user goes where there is room then, and nothing is lost.
 TEST_F(UserJobsTest, UserAddAfterTheFreeSlotWasTakenMeanwhile) {
   install({{"super", "root"}, {""}, {"bob"}});
-  Child child(program({"-useradd", "carol"}));
+  ProcessOptions options = program({"-useradd", "carol"});
+  options.terminal = true;  // where the prompts show
+  Child child(options);
   ASSERT_TRUE(child.read_until(kPrompt));
   auto taken = read_bytes(user_file());
   const auto eve = user_file_bytes(specs_, 1, {{"super", "root"}, {"eve", "e"}, {"bob"}});
   std::copy(eve.begin() + record_at(1), eve.begin() + record_at(2), taken.begin() + record_at(1));
   write_bytes(user_file(), taken);
-  child.write("root\nc\nc\n");
+  child.write("root\n");
+  ASSERT_TRUE(child.read_until("Please enter new password:"));
+  child.write("c\n");
+  ASSERT_TRUE(child.read_until("Enter new password again for verification:"));
+  child.write("c\n");
   const ProcessResult r = child.finish();
   EXPECT_EQ(r.status, 0) << r.err;
   const auto after = read_bytes(user_file());
@@ -104,38 +109,37 @@ TEST_F(UserJobsTest, UserAddRefusals) {
     std::string what;
     std::vector<std::string> args;
     std::string input;
+    int status;  // 1 refused, 2 bad parameters
     std::string err;
   } cases[] = {
-      {"an existing name",
-       {"-useradd", "bob"},
-       "root\nx\nx\n",
-       kPrompt + kNewPrompts + console_error("User 'bob' exists")},
-      {"the case of an existing name counts",
-       {"-useradd", "Bob"},
-       "root\nx\ny\n",
-       kPrompt + kNewPrompts + "Sorry, try again\n"},
-      {"mismatched passwords", {"-useradd", "carol"}, "root\nx\ny\n", kPrompt + kNewPrompts + "Sorry, try again\n"},
+      {"an existing name", {"-useradd", "bob"}, "root\nx\nx\n", 1, script_error("User 'bob' exists")},
+      {"the case of an existing name counts", {"-useradd", "Bob"}, "root\nx\ny\n", 1, script_error("Sorry, try again")},
+      {"mismatched passwords", {"-useradd", "carol"}, "root\nx\ny\n", 1, script_error("Sorry, try again")},
       {"a password too long",
        {"-useradd", "carol"},
        "root\n" + std::string(25, 'p') + "\n",
-       kPrompt + "Please enter new password:" + console_error("Password too long: at most 24 characters\n")},
+       1,
+       script_error("Password too long: at most 24 characters")},
       {"a name too long",
        {"-useradd", std::string(25, 'n')},
        "root\n",
-       kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
+       2,
+       script_error("A user name has 1 to 24 characters, none of them a control character")},
       {"a control character",
        {"-useradd", "a\tb"},
        "root\n",
-       kPrompt + console_error("A user name has 1 to 24 characters, none of them a control character")},
-      {"no name", {"-useradd"}, "", console_error("Please use: bkadmin -useradd uname")},
-      {"a wrong password", {"-useradd", "carol"}, "r00t\n", kPrompt + console_error("Invalid password\n")},
+       2,
+       script_error("A user name has 1 to 24 characters, none of them a control character")},
+      {"no name", {"-useradd"}, "", 2, script_error("Please use: bkadmin -useradd uname")},
+      {"two names", {"-useradd", "a", "b"}, "", 2, script_error("Please use: bkadmin -useradd uname")},
+      {"a wrong password", {"-useradd", "carol"}, "r00t\n", 1, script_error("Invalid password")},
   };
   install({{"super", "root"}, {"bob", "b"}});
   const auto before = read_bytes(user_file());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const ProcessResult r = run(c.args, c.input);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_bytes(user_file()), before);
@@ -149,8 +153,7 @@ TEST_F(UserJobsTest, UserAddToAFullListSaysSo) {
   const auto before = read_bytes(user_file());
   const ProcessResult r = run({"-useradd", "one-more"}, "root\nx\nx\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            kPrompt + kNewPrompts + console_error("The list holds 32767 users, as many as it can: nothing was added"));
+  EXPECT_EQ(r.err, script_error("The list holds 32767 users, as many as it can: nothing was added"));
   EXPECT_EQ(read_bytes(user_file()), before);
 }
 
@@ -182,19 +185,21 @@ TEST_F(UserJobsTest, UserDelRefusals) {
   const auto before = read_bytes(user_file());
   const struct {
     std::vector<std::string> args;
+    int status;
     std::string err;
   } cases[] = {
-      {{"-userdel", "super"}, kPrompt + console_error("User 'super' cannot be deleted")},
-      {{"-userdel", "guest"}, kPrompt + console_error("User 'guest' cannot be deleted")},
-      {{"-userdel", "zed"}, kPrompt + console_error("No user named 'zed'")},
-      {{"-userdel", "Bob"}, kPrompt + console_error("No user named 'Bob'")},
-      {{"-userdel", ""}, kPrompt + console_error("No user named ''")},
-      {{"-userdel"}, console_error("Please use: bkadmin -userdel uname")},
+      {{"-userdel", "super"}, 1, script_error("User 'super' cannot be deleted")},
+      {{"-userdel", "guest"}, 1, script_error("User 'guest' cannot be deleted")},
+      {{"-userdel", "zed"}, 1, script_error("No user named 'zed'")},
+      {{"-userdel", "Bob"}, 1, script_error("No user named 'Bob'")},
+      {{"-userdel", ""}, 1, script_error("No user named ''")},
+      {{"-userdel"}, 2, script_error("Please use: bkadmin -userdel uname")},
+      {{"-userdel", "bob", "--"}, 2, script_error("Please use: bkadmin -userdel uname")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back());
     const ProcessResult r = run(c.args, "root\n");
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_bytes(user_file()), before);
   }
@@ -213,7 +218,7 @@ TEST_F(UserJobsTest, NamesInMessagesAreEscapedAndCut) {
     SCOPED_TRACE(job);
     const ProcessResult r = run({job, name}, input);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(console_error("No user named '" + shown + "'")), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_EQ(r.err, script_error("No user named '" + shown + "'")) << r.err.substr(0, 200);
     EXPECT_LT(r.err.size(), 400u);
   }
 }
@@ -233,7 +238,7 @@ TEST_F(UserJobsTest, SetPwdResetsAnyUsersPasswordAndKeepsTheRestOfTheRecord) {
     const ProcessResult r = run({"-setpwd", c.user}, c.superpw + "\n" + c.password + "\n" + c.password + "\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Password set for '" + c.user + "'\n");
-    EXPECT_EQ(r.err, kPrompt + kNewPrompts);
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(logs_in(c.user, c.password));
     const auto after = read_bytes(user_file());
     std::size_t slot = 0;
@@ -250,17 +255,22 @@ TEST_F(UserJobsTest, SetPwdRefusals) {
   const struct {
     std::vector<std::string> args;
     std::string input;
+    int status;
     std::string err;
   } cases[] = {
-      {{"-setpwd", "nobody"}, "root\nx\nx\n", kPrompt + kNewPrompts + console_error("No user named 'nobody'")},
-      {{"-setpwd", "bob"}, "root\nx\ny\n", kPrompt + kNewPrompts + "Sorry, try again\n"},
-      {{"-setpwd", "bob"}, "wrong\n", kPrompt + console_error("Invalid password\n")},
-      {{"-setpwd"}, "", console_error("Please use: bkadmin -setpwd uname")},
+      {{"-setpwd", "nobody"}, "root\nx\nx\n", 1, script_error("No user named 'nobody'")},
+      {{"-setpwd", "bob"}, "root\nx\ny\n", 1, script_error("Sorry, try again")},
+      {{"-setpwd", "bob"}, "wrong\n", 1, script_error("Invalid password")},
+      // The input ends before the new password: no empty password is set.
+      {{"-setpwd", "bob"}, "root\n", 2, script_error("The input ended before an answer: nothing was changed")},
+      {{"-setpwd", "bob"}, "root\nx", 2, script_error("The input ended before an answer: nothing was changed")},
+      {{"-setpwd", "bob"}, "", 2, script_error("The input ended before an answer: nothing was changed")},
+      {{"-setpwd"}, "", 2, script_error("Please use: bkadmin -setpwd uname")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.back() + " " + c.input);
     const ProcessResult r = run(c.args, c.input);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(read_bytes(user_file()), before);
   }
@@ -332,7 +342,7 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
     const ProcessResult r = run({"-repair"}, "root\n");
     EXPECT_EQ(r.status, c.left.empty() ? 0 : 1);
     EXPECT_EQ(r.out, c.mended + c.left);
-    EXPECT_EQ(r.err, kPrompt);
+    EXPECT_EQ(r.err, "") << "a clean nightly run says nothing on standard error";
     EXPECT_EQ(run({"-verify"}).out, c.left) << "what -repair mended stays mended";
   }
 }
@@ -390,15 +400,17 @@ TEST_F(UserJobsTest, RepairWhileTheSpecDirectorysNameIsSwappedForALinkTouchesNot
 TEST_F(UserJobsTest, RepairWithTheLockHeldChangesNothing) {
   install({{"super", "root"}, {"bob", "", 1, 1, k1995}}, 7);
   const auto before = read_bytes(user_file());
-  Child child(program({"-repair"}));
+  ProcessOptions options = program({"-repair"});
+  options.terminal = true;
+  Child child(options);
   ASSERT_TRUE(child.read_until(kPrompt));
   LockHolder other(user_file(), false, 0, 10000);
   ASSERT_TRUE(other.held());
-  child.write("root\n\n");
+  child.write("root\n");
+  ASSERT_TRUE(child.exits_within(20000)) << "no RETURN is waited for";
   const ProcessResult r = child.finish();
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, kPrompt + console_error("User file busy"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, kPrompt + "\r\nbkadmin: User file busy\r\n");
   EXPECT_EQ(read_bytes(user_file()), before);
 }
 
@@ -415,7 +427,7 @@ TEST_F(UserJobsTest, LibraryListingAndDamagedLibraries) {
   // Bits 2 and 3 of GAMMA's flags are shown nowhere: a library stores its
   // flags in bits 0 to 2, and no "deleted" at all.
   EXPECT_EQ(r.out, "1\tALPHA\t-\n2\tBE\\tTA\thidden,readonly\n3\tGAMMA\t-\n");
-  EXPECT_EQ(r.err, kPrompt);
+  EXPECT_EQ(r.err, "");
   // A path of its own, as the LIBRARY NAME field takes one.
   EXPECT_EQ(run({"-liblist", specs_ + "/sample.lib"}, "root\n").out, r.out);
 
@@ -427,17 +439,19 @@ TEST_F(UserJobsTest, LibraryListingAndDamagedLibraries) {
     const char* name;
     std::string err;
   } cases[] = {
-      {"cut.lib", console_error("Library is damaged")},
-      {"short.lib", console_error("Library is damaged")},
-      {"none.lib", console_error("Unable to open library")},
+      {"cut.lib", script_error("Library is damaged")},
+      {"short.lib", script_error("Library is damaged")},
+      {"none.lib", script_error("Unable to open library")},
   };
   for (const auto& c : cases) {
     r = run({"-liblist", c.name}, "root\n");
-    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.status, 2) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
-    EXPECT_EQ(r.err, kPrompt + c.err) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
   }
-  EXPECT_EQ(run({"-liblist"}).err, console_error("Please use: bkadmin -liblist library"));
+  r = run({"-liblist"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, script_error("Please use: bkadmin -liblist library"));
 }
 
 }  // namespace

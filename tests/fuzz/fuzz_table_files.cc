@@ -47,7 +47,7 @@ void check_saved(Visit& visit, const std::vector<std::uint8_t>& old_bytes, const
 template <class Layout>
 bool sound(Platform& platform, const std::string& path) {
   File file = File::open(platform, path, OpenMode::kRead);
-  return file.is_open() && check_table_file<Layout>(file).empty();
+  return file.is_open() && check_table_file<Layout>(file).faults.empty();
 }
 
 template <class Entry, class Mark>

@@ -356,13 +356,12 @@ TEST_F(FaultSweepTest, DeleteAUser) {
 TEST_F(FaultSweepTest, Repair) {
   for_repair_ = true;
   // What it mends and what it leaves is its answer: a leftover that could
-  // not be removed is left, and said so (status 1); the count is judged by
-  // the file as for every job.
+  // not be removed is left, and said so (status 1), and a check after the
+  // mends that cannot read ends with 2. So the count's mend is judged by
+  // its line, and by the file as for every job.
   sweep("-repair", [&] {
     Said said = run_program({"-repair"}, "root\n");
-    if (!said.done && said.words == "Please enter the password for 'super':") said.done = true;
-    const bool count_mended = said.output.find("mended: the header counted") != std::string::npos;
-    if (said.done && !count_mended) said.done = false;  // nothing of it was done
+    said.done = said.output.find("mended: the header counted") != std::string::npos;
     said.output.clear();
     return said;
   });

@@ -84,7 +84,7 @@ TEST_P(DriveLocksTest, AnUpdateMadeMeanwhileIsRefusedOrLost) {
   if (GetParam() == DriveLocks::kCarried) {
     EXPECT_EQ(change.status, 1);
     EXPECT_NE(change.err.find(kUserFileBusy), std::string::npos) << change.err;
-    EXPECT_EQ(log_out.status, 1);
+    EXPECT_EQ(log_out.status, 2);
     EXPECT_NE(log_out.err.find(kUserFileBusy), std::string::npos) << log_out.err;
     EXPECT_EQ(password_of(bytes, record_at(1)), "old") << "refused, so nothing was changed";
     EXPECT_EQ(le32(bytes, record_at(1)), 200U) << "the front end's log-in stands";
@@ -194,7 +194,7 @@ TEST_F(SharedDriveTest, AFailingLockServiceIsNamedAndNotTakenForABusyFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const ProcessResult r = run_at(0, c.args, c.input);
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.args[0] == "-chpwd" ? 1 : 2);
     EXPECT_NE(r.err.find(failure), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find(kUserFileBusy), std::string::npos) << r.err;
   }

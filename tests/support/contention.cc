@@ -43,7 +43,8 @@ struct Worker {
         ++done;
         return true;
       }
-      if (r.status == 1 && r.err.find("User file busy") != std::string::npos) {
+      // -chpwd ends a failure with 1, -logout a job that could not run with 2.
+      if ((r.status == 1 || r.status == 2) && r.err.find("User file busy") != std::string::npos) {
         ++busy;
         std::this_thread::sleep_for(kPause);
         continue;
