@@ -40,7 +40,7 @@ long records_kib(const std::string& directory, bool styles) {
   if (!file.is_open()) return -1;
   if (!styles) return static_cast<long>(bk::user_record_count(file.length()) * bk::kUserRecordSize / 1024);
   bk::StylesHeaderBytes header{};
-  if (file.read_fully(header) != header.size()) return -1;
+  if (!file.read_fully(header).whole(header.size())) return -1;
   return static_cast<long>(bk::decode_styles_header(header).style_count * bk::kStyleRecordSize / 1024);
 }
 

@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
   bk::UserRecordBytes bytes{};
   for (std::int64_t slot = 0; slot < count; ++slot) {
     if (!file.seek_to(bk::user_record_offset(static_cast<std::uint32_t>(slot))) ||
-        file.read_fully(bytes) != bytes.size() || bk::decode_user_record(bytes).name != argv[2]) {
+        !file.read_fully(bytes).whole(bytes.size()) || bk::decode_user_record(bytes).name != argv[2]) {
       continue;
     }
     const auto now = static_cast<std::uint32_t>(platform.now());
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     if (written != bk::RecordWrite::kWritten) return 1;
     std::array<std::uint8_t, 1> logged_in{};
     const std::int64_t at = bk::user_header_layout::kLoggedInCountOffset;
-    if (!file.seek_to(at) || file.read_fully(logged_in) != 1) return 1;
+    if (!file.seek_to(at) || !file.read_fully(logged_in).whole(1)) return 1;
     logged_in[0] = static_cast<std::uint8_t>(logged_in[0] + 1);
     return file.seek_to(at) && file.write_fully(logged_in) == 1 ? 0 : 1;
   }
