@@ -16,6 +16,7 @@
 #include "runtime/platform.h"
 #include "runtime/version.h"
 #include "ui/program_texts.h"
+#include "ui/screen.h"
 
 namespace bk {
 namespace {
@@ -27,7 +28,7 @@ void interactive_mode(Platform& platform, const Options& options) {
   catch_termination_signals();
   ProgramState& state = program_state();
   std::string why;
-  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(24, 80, why);
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::start(Screen::kMinRows, Screen::kMinColumns, why);
   if (!terminal) {
     // The reason on a line of its own, before the console text as it stands.
     if (!state.from_front_end) std::fprintf(stderr, "%s: %s\n", state.program_name.c_str(), why.c_str());

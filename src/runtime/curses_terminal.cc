@@ -1,12 +1,27 @@
 #include "runtime/curses_terminal.h"
 
+// The wide interface: a cell's character goes out in the terminal's own
+// encoding, whatever the locale says that is.
+#define NCURSES_WIDECHAR 1
 #include <curses.h>
+#include <langinfo.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <cwctype>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/code_page.h"
+#include "runtime/key_sequences.h"
 
 namespace bk {
 namespace {
@@ -18,6 +33,18 @@ void on_termination(int) { g_termination = 1; }
 // Colour pair per attribute, 1-based as curses wants them.
 short pair_of(Attr attr) { return static_cast<short>(static_cast<int>(attr) + 1); }
 
+// What a cell shows where the terminal cannot show a byte's character (or
+// the byte is a control): one cell, in every terminal.
+constexpr wchar_t kSubstitute = L'?';
+
+// Whether the terminal, in the encoding its locale names, shows `c` in one cell.
+bool shows(wchar_t c) {
+  std::array<char, 16> bytes{};  // MB_LEN_MAX is at most 16 everywhere
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes.data(), c, &state) != static_cast<std::size_t>(-1) &&
+         std::iswprint(static_cast<wint_t>(c)) && wcwidth(c) == 1;
+}
+
 }  // namespace
 
 struct CursesTerminal::State {
@@ -26,7 +53,44 @@ struct CursesTerminal::State {
   CellBuffer shown;
   bool colour = false;
   bool ended = false;
+  const CodePage* code_page = nullptr;
+  bool utf8 = false;                  // the terminal's encoding is UTF-8
+  std::array<wchar_t, 256> glyphs{};  // what each byte shows as
+
+  // A typed character of the terminal's encoding as the code page's byte;
+  // none when the code page lacks it.
+  std::optional<char> byte_of(char32_t c) const {
+    const std::optional<std::uint8_t> byte = code_page->byte_of(c);
+    if (!byte || *byte < 0x20 || *byte == 0x7F) return std::nullopt;
+    return static_cast<char>(*byte);
+  }
+  // The rest of a character whose first byte `lead` (0x80 or above) was
+  // read: its byte in the code page, or none (refused).
+  std::optional<char> typed(int lead) const;
 };
+
+std::optional<char> CursesTerminal::State::typed(int lead) const {
+  std::string bytes(1, static_cast<char>(lead));
+  if (!utf8) {
+    // An 8-bit terminal: the byte is a character of its locale's encoding.
+    wchar_t c = 0;
+    std::mbstate_t state{};
+    if (std::mbrtowc(&c, bytes.data(), 1, &state) != 1) return std::nullopt;
+    return byte_of(static_cast<char32_t>(c));
+  }
+  // The continuation bytes came with the lead: they are read without waiting.
+  nodelay(stdscr, TRUE);
+  Utf8Character c = decode_utf8(bytes);
+  while (c.length == 0 && !c.complete && bytes.size() < 4) {
+    const int next = getch();
+    if (next == ERR) break;
+    bytes += static_cast<char>(next);
+    c = decode_utf8(bytes);
+  }
+  nodelay(stdscr, FALSE);
+  if (c.length == 0) return std::nullopt;
+  return byte_of(c.character);
+}
 
 void catch_termination_signals() {
   struct sigaction action = {};
@@ -44,6 +108,8 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_colu
     return nullptr;
   }
   termios modes = {};
+  // The terminal's own encoding, from the locale, for what is drawn and typed.
+  std::setlocale(LC_CTYPE, "");
   const char* type = std::getenv("TERM");
   const std::string term = type != nullptr && *type != '\0' ? type : "(none)";
   SCREEN* screen = tcgetattr(STDIN_FILENO, &modes) == 0 ? newterm(nullptr, stdout, stdin) : nullptr;
@@ -70,8 +136,15 @@ std::unique_ptr<CursesTerminal> CursesTerminal::start(int min_rows, int min_colu
   }
   std::unique_ptr<CursesTerminal> terminal(new CursesTerminal());
   terminal->state_ = std::make_unique<State>();
-  terminal->state_->screen = screen;
-  terminal->state_->modes = modes;
+  State& state = *terminal->state_;
+  state.screen = screen;
+  state.modes = modes;
+  state.code_page = &installation_code_page();
+  state.utf8 = std::string_view(nl_langinfo(CODESET)) == "UTF-8";
+  for (std::size_t byte = 0; byte < state.glyphs.size(); ++byte) {
+    const auto c = static_cast<wchar_t>(state.code_page->character(static_cast<std::uint8_t>(byte)));
+    state.glyphs[byte] = byte >= 0x20 && byte != 0x7F && shows(c) ? c : kSubstitute;
+  }
   cbreak();
   noecho();
   nonl();
@@ -135,8 +208,9 @@ void CursesTerminal::draw(const CellBuffer& screen, const Cursor& cursor) {
       const Cell& cell = screen.at(r, c);
       if (shown.at(r, c) == cell) continue;
       attr_t attrs = A_NORMAL;
+      short pair = 0;
       if (state_->colour) {
-        attrs = COLOR_PAIR(pair_of(cell.attr));
+        pair = pair_of(cell.attr);
         if (cell.attr == Attr::kHighlight) attrs |= A_BOLD;
       } else {
         switch (cell.attr) {
@@ -148,8 +222,11 @@ void CursesTerminal::draw(const CellBuffer& screen, const Cursor& cursor) {
           case Attr::kBorder: attrs = A_DIM; break;
         }
       }
-      attrset(attrs);
-      mvaddch(r, c, static_cast<chtype>(static_cast<unsigned char>(cell.ch)));
+      // One cell for each byte: its character in the code page.
+      const std::array<wchar_t, 2> glyph = {state_->glyphs[static_cast<unsigned char>(cell.ch)], L'\0'};
+      cchar_t shown_cell{};
+      setcchar(&shown_cell, glyph.data(), attrs, pair, nullptr);
+      mvadd_wch(r, c, &shown_cell);
       shown.put(r, c, std::string(1, cell.ch), cell.attr);
     }
   }
@@ -175,11 +252,21 @@ Key CursesTerminal::read_key() {
         if (next == '[' || next == 'O') {
           // A key's escape sequence that the terminal description does not
           // know (Home or End under a mismatched TERM): it is no Esc, and
-          // its bytes are no typing. Read to its final byte and ignore it.
+          // its bytes are no typing. Read to its final byte; the sequences
+          // other terminals send for Home, End and F1 to F5 are those keys.
+          std::string sequence(1, static_cast<char>(next));
           int byte = getch();
-          while (next == '[' && byte != ERR && byte >= 0x20 && byte <= 0x3F) byte = getch();
+          if (next == '[' && byte == '[') {  // the Linux console's F1 to F5: ESC [ [ A to E
+            sequence += '[';
+            byte = getch();
+          }
+          while (next == '[' && byte != ERR && byte >= 0x20 && byte <= 0x3F) {
+            sequence += static_cast<char>(byte);
+            byte = getch();
+          }
+          if (byte != ERR) sequence += static_cast<char>(byte);
           nodelay(stdscr, FALSE);
-          return {KeyCode::kOther, 0};
+          return {key_of_sequence(sequence), 0};
         }
         nodelay(stdscr, FALSE);
         if (next == 'h' || next == 'H') return {KeyCode::kHelp, 0};
@@ -212,6 +299,10 @@ Key CursesTerminal::read_key() {
       case KEY_RESIZE: return {KeyCode::kResize, 0};
       default:
         if (ch >= 0x20 && ch < 0x7F) return Key::character(static_cast<char>(ch));
+        if (ch >= 0x80 && ch <= 0xFF) {
+          if (const std::optional<char> byte = state_->typed(ch)) return Key::character(*byte);
+          beep();  // a character that the code page lacks: refused
+        }
         return {KeyCode::kOther, 0};
     }
   }

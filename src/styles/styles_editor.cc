@@ -13,6 +13,8 @@ namespace {
 
 constexpr std::size_t kNameChars = 24;
 constexpr std::size_t kNumberChars = 3;
+constexpr std::size_t kTypeChars = 4;  // 0 to 4095, the 12 bits a style's type has
+constexpr std::uint32_t kLargestType = 4095;
 // The fields of the edit form that are hidden without -tooltech, by id, so
 // that their place in the form does not matter: NAME, DELETE and TYPE
 // always, MINLEN and MAXLEN too for a style whose type is not 0. Hidden
@@ -117,7 +119,13 @@ HandlerResult StylesEditor::modify_style_handler(MenuDef& menu, MenuEvent event,
     fill_modify_form(menu);
     return HandlerResult::kRun;
   }
-  if (!leave) store_modify_form(menu);
+  if (leave) return HandlerResult::kEnd;
+  // A type the file cannot keep is refused where it was typed.
+  if (parse_decimal(type_) > kLargestType) {
+    context_.report(kErrorTypeOutOfRange);
+    return HandlerResult::kStay;
+  }
+  store_modify_form(menu);
   return HandlerResult::kEnd;
 }
 
@@ -139,7 +147,7 @@ void StylesEditor::fill_modify_form(MenuDef& form) {
   type_ = std::to_string(static_cast<std::int16_t>(style.type));
   bind_text_field(form, field::kMinLength, menus.value(3), min_length_, kNumberChars);
   bind_text_field(form, field::kMaxLength, menus.value(4), max_length_, kNumberChars);
-  bind_text_field(form, field::kStyleType, menus.value(5), type_, kNumberChars);
+  bind_text_field(form, field::kStyleType, menus.value(5), type_, kTypeChars);
   form.field(field::kAutostyle).current_choice = choice::yes_or_no((style.style_flags & kAutostyleFlag) != 0);
   form.field(field::kStyleDelete).current_choice = choice::yes_or_no(style.deleted);
 }

@@ -37,12 +37,13 @@ enum ErrorNumber : int {
   kErrorLocksFailed = 15,        // the file system's lock service refused a lock (no other holder): nothing written
   kErrorReadFile = 16,           // the drive answered a read with an error, or with less than the file holds
   kErrorFileOpenElsewhere = 17,  // the drive refused to replace a file another client holds open
+  kErrorTypeOutOfRange = 18,     // a style's TYPE above the 12 bits that the file keeps
 };
 
 inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 
 // Record 0 carries the number of catalogue messages and is never reported.
-inline constexpr std::array<ErrorHelpEntry, 18> kErrorHelpTable = {{
+inline constexpr std::array<ErrorHelpEntry, 19> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {msg::kStylesFileMissing, 2, "XE9800"},
     {msg::kUnableToOpenLibrary, 2, ""},
@@ -61,6 +62,7 @@ inline constexpr std::array<ErrorHelpEntry, 18> kErrorHelpTable = {{
     {msg::kLocksFailed, 2, "XE9810"},
     {msg::kReadFile, 2, "XE9811"},
     {msg::kFileOpenElsewhere, 2, "XE9812"},
+    {msg::kTypeOutOfRange, 2, "XE9813"},
 }};
 
 // The number of error records after record 0.

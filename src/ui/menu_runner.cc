@@ -208,7 +208,7 @@ class FormVisit {
     }
     static const std::vector<std::string> kNone;
     const std::vector<std::string>& offered = names == nullptr ? kNone : *names;
-    PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt));
+    PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt), field.help_key);
     // A resize while the window is open: the form draws itself at its new
     // place under it.
     std::function<void()> outer = std::move(screen_.redraw_after_resize);

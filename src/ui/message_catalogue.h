@@ -9,7 +9,7 @@
 
 namespace bk {
 
-inline constexpr std::size_t kMessageCount = 98;
+inline constexpr std::size_t kMessageCount = 99;
 
 inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue = {
     "",                                                   // 0
@@ -110,6 +110,7 @@ inline constexpr std::array<std::string_view, kMessageCount> kMessageCatalogue =
     "Locks do not work on this drive",                    // 95
     "Error reading file",                                 // 96
     "File is open on another workstation",                // 97
+    "Type must be 0 to 4095",                             // 98
 };
 
 // The catalogue's messages by name; each is its number in the catalogue.
@@ -212,6 +213,7 @@ inline constexpr std::uint16_t kChangedUser = 94;
 inline constexpr std::uint16_t kLocksFailed = 95;
 inline constexpr std::uint16_t kReadFile = 96;
 inline constexpr std::uint16_t kFileOpenElsewhere = 97;
+inline constexpr std::uint16_t kTypeOutOfRange = 98;
 }  // namespace msg
 
 // The text of message `number`; the empty text for a number outside the catalogue.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ui/help.h"
+
 namespace bk {
 namespace {
 
@@ -24,8 +26,8 @@ std::vector<std::string> matching_files(Screen& screen, const std::string& patte
 }
 
 PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
-                   std::string_view title)
-    : screen_(screen), names_(names), value_(value), menu_(menu), title_(title) {
+                   std::string_view title, std::string_view help_key)
+    : screen_(screen), names_(names), value_(value), menu_(menu), title_(title), help_key_(help_key) {
   place();
   // Start on the entry picked last, or on the name the field holds now.
   if (value.picked && *value.picked < names_.size() && value.buffer != nullptr &&
@@ -131,7 +133,12 @@ std::optional<std::size_t> PickList::run() {
   std::optional<std::size_t> picked;
   for (;;) {
     draw();
-    if (handle(screen_.read_key(), &picked)) break;
+    const Key key = screen_.read_key();
+    if (key.code == KeyCode::kHelp) {
+      show_help(screen_, help_key_);  // the window draws itself again over what the help leaves
+      continue;
+    }
+    if (handle(key, &picked)) break;
   }
   // After a resize the saved picture is of the old layout: the window's
   // place is cleared instead, and what is under it draws itself again.

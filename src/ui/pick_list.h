@@ -14,9 +14,10 @@ namespace bk {
 class PickList {
  public:
   // `names`, `value` and `menu` must outlive the pick; the window takes the
-  // rows and columns of `value`, cut to what fits above the menu.
+  // rows and columns of `value`, cut to what fits above the menu. F1 and
+  // Alt-H show the topic `help_key`, the field's.
   PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
-           std::string_view title);
+           std::string_view title, std::string_view help_key = {});
 
   // Until Enter (the position of the name picked) or Esc (nothing); the
   // screen under the window is put back either way. A resize keeps the
@@ -43,6 +44,7 @@ class PickList {
   const FieldValue& value_;
   const MenuDef& menu_;
   std::string title_;
+  std::string help_key_;
   int row_ = 0, column_ = 0, lines_ = 0, columns_ = 0;
   std::size_t selected_ = 0;
   std::size_t top_ = 0;

@@ -1,6 +1,7 @@
 #include "ui/screen.h"
 
 #include <cctype>
+#include <string>
 
 #include "ui/error_help.h"
 #include "ui/help.h"
@@ -22,12 +23,31 @@ Key Screen::read_key() {
   const Key key = terminal_.read_key();
   if (key.code == KeyCode::kClosed) closed_ = true;
   if (key.code == KeyCode::kResize) {
+    if (!wait_until_large_enough()) {
+      closed_ = true;
+      return {KeyCode::kClosed, 0};
+    }
     cells_.resize(terminal_.rows(), terminal_.columns());
     ++layout_;
     if (on_resize) on_resize(*this);
     if (redraw_after_resize) redraw_after_resize();
   }
   return key;
+}
+
+bool Screen::wait_until_large_enough() {
+  // The menus' grid keeps its size and what it shows meanwhile: nothing of
+  // the menus is placed for a size they cannot use.
+  while (terminal_.rows() < kMinRows || terminal_.columns() < kMinColumns) {
+    CellBuffer notice(terminal_.rows(), terminal_.columns());
+    notice.put(0, 0, "The terminal is " + std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.rows()),
+               Attr::kHighlight);
+    notice.put(1, 0, "Make it " + std::to_string(kMinColumns) + "x" + std::to_string(kMinRows) + " or larger",
+               Attr::kHighlight);
+    terminal_.draw(notice, {0, 0, false});
+    if (terminal_.read_key().code == KeyCode::kClosed) return false;
+  }
+  return true;
 }
 
 std::unique_ptr<Window> Screen::open_window(int row, int column, int lines, int columns) {

@@ -29,6 +29,10 @@ struct Window {
 
 class Screen {
  public:
+  // The size the menus need: 24 rows of 80 columns.
+  static constexpr int kMinRows = 24;
+  static constexpr int kMinColumns = 80;
+
   // `platform` serves the file picks and the help file.
   Screen(Terminal& terminal, Platform& platform);
 
@@ -42,7 +46,10 @@ class Screen {
   // Brings the terminal up to date; the status-line hook runs first.
   void present();
   // present, then the next key. A resize is handled (the grid and the menus
-  // follow the terminal) before kResize is returned; kClosed is sticky.
+  // follow the terminal) before kResize is returned; kClosed is sticky. A
+  // terminal made smaller than the menus need shows a notice that names
+  // the size until it is large enough again (keys meanwhile do nothing);
+  // then the menus are drawn whole, as they were.
   Key read_key();
   bool closed() const { return closed_; }
   void set_cursor(int row, int column) { cursor_ = {row, column, true}; }
@@ -96,6 +103,10 @@ class Screen {
   bool refuse_windows = false;  // tests: every open_window fails
 
  private:
+  // The notice of a terminal too small, until it is large enough; false
+  // when the input ends meanwhile.
+  bool wait_until_large_enough();
+
   Terminal& terminal_;
   Platform& platform_;
   CellBuffer cells_;

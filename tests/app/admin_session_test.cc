@@ -258,5 +258,28 @@ TEST_F(AdminSessionTest, ResizePlacesTheMenusAgain) {
   EXPECT_EQ(run().end, SessionEnd::kQuit);
 }
 
+TEST_F(AdminSessionTest, ATerminalTooSmallShowsANoticeUntilItIsLargeEnoughThenTheMenuWhole) {
+  install(0);
+  terminal_.press(KeyCode::kRight);  // USER NAMES chosen: state that must survive
+  terminal_.then([&] { EXPECT_EQ(row(22), "Modifies user names"); });
+  terminal_.resize(20, 70);
+  terminal_.then([&] {
+    EXPECT_EQ(row(0), "The terminal is 70x20");
+    EXPECT_EQ(row(1), "Make it 80x24 or larger");
+    for (int r = 2; r < 20; ++r) EXPECT_EQ(row(r), "") << "nothing of the menus is cut to fit: row " << r;
+  });
+  terminal_.press(KeyCode::kEnter);  // ignored while too small
+  terminal_.resize(23, 100);         // still too low
+  terminal_.then([&] { EXPECT_EQ(row(0), "The terminal is 100x23"); });
+  terminal_.resize(25, 80);  // the size it started with
+  terminal_.then([&] {
+    EXPECT_EQ(row(0), "") << "the notice is gone";
+    EXPECT_EQ(row(21).substr(0, 13), "ADMIN  STYLES") << "the menu whole, its choice kept";
+    EXPECT_EQ(row(22), "Modifies user names");
+  });
+  quit();
+  EXPECT_EQ(run().end, SessionEnd::kQuit);
+}
+
 }  // namespace
 }  // namespace bk::test

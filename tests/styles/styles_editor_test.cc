@@ -116,6 +116,37 @@ TEST_F(StylesEditorTest, EveryFieldOfTheEditFormUnderTooltech) {
   EXPECT_EQ(read_bytes(backup_path()), original);
 }
 
+TEST_F(StylesEditorTest, TypeTakesFourDigitsAndRefusesWhatTheFileCannotKeep) {
+  context_.tooltech = true;
+  write_styles({{.name = "Wide", .type = 4095, .block = pattern(3, 1)}}, 3);
+  const auto to_type = [&] { terminal_.press(KeyCode::kTab, 6); };
+  modify("Wide");
+  terminal_.then([&] { EXPECT_NE(row(22).find("TYPE 4095"), std::string::npos) << row(22); });
+  to_type();
+  terminal_.press(KeyCode::kBackspace);
+  terminal_.type("4");
+  terminal_.then([&] { EXPECT_NE(row(22).find("TYPE 4094"), std::string::npos) << "a fourth digit fits" << row(22); });
+  retype("1234");
+  terminal_.press(KeyCode::kEnter);
+  modify("Wide");
+  terminal_.then([&] { EXPECT_NE(row(22).find("TYPE 1234"), std::string::npos) << row(22); });
+  to_type();
+  retype("5000");
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(23), "Type must be 0 to 4095"); });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] {
+    EXPECT_EQ(row(20).substr(0, 6), "MODIFY") << "the form stays";
+    EXPECT_NE(row(22).find("TYPE 5000"), std::string::npos) << "with what was typed: " << row(22);
+  });
+  terminal_.press(KeyCode::kEscape);  // the style stays as it was
+  save();
+  leave();
+  run();
+  EXPECT_EQ(errors_, std::vector<int>{kErrorTypeOutOfRange});
+  EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{.name = "Wide", .type = 1234, .block = pattern(3, 1)}}, 3));
+}
+
 TEST_F(StylesEditorTest, WithoutTooltechHiddenFieldsKeepTheirValues) {
   struct Case {
     std::uint16_t type;

@@ -24,7 +24,8 @@ TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
   EXPECT_EQ(message_text(95), "Locks do not work on this drive");
   EXPECT_EQ(message_text(96), "Error reading file");
   EXPECT_EQ(message_text(97), "File is open on another workstation");
-  EXPECT_EQ(message_text(98), "");
+  EXPECT_EQ(message_text(98), "Type must be 0 to 4095");
+  EXPECT_EQ(message_text(99), "");
   EXPECT_EQ(message_text(-1), "");
 }
 
@@ -72,6 +73,8 @@ TEST(ErrorHelpTable, EveryErrorHasAMessageOfItsOwnAndTheCountsAgree) {
   EXPECT_EQ(error_help_key(kErrorReadFile), "XE9811");
   EXPECT_EQ(error_text(kErrorFileOpenElsewhere), "File is open on another workstation");
   EXPECT_EQ(error_help_key(kErrorFileOpenElsewhere), "XE9812");
+  EXPECT_EQ(error_text(kErrorTypeOutOfRange), "Type must be 0 to 4095");
+  EXPECT_EQ(error_help_key(kErrorTypeOutOfRange), "XE9813");
 }
 
 }  // namespace
