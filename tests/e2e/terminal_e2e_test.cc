@@ -40,18 +40,23 @@ TEST_F(TerminalTest, EightBitNamesShowOneCellEachInEveryCodePageAndLocale) {
     const char* env;
     std::vector<std::string> users;   // the DELETE pick window
     std::vector<std::string> styles;  // the WHICH STYLE pick window
+    std::string spec;                 // the WHICH SPEC pick window
   } cases[] = {
       {"LANG=C.UTF-8",
        {" A\xC3\x9A"
         "B",
         " Jos\xC3\xA9"},
-       {" Caf\xC3\xA9", " STYLE2", " \xC3\x9At\xC3\x9A"}},
+       {" Caf\xC3\xA9", " STYLE2", " \xC3\x9At\xC3\x9A"},
+       " S\xC3\x9A"
+       "A"},
       {"LANG=C.UTF-8 BKADMIN_CODEPAGE=latin1",
        {" A\xC3\xA9"
         "B",
         " Jos?"},  // 0x82 is a C1 control in latin1
-       {" Caf?", " STYLE2", " \xC3\xA9t\xC3\xA9"}},
-      {"LANG=C", {" A?B", " Jos?"}, {" Caf?", " STYLE2", " ?t?"}},
+       {" Caf?", " STYLE2", " \xC3\xA9t\xC3\xA9"},
+       " S\xC3\xA9"
+       "A"},
+      {"LANG=C", {" A?B", " Jos?"}, {" Caf?", " STYLE2", " ?t?"}, " S?A"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.env);
@@ -85,6 +90,19 @@ TEST_F(TerminalTest, EightBitNamesShowOneCellEachInEveryCodePageAndLocale) {
     const std::vector<std::string> ordered = {c.styles[0], c.styles[2], c.styles[1]};
     ASSERT_TRUE(wait_for([&] { return pick_rows(1, 3) == ordered; })) << screen();
     EXPECT_EQ(screen_row(4), "");
+    // A specification: its pick window and its form.
+    keys("Escape Escape");
+    ASSERT_TRUE(wait_for([&] { return screen_row(21).find("STYLES  MODIFY  ORDER  SAVE") == 0; })) << screen();
+    ASSERT_TRUE(step("Escape", "Really want to quit without saving changes?")) << screen();
+    ASSERT_TRUE(step("y", "ADMIN  STYLES")) << screen();
+    ASSERT_TRUE(step("End Enter", "CONVERSION SPEC LIBRARY NAME")) << screen();
+    keys("-l a.lib");
+    ASSERT_TRUE(step("Enter Enter", "MODIFY WHICH SPEC")) << screen();
+    ASSERT_TRUE(step("F2", c.spec.substr(1))) << screen();
+    EXPECT_EQ(screen_row(1), c.spec);
+    keys("Enter");
+    ASSERT_TRUE(step("Enter", "HIDDEN NO")) << screen();
+    EXPECT_NE(joined_screen().find(c.spec.substr(1)), std::string::npos) << screen();
     end_session();
   }
 }
