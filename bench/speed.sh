@@ -172,4 +172,67 @@ for ((i = 0; i < runs; i++)); do
 done
 verdict "library save, directory reversed against in order ($(median "${reversed_times[@]}") us / $(median "${ordered_times[@]}") us)" \
   "$(median "${ratios[@]}")" 1.1
+
+# ------------------------------------------------------------------ a slow drive
+# Where the program runs: a network drive, where every call is a round trip.
+# The tests' passthrough forwards locks and waits 1 ms on every operation;
+# the program and its floor run over the same mount, and each job's count
+# of operations is printed beside its floor's.
+if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_drive" ]; then
+  slow=$work/slow
+  mkdir -p "$slow/back/specs" "$slow/mnt"
+  control=$slow/control
+  echo "1 none -1 0 0" >"$control"
+  "$bin/slow_drive" carry "$slow/back" "$slow/mnt" "$control" "${SLOW_DRIVE_DELAY_US:-1000}" &
+  drive=$!
+  trap 'fusermount3 -u "$slow/mnt" 2>/dev/null; wait "$drive" 2>/dev/null; rm -rf "$work"' EXIT
+  for ((i = 0; i < 100; i++)); do mountpoint -q "$slow/mnt" && break; sleep 0.05; done
+  "$bin/make_user_file" "$slow/back/tarnwel3.ini" 32767 logged-in "$slow/mnt/specs"
+  chmod 660 "$slow/back/tarnwel3.ini"  # shared through a group: -verify finds nothing
+  cp "$slow/back/tarnwel3.ini" "$slow/orig.ini"
+  "$bin/make_data_files" styles "$slow/back/specs/styles.twx" 65535 256
+  # operations KIND COMMAND...: the count of operations (of KIND, or all
+  # for "all") that one run of COMMAND makes on the drive.
+  operations() {
+    local kind=$1
+    shift
+    # A new generation starts the log anew (kept in the file: this runs in
+    # subshells).
+    echo "$(($(cut -d' ' -f1 "$control") + 1)) none -1 0 0" >"$control"
+    (cd "$slow/mnt" && "$@" <"$work/slow-input.txt" >/dev/null 2>&1) || true
+    if [ "$kind" = all ]; then wc -l <"$control.log"; else grep -c " $kind " "$control.log" || true; fi
+  }
+  # slow_pair NAME GOAL INPUT -- A... -- B...: as pair, over the drive, and
+  # the operations of one run of each.
+  slow_pair() {
+    local name=$1 goal=$2 input=$3 a=() b=() ops_a ops_b
+    shift 3
+    shift  # --
+    while [ "$1" != -- ]; do a+=("$1"); shift; done
+    shift
+    b=("$@")
+    cp "$input" "$work/slow-input.txt"
+    ops_a=$(restore && operations all "${a[@]}")
+    ops_b=$(restore && operations all "${b[@]}")
+    (cd "$slow/mnt" && pair "$name (operations $ops_a / $ops_b)" "$goal" "$input" -- "${a[@]}" -- "${b[@]}")
+    verdict "  $name: operations beyond the floor's" "$((ops_a - ops_b))" 8
+  }
+  restore() { cp "$slow/orig.ini" "$slow/back/tarnwel3.ini"; }
+  restore
+  slow_pair "slow drive: -ulist, 32767 users, against cat" 1.2 "$work/super.txt" \
+    -- "$build/bkadmin" -ulist -- cat tarnwel3.ini
+  cp "$work/super.txt" "$work/slow-input.txt"
+  size=$(stat -c %s "$slow/back/tarnwel3.ini")
+  locks=$(operations lock "$build/bkadmin" -ulist)
+  # Each lock pair is a lock and an unlock; the log-in scan takes one more.
+  verdict "slow drive: -ulist lock pairs against file size / 1 MiB + 2" "$(((locks + 1) / 2))" \
+    "$((size / 1048576 + 2))"
+  PAIRED_BEFORE="cp '$slow/orig.ini' '$slow/back/tarnwel3.ini'" \
+    slow_pair "slow drive: -logout of the last of 32767, against read + one flushed record" 1.3 "$work/super.txt" \
+    -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" tarnwel3.ini
+  slow_pair "slow drive: -chpwd of the last of 32767, against read + one flushed record" 1.2 "$work/passwords.txt" \
+    -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
+  slow_pair "slow drive: -verify, against cat of the files it reads" 1.5 "$work/empty.txt" \
+    -- "$build/bkadmin" -verify -- cat tarnwel3.ini specs/styles.twx
+fi
 exit $failed

@@ -31,7 +31,9 @@ class File {
   File() = default;
   File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
   ~File() { (void)close(); }
-  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_) { other.fd_ = -1; }
+  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_), opened_size_(other.opened_size_) {
+    other.fd_ = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -69,6 +71,12 @@ class File {
   // Appends `size` bytes from `offset` of `source` at the current position
   // inside the kernel, as far as it goes; the number of bytes copied.
   [[nodiscard]] std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);
+  // The file's size when it was opened, where the open learnt it (-1
+  // otherwise): a read that ends there has met the end, and none needs to
+  // look past it. Every call is a round trip on a network drive.
+  std::int64_t opened_size() const { return opened_size_; }
+  void note_opened_size(std::int64_t size) { opened_size_ = size; }
+  std::int64_t position() { return platform_->seek(fd_, 0, Whence::kCurrent); }
   // Positions at `offset`; false when the seek failed.
   [[nodiscard]] bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
   // The file's length, -1 when it cannot be learnt. Moves the position to the end.
@@ -92,6 +100,7 @@ class File {
 
   Platform* platform_ = nullptr;
   int fd_ = -1;
+  std::int64_t opened_size_ = -1;
 };
 
 // The whole content of the file at `path`; nothing when it cannot be read.
@@ -125,6 +134,13 @@ class RangeLock {
   RangeLock& operator=(const RangeLock&) = delete;
 
   bool held() const { return held_; }
+  // Ends the lock by closing its file, which drops every lock this process
+  // holds on the file: one call to the drive where an unlock and a close
+  // would be two. Only where the process holds no other lock on it.
+  void end_with_close() {
+    held_ = false;
+    (void)file_.close();
+  }
   // Refused by another holder, not by a failing lock service.
   bool busy() const { return !held_ && is_lock_conflict(error_); }
 

@@ -72,15 +72,19 @@ FileInfo info_from(const struct stat& st) {
 
 // Only a regular file, as the descriptor shows it: no race with a name
 // swapped after a check.
-int keep_if_regular(int fd) {
+// `info` receives what fstat said of it.
+int keep_if_regular(int fd, struct stat& info) {
   if (fd < 0) return fd;
-  struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = EINVAL;
     return -1;
   }
   return fd;
+}
+int keep_if_regular(int fd) {
+  struct stat info;
+  return keep_if_regular(fd, info);
 }
 
 // Sorts `names` byte by byte, as std::sort does, with each name's first
@@ -131,12 +135,41 @@ std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int
   return names;
 }
 
+}  // namespace
+
+int Platform::open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info) {
+  const int fd = open(path, mode, links);
+  if (fd < 0) return fd;
+  const std::optional<FileInfo> opened = this->info(fd);
+  if (!opened) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  info = *opened;
+  return fd;
+}
+
+namespace {
+
 class SystemPlatform final : public Platform {
- public:
-  int open(const std::string& path, OpenMode mode, Links links) override {
+  static int open_regular(const std::string& path, OpenMode mode, Links links, struct stat& info) {
     // Without waiting: a FIFO would block the open.
     const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
-    return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }));
+    return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }), info);
+  }
+
+ public:
+  int open(const std::string& path, OpenMode mode, Links links) override {
+    struct stat info;
+    return open_regular(path, mode, links, info);
+  }
+  int open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info) override {
+    struct stat st;
+    const int fd = open_regular(path, mode, links, st);
+    if (fd >= 0) info = info_from(st);
+    return fd;
   }
   int create(const std::string& path, std::uint32_t permissions, Creation how) override {
     // Never through a symbolic link planted at the name.

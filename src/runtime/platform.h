@@ -67,6 +67,10 @@ class Platform {
   // with errno set (EINVAL for a directory, FIFO, device or socket; ELOOP
   // for a symbolic link that `links` refuses).
   virtual int open(const std::string& path, OpenMode mode, Links links) = 0;
+  // The same, with what the system says of the file opened in `info`: on a
+  // network drive every call is a round trip, and the open looks at the
+  // file anyway. By default open, then info.
+  virtual int open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info);
   // Opens a regular file for reading and writing, creating it with
   // `permissions` less the umask when it is missing, and treating one that
   // exists as `how` says; never through a symbolic link in the last part of

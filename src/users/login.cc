@@ -38,7 +38,8 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
       return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
     }
     lookup = scan_for_user(file, user, login);
-  }  // unlocked and closed before anyone is asked for a password
+    lock.end_with_close();  // unlocked and closed before anyone is asked for a password
+  }
   if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
   if (!lookup.found || !check_password(login.record, prompt)) {
     return Status::refused(std::string(kInvalidPassword));

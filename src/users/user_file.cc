@@ -5,17 +5,19 @@
 namespace bk {
 
 File UserFile::open(OpenMode mode) {
-  File file = File::open(platform_, path_, mode, Links::kRefuse);
+  // The file's identity comes with the open: one round trip fewer.
+  FileInfo info;
+  File file(platform_, platform_.open_and_stat(path_, mode, Links::kRefuse, info));
   refused_ = !file.is_open() && errno == ELOOP;
   if (!file.is_open()) return file;
-  const std::optional<FileInfo> info = file.info();
-  if (!info || (identity_ && !info->same_file(*identity_))) {
+  if (identity_ && !info.same_file(*identity_)) {
     (void)file.close();
     refused_ = true;
     errno = ESTALE;
     return file;
   }
   if (!identity_) identity_ = info;
+  file.note_opened_size(info.size);
   return file;
 }
 

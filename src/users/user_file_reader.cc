@@ -40,7 +40,7 @@ std::string stored_user_name(const UserRecord& record) {
 UserLookup find_user_record(File& file, std::string_view user) {
   // A small first piece: the user looked for most, super, and the first
   // users come early; then large ones.
-  constexpr std::size_t kFirstRecords = 16, kRecordsPerRead = 1024;
+  constexpr std::size_t kFirstRecords = 16, kRecordsPerRead = kRecordsPerPiece;
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
   // A name that no record can hold names nobody.
   if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return {};
@@ -58,9 +58,19 @@ UserLookup find_user_record(File& file, std::string_view user) {
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerRead * kUserRecordSize);
   std::size_t records = kFirstRecords;
   std::uint32_t first_slot = 0;
+  // Where the size at the open is known, no read asks past it: the end is
+  // met without a read that answers "end" (one round trip on a network drive).
+  const std::int64_t end = file.opened_size();
+  std::int64_t at = end >= 0 ? file.position() : -1;
   for (;;) {
-    const std::span<std::uint8_t> piece(buffer.get(), records * kUserRecordSize);
+    std::size_t wanted = records * kUserRecordSize;
+    if (at >= 0) {
+      if (at >= end) return {};
+      wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(end - at));
+    }
+    const std::span<std::uint8_t> piece(buffer.get(), wanted);
     const ReadResult read = file.read_fully(piece);
+    if (at >= 0) at += static_cast<std::int64_t>(read.count);
     if (read.failed()) return {std::nullopt, read.error};
     const std::size_t got = read.count;
     const std::size_t whole = got / kUserRecordSize;
@@ -83,9 +93,10 @@ UserLookup find_user_record(File& file, std::string_view user) {
 
 ReadResult for_each_piece(File& file,
                           const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
-  constexpr std::size_t kRecordsPerRead = 1024;
   if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
-  std::vector<std::uint8_t> bytes(kRecordsPerRead * kUserRecordSize);
+  // Read into before it is looked at: not cleared first.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerPiece * kUserRecordSize);
+  const std::span<std::uint8_t> bytes(buffer.get(), kRecordsPerPiece * kUserRecordSize);
   std::uint32_t slot = 0;
   for (;;) {
     const ReadResult read = file.read_fully(bytes);

@@ -46,7 +46,7 @@ struct UserLookup {
 UserLookup find_user_record(File& file, std::string_view user);
 
 // Calls `each` with the slot number of the first record and the bytes of
-// the whole records of every piece of 1 024 records, read from the first:
+// the whole records of every piece of kRecordsPerPiece, read from the first:
 // memory does not grow with the file. Failed with the system's error when
 // the file cannot be read to its end: `each` has then seen only a part.
 [[nodiscard]] ReadResult for_each_piece(

@@ -93,7 +93,7 @@ void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record
 }
 
 Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out, ListingForm form) {
-  constexpr std::size_t kRecordsPerRead = 1024;
+  constexpr std::size_t kRecordsPerRead = kRecordsPerPiece;
   LocalTimes local_times(user_file.platform());
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
@@ -119,7 +119,7 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
     {
       // The same lock as a log-in takes: no workstation is half way through
       // recording a log-in while this piece is read.
-      const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
+      RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
       if (!lock.held()) {
         return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
       }
@@ -130,6 +130,8 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
         return Status::error(read_failure_message(kUserFileWords, read.error));
       }
       got = read.count;
+      // The last piece: the close ends the lock, one call fewer.
+      if (got < bytes.size()) lock.end_with_close();
     }
     for (std::size_t i = 0; i < got / kUserRecordSize; ++i) {
       const auto record = record_slot<kUserRecordSize>(bytes, i);

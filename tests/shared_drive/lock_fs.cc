@@ -2,7 +2,7 @@
 // through to one backing directory, as a file server would. Mounted twice
 // over the same directory, each mount stands for one workstation's client.
 //
-//   bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL]
+//   bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL [DELAY_US]]
 //
 // carry: record locks go to the "server": each open of a file through the
 //   mount has its own open of the backing file, and its locks are taken
@@ -24,6 +24,10 @@
 // (HOW 1), is carried out and then answered with ERRNO (2), fails with
 // every one after it (3: the server gone), or moves half of its bytes (4:
 // a read or write answered short).
+//
+// With DELAY_US, every operation that the log counts first waits that many
+// microseconds: a drive whose every call is a round trip to a server, for
+// the benchmarks (the log then gives each job's count of round trips).
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -34,6 +38,7 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <map>
@@ -61,8 +66,10 @@ class Faults {
     control_ = ::open(control.c_str(), O_RDONLY | O_CLOEXEC);
     log_ = ::open((control + ".log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   }
+  void set_delay(useconds_t delay) { delay_ = delay; }
   // What operation `kind` on `path` must do now.
   Verdict decide(const char* kind, const char* path) {
+    if (delay_ > 0) ::usleep(delay_);
     if (control_ < 0) return {};
     const std::lock_guard<std::mutex> hold(mutex_);
     char text[128] = {};
@@ -95,6 +102,7 @@ class Faults {
  private:
   std::mutex mutex_;
   int control_ = -1, log_ = -1;
+  useconds_t delay_ = 0;
   unsigned long long generation_ = 0;
   long operations_ = 0;
   std::map<std::string, long> of_kind_;
@@ -356,11 +364,12 @@ int failing_lock(const char*, fuse_file_info*, int, struct flock*) { return -ENO
 }  // namespace fs
 
 int main(int argc, char** argv) {
-  if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL]\n");
+  if (argc < 4 || argc > 6) {
+    std::fprintf(stderr, "usage: bk_lock_fs carry|local|fail BACKING MOUNTPOINT [CONTROL [DELAY_US]]\n");
     return 2;
   }
-  if (argc == 5) fs::g_faults.open(argv[4]);
+  if (argc >= 5) fs::g_faults.open(argv[4]);
+  if (argc == 6) fs::g_faults.set_delay(static_cast<useconds_t>(std::strtoul(argv[5], nullptr, 10)));
   const std::string mode = argv[1];
   fs::Locks locks = fs::Locks::kCarry;
   if (mode == "local") {
@@ -411,7 +420,7 @@ int main(int argc, char** argv) {
   // A drive that fails on demand answers one call at a time, so that its
   // operations come in the same order run after run.
   std::vector<std::string> args = {argv[0], "-f", "-o", options, argv[3]};
-  if (argc == 5) args.insert(args.begin() + 2, "-s");
+  if (argc >= 5) args.insert(args.begin() + 2, "-s");
   std::vector<char*> pointers;
   for (std::string& arg : args) pointers.push_back(arg.data());
   return fuse_main(static_cast<int>(pointers.size()), pointers.data(), &ops, nullptr);

@@ -23,12 +23,13 @@ std::string utc(std::uint32_t seconds) {
 }
 
 TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
-  // 2 600 slots: pieces of 1 024 end inside runs of free slots, of users
-  // logged in, and of names that need escaping.
+  // Two and a half pieces: the pieces end inside runs of free slots, of
+  // users logged in, and of names that need escaping.
+  const auto edge = static_cast<std::uint32_t>(kRecordsPerPiece);
   std::vector<TestUser> users = {{"super", "root"}, {"guest"}};
   std::string expected = "super\tsuper\tset\t-\t-\nguest\tguest\tnone\t-\t-\n";
-  for (std::uint32_t slot = 2; slot < 2600; ++slot) {
-    if (slot % 7 == 0 || (slot >= 1020 && slot < 1030)) {
+  for (std::uint32_t slot = 2; slot < edge * 5 / 2; ++slot) {
+    if (slot % 7 == 0 || (slot >= edge - 4 && slot < edge + 6)) {
       users.push_back({"", "", 0, 0});  // a free slot
       continue;
     }
@@ -59,7 +60,8 @@ TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
 
 TEST_F(UserListingTest, ALockTakenBetweenPiecesEndsTheListingAfterTheLinesSoFar) {
   std::vector<TestUser> users = {{"super"}};
-  for (int i = 1; i < 2100; ++i) users.push_back({"u" + std::to_string(i)});
+  const auto piece = static_cast<int>(kRecordsPerPiece);
+  for (int i = 1; i < piece + 1000; ++i) users.push_back({"u" + std::to_string(i)});
   write_users(users);
   // The second piece's lock is refused, as when a workstation took it
   // between two pieces.
@@ -72,8 +74,9 @@ TEST_F(UserListingTest, ALockTakenBetweenPiecesEndsTheListingAfterTheLinesSoFar)
   EXPECT_FALSE(status.is_ok());
   EXPECT_EQ(status.message(), "User file busy");
   // Exactly the first piece's users, each whole.
-  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), 1024);
-  EXPECT_EQ(listing.substr(listing.rfind("u1023\t")), "u1023\tuser\tnone\t-\t-\n");
+  EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), piece);
+  const std::string last = "u" + std::to_string(piece - 1) + "\t";
+  EXPECT_EQ(listing.substr(listing.rfind(last)), last + "user\tnone\t-\t-\n");
 }
 
 TEST_F(UserListingTest, AnUnterminatedLogInFileIsListedAsEveryReaderKeepsIt) {
