@@ -48,6 +48,11 @@ install_styles() {  # COUNT MAX_BLOCK
 install_styles 65535 256
 (cd site && pair "-stlist, 65535 styles, small blocks, against cat" 1.2 "$work/empty.txt" \
   -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
+# The same styles written the other way, by the program's own save: how a
+# file lies on the disk moves cat's time, so both files must meet the goal.
+"$bin/save_driver" styles site/specs >/dev/null
+(cd site && pair "-stlist, 65535 styles, the file as a save wrote it, against cat" 1.2 "$work/empty.txt" \
+  -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
 install_styles 1000 256
 (cd site && pair "-stlist, 1000 styles, against cat" 1.15 "$work/empty.txt" \
   -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
@@ -100,10 +105,11 @@ memory_verdict "-ulist peak memory" "$(peak_kib all "$build/bkadmin" -ulist)" "$
 # -logout of the last user: each run logs out from the same file, put
 # back untimed and flushed to the disk, as a user file that has been there
 # a while (otherwise the log out's flush would write the whole copy); the
-# floor copies and reads the same bytes.
+# floor
 mkdir -p out && cp logged-in.ini out/orig.ini
-(cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini && sync tarnwel3.ini' pair "-logout of the last of 32767, against cp + cat" 1.2 \
-  "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- sh -c 'cp orig.ini copy.ini && cat orig.ini')
+# reads the file through and flushes one record, as a log out must.
+(cd out && PAIRED_BEFORE='cp orig.ini tarnwel3.ini && sync tarnwel3.ini' pair "-logout of the last of 32767, against read + one flushed record" 1.3 \
+  "$work/super.txt" -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" tarnwel3.ini)
 
 # Nor may -logout's: the last of 32767 users against the last of 1024.
 mkdir -p out-many out-few && cp logged-in.ini out-many/orig.ini && cp few/tarnwel3.ini out-few/orig.ini
@@ -143,6 +149,24 @@ editor_memory "USER NAMES shown" user-names "$work/all"
 editor_memory "STYLES opened" styles "$work/site/specs"
 
 verdict "F2 pick over 20000 *.lib files, ms" "$(median_ms FilePick)" 15
+
+# The editors as a user sees them: from the key to the screen drawn, on a
+# pseudo-terminal, the first open of a run and a second one (warm); the
+# median over the runs. 32767 users, all logged in.
+screen_ms() {  # STEP KEYS-AND-TEXTS...: the median of step STEP's time, in ms
+  local step=$1 times=() i
+  shift
+  for ((i = 0; i < runs; i++)); do
+    times+=("$(cd "$work/all" && "$bin/pty_timer" "$build/bkadmin" -- "$@" | sed -n "${step}p")")
+  done
+  awk -v us="$(median "${times[@]}")" 'BEGIN { printf "%.2f", us / 1000 }'
+}
+user_names=("" STYLES '\eOC\r' ADD '\e' STYLES '\r' ADD)
+verdict "USER NAMES on screen, key to screen, first open, ms" "$(screen_ms 2 "${user_names[@]}")" 5
+verdict "USER NAMES on screen, key to screen, warm, ms" "$(screen_ms 4 "${user_names[@]}")" 5
+log_outs=("" STYLES 'l\r' LOGOUT '\eOQ' "1/")
+verdict "LOG OUTS on screen, key to screen, first open, ms" "$(screen_ms 2 "${log_outs[@]}")" 5
+verdict "LOG OUTS list on screen, F2 to screen, ms" "$(screen_ms 3 "${log_outs[@]}")" 5
 
 # The save itself, timed in the process: reversed against in order in
 # pairs, the order within a pair alternating, each run from the library as
@@ -234,5 +258,18 @@ if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_driv
     -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
   slow_pair "slow drive: -verify, against cat of the files it reads" 1.5 "$work/empty.txt" \
     -- "$build/bkadmin" -verify -- cat tarnwel3.ini specs/styles.twx
+  # The saves: loaded and saved as SAVE does, against the file copied,
+  # flushed and renamed into its place.
+  "$bin/make_data_files" library "$slow/back/specs/big.lib" 8192 4096
+  slow_pair "slow drive: styles save, against copy + flush + rename" 1.2 "$work/empty.txt" \
+    -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
+  slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \
+    -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib
+  # The log-in to the ADMIN menu: the program on a terminal until the menu
+  # shows (super has no password in this file).
+  rm -f "$slow/back/tarnwel3.ini"
+  "$build/bkadmin" -creat SN Speed 1 "$slow/mnt/specs" "$slow/back" >/dev/null 2>&1 </dev/null
+  logins=$(operations all "$bin/pty_timer" "$build/bkadmin" -- "" "STYLES")
+  verdict "slow drive: log-in to the ADMIN menu, operations" "$logins" 10
 fi
 exit $failed

@@ -107,6 +107,50 @@ TEST_F(TerminalTest, EightBitNamesShowOneCellEachInEveryCodePageAndLocale) {
   }
 }
 
+// A list longer than its window, scrolled every way: each row is one
+// name whole, its 8-bit byte one cell, and nothing stays of another.
+TEST_F(TerminalTest, ScrollingAListOfEightBitNamesLeavesNoStrayCells) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  std::vector<TestStyle> styles;
+  for (int i = 0; i < 40; ++i) {
+    styles.push_back(
+        {.name = std::string(i % 3 == 0 ? "N\x82" : "LONGER N\x82") + (i < 10 ? "0" : "") + std::to_string(i)});
+  }
+  write_bytes(dir_.file("specs/styles.twx"), styles_file_bytes(styles, 0));
+  const auto shown = [](const TestStyle& style) {
+    std::string row = " ";
+    for (const char c : style.name) row += c == '\x82' ? std::string("\xC3\xA9") : std::string(1, c);
+    return row;
+  };
+  start("", "-x 80 -y 25", "LANG=C.UTF-8");
+  ASSERT_TRUE(wait_for_text("ADMIN  STYLES"));
+  ASSERT_TRUE(step("Home Enter", "STYLES  MODIFY  ORDER  SAVE")) << screen();
+  ASSERT_TRUE(step("Enter F2", "/40")) << screen();
+  // The rows between the window's borders are consecutive names from the
+  // one at the top, each whole.
+  const auto rows_are_names = [&] {
+    const std::string top = screen_row(1);
+    std::size_t first = 0;
+    while (first < styles.size() && shown(styles[first]) != top) ++first;
+    if (first == styles.size()) return false;
+    for (int r = 1; r < 18; ++r) {
+      const std::size_t index = first + static_cast<std::size_t>(r - 1);
+      if (index < styles.size() && screen_row(r) != shown(styles[index])) return false;
+    }
+    return true;
+  };
+  // Each key, and the entry chosen after it (the window's count shows it).
+  const std::pair<const char*, int> moves[] = {{"PPage", 1}, {"NPage", 18}, {"NPage", 35}, {"Down", 36}, {"NPage", 40},
+                                               {"End", 40},  {"PPage", 23}, {"Up", 22},    {"Home", 1},  {"NPage", 18}};
+  for (const auto& [key, chosen] : moves) {
+    SCOPED_TRACE(key);
+    keys(key);
+    const std::string count = " " + std::to_string(chosen) + "/40 ";
+    ASSERT_TRUE(wait_for([&] { return screen_row(18).find(count) != std::string::npos && rows_are_names(); }))
+        << screen();
+  }
+}
+
 TEST_F(TerminalTest, ACharacterTypedIsStoredAsTheCodePagesByteAndOneItLacksIsRefused) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
   start("", "-x 80 -y 25", "LANG=C.UTF-8");
