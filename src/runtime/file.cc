@@ -10,7 +10,7 @@ File& File::operator=(File&& other) noexcept {
     (void)close();
     platform_ = other.platform_;
     fd_ = other.fd_;
-    opened_size_ = other.opened_size_;
+    opened_ = other.opened_;
     other.fd_ = -1;
   }
   return *this;
@@ -44,7 +44,7 @@ ReadResult File::ended_at(std::int64_t offset, std::size_t got) {
   // The system said "end" before the buffer was full. Where the file is
   // longer than that, a drive answered short: the rest was never read.
   // An end at or past the size the file had when opened needs no look.
-  if (opened_size_ >= 0 && offset >= opened_size_) return {got, 0};
+  if (opened_ && offset >= opened_->size) return {got, 0};
   const std::optional<FileInfo> now = info();
   if (!now) return read_error(got, errno != 0 ? errno : EIO);
   if (now->size > offset) return read_error(got, EIO);

@@ -31,9 +31,7 @@ class File {
   File() = default;
   File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
   ~File() { (void)close(); }
-  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_), opened_size_(other.opened_size_) {
-    other.fd_ = -1;
-  }
+  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_), opened_(other.opened_) { other.fd_ = -1; }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -71,11 +69,12 @@ class File {
   // Appends `size` bytes from `offset` of `source` at the current position
   // inside the kernel, as far as it goes; the number of bytes copied.
   [[nodiscard]] std::size_t copy_from(File& source, std::int64_t offset, std::size_t size);
-  // The file's size when it was opened, where the open learnt it (-1
-  // otherwise): a read that ends there has met the end, and none needs to
-  // look past it. Every call is a round trip on a network drive.
-  std::int64_t opened_size() const { return opened_size_; }
-  void note_opened_size(std::int64_t size) { opened_size_ = size; }
+  // What the file was when it was opened, where the open learnt it: a read
+  // that ends at its size has met the end, and none needs to look past it
+  // (every call is a round trip on a network drive). -1: not known.
+  void note_opened(const FileInfo& info) { opened_ = info; }
+  const std::optional<FileInfo>& opened() const { return opened_; }
+  std::int64_t opened_size() const { return opened_ ? opened_->size : -1; }
   std::int64_t position() { return platform_->seek(fd_, 0, Whence::kCurrent); }
   // Positions at `offset`; false when the seek failed.
   [[nodiscard]] bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
@@ -100,7 +99,7 @@ class File {
 
   Platform* platform_ = nullptr;
   int fd_ = -1;
-  std::int64_t opened_size_ = -1;
+  std::optional<FileInfo> opened_;
 };
 
 // The whole content of the file at `path`; nothing when it cannot be read.

@@ -17,7 +17,7 @@ File UserFile::open(OpenMode mode) {
     return file;
   }
   if (!identity_) identity_ = info;
-  file.note_opened_size(info.size);
+  file.note_opened(info);
   return file;
 }
 

@@ -50,9 +50,11 @@ inline constexpr std::size_t kTransformedPasswordSize = 24;
 inline constexpr std::size_t kUserFileHeaderSize = user_header_layout::kSize;
 inline constexpr std::size_t kUserRecordSize = user_record_layout::kSize;
 // The records that a scan of the user file reads at once (under one lock
-// where it takes one): about 1 MiB, so that on a network drive, where every
-// call is a round trip, a scan makes few calls besides its reads.
+// where it takes one). On a network drive every call is a round trip, so
+// a scan there reads about 1 MiB at a time; on a local disk a smaller
+// piece stays in the processor's cache and is read faster.
 inline constexpr std::size_t kRecordsPerPiece = (std::size_t{1} << 20) / kUserRecordSize;
+inline constexpr std::size_t kRecordsPerLocalPiece = 1024;
 inline constexpr std::size_t kMaxPasswordLength = 24;
 
 // The byte range that the log-in scan read-locks and a forced log out

@@ -33,6 +33,13 @@ ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
   return {got, 0};
 }
 
+std::size_t records_per_piece(const File& file) {
+  // Network file systems and FUSE have anonymous devices, of major 0;
+  // local disks have the major of their driver.
+  const std::optional<FileInfo>& opened = file.opened();
+  return opened && opened->device_major == 0 ? kRecordsPerPiece : kRecordsPerLocalPiece;
+}
+
 std::string stored_user_name(const UserRecord& record) {
   return record.name.substr(0, user_record_layout::kNameSize - 1);
 }
@@ -40,7 +47,8 @@ std::string stored_user_name(const UserRecord& record) {
 UserLookup find_user_record(File& file, std::string_view user) {
   // A small first piece: the user looked for most, super, and the first
   // users come early; then large ones.
-  constexpr std::size_t kFirstRecords = 16, kRecordsPerRead = kRecordsPerPiece;
+  constexpr std::size_t kFirstRecords = 16;
+  const std::size_t records_per_read = records_per_piece(file);
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
   // A name that no record can hold names nobody.
   if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return {};
@@ -55,7 +63,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
   std::memcpy(&head, head_bytes.data(), 8);
   std::memcpy(&mask, mask_bytes.data(), 8);
   // Read into before it is looked at: not cleared first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerRead * kUserRecordSize);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
   std::size_t records = kFirstRecords;
   std::uint32_t first_slot = 0;
   // Where the size at the open is known, no read asks past it: the end is
@@ -87,7 +95,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
     }
     if (got < piece.size()) return {};
     first_slot += static_cast<std::uint32_t>(whole);
-    records = kRecordsPerRead;
+    records = records_per_read;
   }
 }
 
@@ -95,8 +103,9 @@ ReadResult for_each_piece(File& file,
                           const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
   if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
   // Read into before it is looked at: not cleared first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerPiece * kUserRecordSize);
-  const std::span<std::uint8_t> bytes(buffer.get(), kRecordsPerPiece * kUserRecordSize);
+  const std::size_t records_per_read = records_per_piece(file);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
+  const std::span<std::uint8_t> bytes(buffer.get(), records_per_read * kUserRecordSize);
   std::uint32_t slot = 0;
   for (;;) {
     const ReadResult read = file.read_fully(bytes);

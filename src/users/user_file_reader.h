@@ -22,6 +22,11 @@ namespace bk {
 // taken for the whole.
 [[nodiscard]] ReadResult read_user_records(File& file, std::vector<UserRecord>& records);
 
+// The records a scan of `file` reads at once: kRecordsPerPiece where it
+// lies on a network drive (or any file system without a block device of
+// its own, as they all are), else kRecordsPerLocalPiece.
+std::size_t records_per_piece(const File& file);
+
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
 
@@ -46,7 +51,7 @@ struct UserLookup {
 UserLookup find_user_record(File& file, std::string_view user);
 
 // Calls `each` with the slot number of the first record and the bytes of
-// the whole records of every piece of kRecordsPerPiece, read from the first:
+// the whole records of every piece (records_per_piece), read from the first:
 // memory does not grow with the file. Failed with the system's error when
 // the file cannot be read to its end: `each` has then seen only a part.
 [[nodiscard]] ReadResult for_each_piece(

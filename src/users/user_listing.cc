@@ -93,13 +93,13 @@ void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record
 }
 
 Status list_users(UserFile& user_file, const std::function<void(std::string_view)>& out, ListingForm form) {
-  constexpr std::size_t kRecordsPerRead = kRecordsPerPiece;
   LocalTimes local_times(user_file.platform());
   File file = user_file.open(OpenMode::kRead);
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
+  const std::size_t records_per_read = records_per_piece(file);
   // Read into before it is looked at: not cleared first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kRecordsPerRead * kUserRecordSize);
-  const std::span<std::uint8_t> bytes(buffer.get(), kRecordsPerRead * kUserRecordSize);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
+  const std::span<std::uint8_t> bytes(buffer.get(), records_per_read * kUserRecordSize);
   // The text, written in place and handed on whenever the next line might
   // not fit: never grown, never cleared.
   constexpr std::size_t kTextSize = std::size_t{64} * 1024;

@@ -45,7 +45,7 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
 void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times,
                            const CodePage& code_page, std::string& out);
 
-// Reads the user file in pieces of kRecordsPerPiece, each under the log-in
+// Reads the user file in pieces (records_per_piece), each under the log-in
 // scan's read lock (taken for that piece only, so that a slow reader of
 // the listing holds off no workstation), and writes the listing of each
 // piece to `out` as it goes: memory does not grow with the user file. A

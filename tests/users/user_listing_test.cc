@@ -6,6 +6,7 @@
 
 #include "support/faulty_platform.h"
 #include "users/user_editor_fixture.h"
+#include "users/user_file_reader.h"
 #include "users/user_listing.h"
 
 namespace bk::test {
@@ -22,10 +23,19 @@ std::string utc(std::uint32_t seconds) {
   return text;
 }
 
+// The piece a scan reads here: larger on a file system without a disk of
+// its own (a network drive, tmpfs) than on a local disk.
+std::size_t piece_here(const std::string& path) {
+  write_bytes(path, user_file_bytes("/tmp", 1, {{"super"}}));
+  UserFile user_file(system_platform(), path);
+  const File file = user_file.open(OpenMode::kRead);
+  return records_per_piece(file);
+}
+
 TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
   // Two and a half pieces: the pieces end inside runs of free slots, of
   // users logged in, and of names that need escaping.
-  const auto edge = static_cast<std::uint32_t>(kRecordsPerPiece);
+  const auto edge = static_cast<std::uint32_t>(piece_here(path_));
   std::vector<TestUser> users = {{"super", "root"}, {"guest"}};
   std::string expected = "super\tsuper\tset\t-\t-\nguest\tguest\tnone\t-\t-\n";
   for (std::uint32_t slot = 2; slot < edge * 5 / 2; ++slot) {
@@ -60,7 +70,7 @@ TEST_F(UserListingTest, ManyUsersAcrossPiecesAreEachListedOnceInSlotOrder) {
 
 TEST_F(UserListingTest, ALockTakenBetweenPiecesEndsTheListingAfterTheLinesSoFar) {
   std::vector<TestUser> users = {{"super"}};
-  const auto piece = static_cast<int>(kRecordsPerPiece);
+  const auto piece = static_cast<int>(piece_here(path_));
   for (int i = 1; i < piece + 1000; ++i) users.push_back({"u" + std::to_string(i)});
   write_users(users);
   // The second piece's lock is refused, as when a workstation took it
