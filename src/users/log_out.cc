@@ -1,5 +1,7 @@
 #include "users/log_out.h"
 
+#include "runtime/coding.h"
+
 #include <cerrno>
 
 #include "runtime/change_trail.h"
@@ -59,16 +61,25 @@ LogOut change_log_in(UserFile& user_file, LogoutItem& item, const LockAttempts& 
     if (header_read.count != header_bytes.size()) return LogOut::kWriteFailed;
     int logged_in = 0;
     bool counted_this_user = false;
+    bool found = !item.by_name;
+    bool found_logged_in = true;
     const ReadResult scan =
         for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+          if (!found && record_is_named(bytes, item.name)) {
+            found = true;
+            item.slot = slot;
+            found_logged_in = get_u32(bytes, user_record_layout::kLoginTimeOffset) != 0;
+          }
           if (!bytes_show_log_in(bytes)) return;
           ++logged_in;
-          if (slot == item.slot) counted_this_user = true;
+          if (found && slot == item.slot) counted_this_user = true;
         });
     if (scan.failed()) {
       note_read_failure(scan.error);
       return LogOut::kReadFailed;
     }
+    if (!found) return LogOut::kNoSuchUser;
+    if (!found_logged_in && change == Change::kClearLogIn) return LogOut::kNotLoggedIn;
     // The record first: a count set before a record that then failed to be
     // written would be wrong until the next log out.
     if (!item.cleared) {
@@ -140,7 +151,8 @@ RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::stri
     case LogOut::kLoggedOut:
     case LogOut::kCountNotSet:  // deleted; the count heals at the next log out
     case LogOut::kNotLoggedIn: return RecordWrite::kWritten;
-    case LogOut::kNotThatUser: return RecordWrite::kNotThatUser;
+    case LogOut::kNotThatUser:
+    case LogOut::kNoSuchUser: return RecordWrite::kNotThatUser;
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
     case LogOut::kLockFailed: return RecordWrite::kLockFailed;
     case LogOut::kDamaged: return RecordWrite::kDamaged;

@@ -27,6 +27,10 @@ struct LogoutItem {
   bool cleared = false;
   // Why the log-in file was kept; empty when it was removed or missing.
   std::string login_file_kept_because;
+  // The slot is not known yet: the scan under the lock, which reads every
+  // record for the count anyway, finds the first record named `name` (a
+  // log out by name reads the file once).
+  bool by_name = false;
 };
 
 enum class LogOut {
@@ -39,6 +43,7 @@ enum class LogOut {
   // has freed the slot all the same).
   kNotLoggedIn,
   kNotThatUser,  // the slot no longer holds the user: nothing was changed
+  kNoSuchUser,   // by name: no record holds that name; nothing was changed
   kLockRefused,  // another workstation kept the lock and no more tries were wanted
   kLockFailed,   // the lock service refused a lock (no other holder): nothing more was written
   kOpenFailed,

@@ -40,6 +40,13 @@ std::size_t records_per_piece(const File& file) {
   return opened && opened->device_major == 0 ? kRecordsPerPiece : kRecordsPerLocalPiece;
 }
 
+bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name) {
+  constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;
+  if (name.empty() || name.size() > kStoredName || name.find('\0') != std::string_view::npos) return false;
+  const std::uint8_t* stored = record.data() + user_record_layout::kNameOffset;
+  return std::memcmp(stored, name.data(), name.size()) == 0 && (name.size() == kStoredName || stored[name.size()] == 0);
+}
+
 std::string stored_user_name(const UserRecord& record) {
   return record.name.substr(0, user_record_layout::kNameSize - 1);
 }
@@ -89,7 +96,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
       std::uint64_t stored_head = 0;
       std::memcpy(&stored_head, name, 8);
       if (((stored_head ^ head) & mask) != 0) continue;
-      if (std::memcmp(name, user.data(), user.size()) == 0 && (user.size() == kStoredName || name[user.size()] == 0)) {
+      if (record_is_named(bytes, user)) {
         return {FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)}};
       }
     }

@@ -27,6 +27,10 @@ namespace bk {
 // its own, as they all are), else kRecordsPerLocalPiece.
 std::size_t records_per_piece(const File& file);
 
+// Whether the record's name is `name` exactly, as every writer keeps it:
+// at most 27 characters, its terminator after them where it is shorter.
+bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name);
+
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
 

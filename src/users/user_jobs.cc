@@ -105,22 +105,12 @@ Status set_password_by_name(UserFile& user_file, const std::string& name, const 
 
 Status log_out_by_name(UserFile& user_file, const std::string& name,
                        const std::function<void(std::string_view)>& warn) {
-  std::optional<LogoutItem> item;
-  {
-    File file = user_file.open(OpenMode::kRead);
-    if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
-    // Streamed, as the log-in finds its user: memory does not grow with the file.
-    if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
-      return Status::error(std::string(kErrorOpeningUserFile));
-    }
-    const UserLookup lookup = find_user_record(file, name);
-    if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
-    if (const std::optional<FoundUser>& found = lookup.found) {
-      if (found->record.login_time == 0) return Status::refused(not_logged_in_message(name));
-      item = LogoutItem{found->slot, name, found->record.login_file};
-    }
+  // A name that no record can hold names nobody; any other is found by
+  // the log out's own scan under its lock: the file is read once.
+  if (name.empty() || name.size() > user_record_layout::kNameSize - 1 || name.find('\0') != std::string::npos) {
+    return Status::refused(no_user_named_message(name));
   }
-  if (!item) return Status::refused(no_user_named_message(name));
+  std::optional<LogoutItem> item = LogoutItem{.name = name, .by_name = true};
   // One try: a script is told at once that the file is busy.
   const LogOut result = log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); });
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);

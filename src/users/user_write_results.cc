@@ -40,6 +40,7 @@ Status job_status(LogOut result, std::string_view name) {
     case LogOut::kCountNotSet: return Status::ok();
     case LogOut::kNotLoggedIn:
     case LogOut::kNotThatUser: return Status::refused(not_logged_in_message(name));
+    case LogOut::kNoSuchUser: return Status::refused(no_user_named_message(name));
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
     case LogOut::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
@@ -55,7 +56,8 @@ int menu_error(LogOut result) {
     case LogOut::kLoggedOut:
     case LogOut::kNotLoggedIn:
     case LogOut::kLockRefused: return 0;
-    case LogOut::kNotThatUser: return kErrorChangedUser;
+    case LogOut::kNotThatUser:
+    case LogOut::kNoSuchUser: return kErrorChangedUser;
     case LogOut::kLockFailed: return kErrorLocksFailed;
     case LogOut::kOpenFailed: return kErrorOpenUserFile;
     case LogOut::kReadFailed: return kErrorReadFile;
