@@ -1,7 +1,8 @@
 // Opens USER NAMES, LOG OUTS or STYLES on the files of DIRECTORY
 // (tarnwel3.ini, styles.twx) as the menus do, and when the list is shown
 // (the first key is read) prints how far the process's peak memory grew
-// while it opened, and the size of the records of the file it edits:
+// while it opened, the size of the records of the file it edits, and for
+// the user editors the bytes of the lines their list shows:
 //   editor_memory user-names|log-outs|styles DIRECTORY
 #include <cstdio>
 #include <cstring>
@@ -9,12 +10,15 @@
 #include <string>
 
 #include "menu_session.h"
+#include "runtime/coding.h"
 #include "runtime/file.h"
+#include "runtime/local_times.h"
 #include "styles/styles_editor.h"
 #include "styles/styles_file_format.h"
 #include "users/log_outs.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"
+#include "users/user_file_reader.h"
 #include "users/user_names.h"
 
 namespace {
@@ -42,6 +46,28 @@ long records_kib(const std::string& directory, bool styles) {
   bk::StylesHeaderBytes header{};
   if (!file.read_fully(header).whole(header.size())) return -1;
   return static_cast<long>(bk::decode_styles_header(header).style_count * bk::kStyleRecordSize / 1024);
+}
+
+// The bytes of the lines that USER NAMES (its names) or LOG OUTS (its
+// lines, at 80 columns) offers for the user file of `directory`, or -1.
+long shown_kib(const std::string& directory, bool log_outs) {
+  bk::File file = bk::File::open(bk::system_platform(), directory + "/tarnwel3.ini", bk::OpenMode::kRead);
+  if (!file.is_open()) return -1;
+  bk::LocalTimes local_times(bk::system_platform());
+  std::size_t bytes = 0;
+  namespace r = bk::user_record_layout;
+  const bk::ReadResult read =
+      bk::for_each_record(file, [&](std::uint32_t, std::span<const std::uint8_t, bk::kUserRecordSize> record) {
+        const std::string_view name = bk::field_text(record, r::kNameOffset, r::kNameSize - 1);
+        if (!log_outs) {
+          bytes += name.size();
+        } else if (bk::bytes_show_log_in(record)) {
+          bytes += bk::logout_line(name, bk::field_text(record, r::kLoginFileOffset, r::kLoginFileSize),
+                                   local_times.at(bk::get_u32(record, r::kLoginTimeOffset)), 80)
+                       .size();
+        }
+      });
+  return read.failed() ? -1 : static_cast<long>(bytes / 1024);
 }
 
 }  // namespace
@@ -73,5 +99,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("grown_kib %ld\nrecords_kib %ld\n", shown_peak - before, records_kib(directory, which == "styles"));
+  if (which != "styles") std::printf("shown_kib %ld\n", shown_kib(directory, which == "log-outs"));
   return 0;
 }

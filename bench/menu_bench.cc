@@ -86,7 +86,8 @@ struct PickBench {
     m.row = 21;
     return m;
   }();
-  PickList list{screen, names, value, menu, "Select"};
+  NameVector listed{names};
+  PickList list{screen, listed, value, menu, "Select"};
   long keys = 0;
   long rows_drawn = 0;
 };

@@ -147,6 +147,16 @@ editor_memory() {  # NAME EDITOR DIRECTORY
 }
 editor_memory "USER NAMES shown" user-names "$work/all"
 editor_memory "STYLES opened" styles "$work/site/specs"
+# The user editors against what their list shows: the names, the LOG OUTS lines.
+shown_memory() {  # NAME EDITOR DIRECTORY
+  local out grown shown
+  out=$("$bin/editor_memory" "$2" "$3") || { echo "FAIL: $1" >&2; exit 1; }
+  grown=$(awk '/grown_kib/ { print $2 }' <<<"$out")
+  shown=$(awk '/shown_kib/ { print $2 }' <<<"$out")
+  verdict "$1, memory grown against the bytes shown (KiB $grown / $shown)" "$(ratio "$grown" "$shown")" 2
+}
+shown_memory "USER NAMES shown" user-names "$work/all"
+shown_memory "LOG OUTS list shown" log-outs "$work/all"
 
 verdict "F2 pick over 20000 *.lib files, ms" "$(median_ms FilePick)" 15
 

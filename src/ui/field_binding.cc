@@ -21,6 +21,14 @@ FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, 
 FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
                            const std::vector<std::string>& names, const PickWindow& window) {
   bind_text_field(form, id, value, buffer, size);
+  value.name_vector = &names;
+  place(value, window);
+  return value;
+}
+
+FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           const PickNames& names, const PickWindow& window) {
+  bind_text_field(form, id, value, buffer, size);
   value.names = &names;
   place(value, window);
   return value;

@@ -30,6 +30,8 @@ FieldValue& bind_text_field(MenuDef& form, std::uint16_t id, FieldValue& value, 
 // offered in `window`.
 FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
                            const std::vector<std::string>& names, const PickWindow& window);
+FieldValue& bind_list_pick(MenuDef& form, std::uint16_t id, FieldValue& value, std::string& buffer, std::size_t size,
+                           const PickNames& names, const PickWindow& window);
 
 // A file pick: the regular files of the current directory that match
 // `pattern` are offered.

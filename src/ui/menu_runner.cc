@@ -200,14 +200,15 @@ class FormVisit {
   }
 
   void pick(FieldItem& field) {
+    static const std::vector<std::string> kNone;
     std::vector<std::string> files;
-    const std::vector<std::string>* names = field.value->names;
+    const std::vector<std::string>* vector = field.value->name_vector;
     if (field.type == FieldType::kFilePick) {
       files = matching_files(screen_, field.value->pattern);
-      names = &files;
+      vector = &files;
     }
-    static const std::vector<std::string> kNone;
-    const std::vector<std::string>& offered = names == nullptr ? kNone : *names;
+    const NameVector listed(vector == nullptr ? kNone : *vector);
+    const PickNames& offered = field.value->names != nullptr && vector == nullptr ? *field.value->names : listed;
     PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt), field.help_key);
     // A resize while the window is open: the form draws itself at its new
     // place under it.
@@ -219,7 +220,7 @@ class FormVisit {
     const std::optional<std::size_t> chosen = list.run();
     screen_.redraw_after_resize = std::move(outer);
     if (chosen) {
-      *field.value->buffer = offered[*chosen];
+      *field.value->buffer = std::string(offered.at(*chosen));
       field.value->picked = chosen;
       // An entry longer than the field shows from its start, where what
       // tells entries apart stands (the LOGOUT line's user name).

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/pick_names.h"
+
 namespace bk {
 
 enum class MenuKind : std::uint16_t {
@@ -40,8 +42,9 @@ struct FieldValue {
   // The most characters the user can type. A handler may fill the buffer
   // with a longer text, which is shown and kept whole.
   std::size_t size = 0;
-  const std::vector<std::string>* names = nullptr;  // a list pick's names
-  std::string pattern;                              // a file pick's pattern, e.g. "*.lib"
+  const std::vector<std::string>* name_vector = nullptr;  // a list pick's names,
+  const PickNames* names = nullptr;                       // or made when asked for
+  std::string pattern;                                    // a file pick's pattern, e.g. "*.lib"
   int window_row = 0;
   int window_column = 0;
   int window_rows = 0;

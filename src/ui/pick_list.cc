@@ -25,25 +25,30 @@ std::vector<std::string> matching_files(Screen& screen, const std::string& patte
   return screen.platform().list_directory(".", pattern);
 }
 
-PickList::PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
+PickList::PickList(Screen& screen, const PickNames& names, const FieldValue& value, const MenuDef& menu,
                    std::string_view title, std::string_view help_key)
     : screen_(screen), names_(names), value_(value), menu_(menu), title_(title), help_key_(help_key) {
   place();
   // Start on the entry picked last, or on the name the field holds now.
-  if (value.picked && *value.picked < names_.size() && value.buffer != nullptr &&
-      names_[*value.picked] == *value.buffer) {
+  if (value.buffer == nullptr) return;
+  const std::string& text = *value.buffer;
+  if (value.picked && *value.picked < names_.size() && names_.at(*value.picked) == text) {
     select(*value.picked);
-  } else if (value.buffer != nullptr) {
-    const auto it = std::find(names_.begin(), names_.end(), *value.buffer);
-    if (it != names_.end()) {
-      select(static_cast<std::size_t>(it - names_.begin()));
-    } else if (!value.buffer->empty()) {
-      // The first entry that the typed text begins, as typing it here would find.
-      const auto begun = std::find_if(names_.begin(), names_.end(),
-                                      [&](const std::string& name) { return starts_with_folded(name, *value.buffer); });
-      if (begun != names_.end()) select(static_cast<std::size_t>(begun - names_.begin()));
-    }
+    return;
   }
+  // The name itself, else the first entry that the typed text begins, as
+  // typing it here would find; an empty text names none to start on.
+  if (text.empty()) return;
+  std::optional<std::size_t> begun;
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    const std::string_view name = names_.at(i);
+    if (name == text) {
+      select(i);
+      return;
+    }
+    if (!begun && starts_with_folded(name, text)) begun = i;
+  }
+  if (begun) select(*begun);
 }
 
 void PickList::place() {
@@ -59,7 +64,7 @@ void PickList::place() {
 }
 
 void PickList::select(std::size_t index) {
-  if (names_.empty()) return;
+  if (names_.size() == 0) return;
   selected_ = std::min(index, names_.size() - 1);
   if (selected_ < top_) top_ = selected_;
   if (selected_ >= top_ + visible()) top_ = selected_ - visible() + 1;
@@ -68,14 +73,13 @@ void PickList::select(std::size_t index) {
 void PickList::jump_to_prefix(std::size_t from) {
   // Every name that starts with the longer prefix starts with the shorter
   // one too, so a growing prefix never needs to look before its last match.
-  const auto it =
-      std::find_if(names_.begin() + static_cast<std::ptrdiff_t>(std::min(from, names_.size())), names_.end(),
-                   [&](const std::string& name) { return starts_with_folded(name, prefix_); });
-  if (it == names_.end()) {
-    prefix_.pop_back();  // no name goes on like that: the key is ignored
-  } else {
-    select(static_cast<std::size_t>(it - names_.begin()));
+  for (std::size_t i = from; i < names_.size(); ++i) {
+    if (starts_with_folded(names_.at(i), prefix_)) {
+      select(i);
+      return;
+    }
   }
+  prefix_.pop_back();  // no name goes on like that: the key is ignored
 }
 
 bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
@@ -86,7 +90,7 @@ bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
     case KeyCode::kPageUp: select(selected_ > page ? selected_ - page : 0); break;
     case KeyCode::kPageDown: select(selected_ + page); break;
     case KeyCode::kHome: select(0); break;
-    case KeyCode::kEnd: select(names_.empty() ? 0 : names_.size() - 1); break;
+    case KeyCode::kEnd: select(names_.size() == 0 ? 0 : names_.size() - 1); break;
     case KeyCode::kBackspace:
       if (!prefix_.empty()) prefix_.pop_back();
       if (!prefix_.empty()) jump_to_prefix(0);
@@ -96,7 +100,7 @@ bool PickList::handle(const Key& key, std::optional<std::size_t>* picked) {
       jump_to_prefix(prefix_.size() == 1 ? 0 : selected_);
       break;
     case KeyCode::kEnter:
-      if (!names_.empty()) *picked = selected_;
+      if (names_.size() != 0) *picked = selected_;
       return true;
     case KeyCode::kEscape:
     case KeyCode::kClosed: return true;
@@ -118,10 +122,11 @@ void PickList::draw() {
     const Attr attr = chosen ? Attr::kSelected : Attr::kNormal;
     cells.fill(r, column_, columns_, ' ', attr);
     if (index < names_.size())
-      cells.put(r, column_ + 1, names_[index].substr(0, static_cast<std::size_t>(columns_ - 2)), attr);
+      cells.put(r, column_ + 1, names_.at(index).substr(0, static_cast<std::size_t>(columns_ - 2)), attr);
   }
-  const std::string where =
-      names_.empty() ? " (empty) " : " " + std::to_string(selected_ + 1) + "/" + std::to_string(names_.size()) + " ";
+  const std::string where = names_.size() == 0
+                                ? " (empty) "
+                                : " " + std::to_string(selected_ + 1) + "/" + std::to_string(names_.size()) + " ";
   cells.fill(row_ + lines_ - 1, column_, columns_, '-', Attr::kBorder);
   cells.put(row_ + lines_ - 1, column_ + columns_ - static_cast<int>(where.size()) - 2, where, Attr::kBorder);
   screen_.hide_cursor();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/menu_types.h"
+#include "ui/pick_names.h"
 #include "ui/screen.h"
 
 namespace bk {
@@ -16,8 +17,8 @@ class PickList {
   // `names`, `value` and `menu` must outlive the pick; the window takes the
   // rows and columns of `value`, cut to what fits above the menu. F1 and
   // Alt-H show the topic `help_key`, the field's.
-  PickList(Screen& screen, const std::vector<std::string>& names, const FieldValue& value, const MenuDef& menu,
-           std::string_view title, std::string_view help_key = {});
+  PickList(Screen& screen, const PickNames& names, const FieldValue& value, const MenuDef& menu, std::string_view title,
+           std::string_view help_key = {});
 
   // Until Enter (the position of the name picked) or Esc (nothing); the
   // screen under the window is put back either way. A resize keeps the
@@ -40,7 +41,7 @@ class PickList {
   void jump_to_prefix(std::size_t from);
 
   Screen& screen_;
-  const std::vector<std::string>& names_;
+  const PickNames& names_;
   const FieldValue& value_;
   const MenuDef& menu_;
   std::string title_;

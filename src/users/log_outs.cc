@@ -68,6 +68,35 @@ std::string logout_line(std::string_view name, std::string_view login_file, cons
   return line;
 }
 
+void LogOutLines::clear() {
+  entries_.clear();
+  texts_.clear();
+}
+
+bool LogOutLines::reserve(std::size_t count) {
+  try {
+    entries_.reserve(count);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+void LogOutLines::add(std::uint32_t slot, std::string_view name, std::string_view login_file,
+                      std::uint32_t login_time) {
+  entries_.push_back({slot, login_time, static_cast<std::uint32_t>(texts_.size()),
+                      static_cast<std::uint8_t>(name.size()), static_cast<std::uint8_t>(login_file.size())});
+  texts_.append(name);
+  texts_.append(login_file);
+}
+
+std::string_view LogOutLines::at(std::size_t i) const {
+  const Entry& e = entries_[i];
+  const std::string_view login_file = std::string_view(texts_).substr(e.text_at + e.name_size, e.file_size);
+  line_ = logout_line(name(i), login_file, local_times_.at(e.login_time), columns_);
+  return line_;
+}
+
 void run_log_outs(MenuContext& context, UserFile& user_file) {
   LogOutsVisit visit(context, user_file);
   run_menu(context.screen, context.menus.logout, visit, &LogOutsVisit::logouts_handler);
@@ -87,13 +116,20 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
   // the selection, or the same as another's.
   const FieldValue& value = context_.menus.value(1);
   std::optional<std::size_t> chosen;
-  if (value.picked && *value.picked < lines_.size() && lines_[*value.picked] == selection_) {
+  if (value.picked && *value.picked < lines_.size() && lines_.at(*value.picked) == selection_) {
     chosen = value.picked;
-  } else if (const auto it = std::find(lines_.begin(), lines_.end(), selection_); it != lines_.end()) {
-    chosen = static_cast<std::size_t>(it - lines_.begin());
+  } else {
+    for (std::size_t i = 0; i < lines_.size() && !chosen; ++i) {
+      if (lines_.at(i) == selection_) chosen = i;
+    }
   }
   if (!chosen) return HandlerResult::kEnd;
-  return log_out_user(items_[*chosen]);
+  // The log-in file to remove is the one the record names when it is
+  // cleared, under the lock, as for every other log out.
+  if (!chosen_ || chosen_->slot != lines_.slot(*chosen) || chosen_->name != lines_.name(*chosen)) {
+    chosen_ = LogoutItem{lines_.slot(*chosen), std::string(lines_.name(*chosen))};
+  }
+  return log_out_user(*chosen_);
 }
 
 bool LogOutsVisit::build_logout_list() {
@@ -102,30 +138,19 @@ bool LogOutsVisit::build_logout_list() {
     if (user_file_.last_open_refused()) context_.report(kErrorOpenUserFile);
     return false;
   }
-  items_.clear();
   lines_.clear();
+  chosen_.reset();
   // Room for every record: no list grows and moves meanwhile.
   const auto records = static_cast<std::size_t>(std::min<std::int64_t>(user_record_count(file.length()), 65536));
-  try {
-    items_.reserve(records);
-    lines_.reserve(records);
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+  if (!lines_.reserve(records)) return false;
   // A free slot that shows a log-in cannot be logged out (-repair clears
-  // it); only the records that show one are decoded.
-  LocalTimes local_times(context_.platform);
+  // it); only the records that show one are looked at.
   const ReadResult read =
       for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
         if (!bytes_show_log_in(bytes)) return;
         namespace r = user_record_layout;
-        const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);  // as writers keep it
-        const std::string_view login_file = field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize);
-        lines_.push_back(logout_line(name, login_file, local_times.at(get_u32(bytes, r::kLoginTimeOffset)),
-                                     context_.screen.columns()));
-        // The log-in file to remove is the one the record names when it is
-        // cleared, under the lock, as for every other log out.
-        items_.push_back({slot, std::string(name)});
+        lines_.add(slot, field_text(bytes, r::kNameOffset, r::kNameSize - 1),  // as writers keep it
+                   field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize), get_u32(bytes, r::kLoginTimeOffset));
       });
   if (read.failed()) {
     // A part of the list is no list: nobody is offered.

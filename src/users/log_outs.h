@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "runtime/local_times.h"
 #include "runtime/platform.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
+#include "ui/pick_names.h"
 #include "users/log_out.h"
 #include "users/user_file.h"
 
@@ -24,13 +26,49 @@ namespace bk {
 std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
                         int screen_columns);
 
+// The LOGOUT form's list: a line for each user logged in, made when it is
+// asked for (the window draws a screenful); the names and log-in files of
+// all of them in one buffer, so that a list of thousands holds little
+// more than the bytes it shows, with no allocation per user.
+class LogOutLines final : public PickNames {
+ public:
+  LogOutLines(Platform& platform, int screen_columns) : local_times_(platform), columns_(screen_columns) {}
+
+  void clear();
+  // Room for `count` users; false when there is no memory for it.
+  [[nodiscard]] bool reserve(std::size_t count);
+  void add(std::uint32_t slot, std::string_view name, std::string_view login_file, std::uint32_t login_time);
+
+  std::size_t size() const override { return entries_.size(); }
+  std::string_view at(std::size_t i) const override;
+  std::uint32_t slot(std::size_t i) const { return entries_[i].slot; }
+  std::string_view name(std::size_t i) const {
+    return std::string_view(texts_).substr(entries_[i].text_at, entries_[i].name_size);
+  }
+
+ private:
+  struct Entry {
+    std::uint32_t slot;
+    std::uint32_t login_time;
+    std::uint32_t text_at;  // the name, then the log-in file, in texts_
+    std::uint8_t name_size;
+    std::uint8_t file_size;
+  };
+  std::vector<Entry> entries_;
+  std::string texts_;
+  mutable LocalTimes local_times_;
+  mutable std::string line_;  // the line asked for last
+  int columns_;
+};
+
 class LogOutsVisit {
  public:
-  LogOutsVisit(MenuContext& context, UserFile& user_file) : context_(context), user_file_(user_file) {}
+  LogOutsVisit(MenuContext& context, UserFile& user_file)
+      : context_(context), user_file_(user_file), lines_(context.platform, context.screen.columns()) {}
 
   HandlerResult logouts_handler(MenuDef& menu, MenuEvent event, bool leave);
 
-  const std::vector<std::string>& lines() const { return lines_; }
+  const PickNames& lines() const { return lines_; }
 
  private:
   [[nodiscard]] bool build_logout_list();
@@ -40,8 +78,10 @@ class LogOutsVisit {
 
   MenuContext& context_;
   UserFile& user_file_;
-  std::vector<LogoutItem> items_;
-  std::vector<std::string> lines_;  // the pick's list, one per item
+  LogOutLines lines_;  // the pick's list
+  // The user chosen last: a try again of the same line goes on from where
+  // the last one stopped (a record cleared, a count not set).
+  std::optional<LogoutItem> chosen_;
   std::string selection_;
 };
 
