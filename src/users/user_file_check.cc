@@ -76,26 +76,28 @@ std::string time_text(Platform& platform, std::uint32_t seconds) {
 UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   UserFileCheck check;
   std::vector<std::string>& faults = check.faults;
-  File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
+  // A fault that means the file could not be checked at all.
+  const auto not_checked = [](std::string fault) { return UserFileCheck{{std::move(fault)}, std::nullopt, false}; };
+  // What the file is comes with its open: one call fewer on a network drive.
+  FileInfo info;
+  File file(platform, platform.open_and_stat(path, OpenMode::kRead, Links::kRefuse, info));
   if (!file.is_open()) {
     if (errno == ELOOP) return {{"is a symbolic link: it is never used through one"}};
-    return {{"cannot be opened"}, std::nullopt, false};
+    return not_checked("cannot be opened");
   }
-  const std::optional<FileInfo> info = file.info();
+  file.note_opened(info);
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) {
-    return {{lock.busy() ? std::string("locked by another workstation: not checked")
-                         : "its locks do not work on this drive (" + std::string(std::strerror(last_lock_failure())) +
-                               "): not checked"},
-            std::nullopt,
-            false};
+    return not_checked(lock.busy() ? std::string("locked by another workstation: not checked")
+                                   : "its locks do not work on this drive (" +
+                                         std::string(std::strerror(last_lock_failure())) + "): not checked");
   }
   const std::int64_t length = file.length();
   // Names are kept by 32-bit positions: far more than any user file holds.
   if (length > std::int64_t{1} << 32) return {{"too large to be read"}};
   UserHeaderBytes header_bytes{};
-  const auto cannot_be_read = [](int error) {
-    return UserFileCheck{{"cannot be read: " + std::string(std::strerror(error))}, std::nullopt, false};
+  const auto cannot_be_read = [&](int error) {
+    return not_checked("cannot be read: " + std::string(std::strerror(error)));
   };
   if (length < 0 || !file.seek_to(0)) return cannot_be_read(errno);
   const ReadResult header_read = file.read_fully(header_bytes);
@@ -190,9 +192,9 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
                                  header.logged_in_count, logged_in));
   }
   // The password transform can be undone by whoever reads the file.
-  if (info && (info->permissions & 0006) != 0) {
+  if ((info.permissions & 0006) != 0) {
     faults.push_back(format_text("other accounts may read or write it (mode %04o): share it through a group, mode 0660",
-                                 info->permissions));
+                                 info.permissions));
   }
   return check;
 }

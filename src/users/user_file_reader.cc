@@ -40,9 +40,13 @@ std::size_t records_per_piece(const File& file) {
   return opened && opened->device_major == 0 ? kRecordsPerPiece : kRecordsPerLocalPiece;
 }
 
+bool record_can_hold(std::string_view name) {
+  return !name.empty() && name.size() <= user_record_layout::kNameSize - 1 && name.find('\0') == std::string_view::npos;
+}
+
 bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name) {
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;
-  if (name.empty() || name.size() > kStoredName || name.find('\0') != std::string_view::npos) return false;
+  if (!record_can_hold(name)) return false;
   const std::uint8_t* stored = record.data() + user_record_layout::kNameOffset;
   return std::memcmp(stored, name.data(), name.size()) == 0 && (name.size() == kStoredName || stored[name.size()] == 0);
 }
@@ -56,9 +60,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
   // users come early; then large ones.
   constexpr std::size_t kFirstRecords = 16;
   const std::size_t records_per_read = records_per_piece(file);
-  constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;  // as every writer keeps it
-  // A name that no record can hold names nobody.
-  if (user.empty() || user.size() > kStoredName || user.find('\0') != std::string_view::npos) return {};
+  if (!record_can_hold(user)) return {};
   // The first eight bytes of the name as stored, with its terminator when
   // it is short, and the bytes of them that count (a writer may leave
   // anything after the terminator): most records differ there, and are

@@ -27,6 +27,10 @@ namespace bk {
 // its own, as they all are), else kRecordsPerLocalPiece.
 std::size_t records_per_piece(const File& file);
 
+// Whether a record can hold `name`: 1 to 27 characters, no NUL. Any other
+// names nobody.
+bool record_can_hold(std::string_view name);
+
 // Whether the record's name is `name` exactly, as every writer keeps it:
 // at most 27 characters, its terminator after them where it is shorter.
 bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name);

@@ -107,15 +107,13 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
                        const std::function<void(std::string_view)>& warn) {
   // A name that no record can hold names nobody; any other is found by
   // the log out's own scan under its lock: the file is read once.
-  if (name.empty() || name.size() > user_record_layout::kNameSize - 1 || name.find('\0') != std::string::npos) {
-    return Status::refused(no_user_named_message(name));
-  }
-  std::optional<LogoutItem> item = LogoutItem{.name = name, .by_name = true};
+  if (!record_can_hold(name)) return Status::refused(no_user_named_message(name));
+  LogoutItem item{.name = name, .by_name = true};
   // One try: a script is told at once that the file is busy.
-  const LogOut result = log_out(user_file, *item, [](const std::function<bool()>& try_lock) { return try_lock(); });
+  const LogOut result = log_out(user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); });
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);
-  if (!item->login_file_kept_because.empty()) {
-    warn("Log-in file '" + escape_text(item->login_file) + "' kept: " + item->login_file_kept_because + "\n");
+  if (!item.login_file_kept_because.empty()) {
+    warn("Log-in file '" + escape_text(item.login_file) + "' kept: " + item.login_file_kept_because + "\n");
   }
   if (result == LogOut::kCountNotSet) warn(kCountNotSetWarning);
   return Status::ok();

@@ -76,6 +76,28 @@ class JsonOutputTest : public ProgramTest {
   std::string specs_ = dir_.file("specs");
 };
 
+// The text form's lines beside the JSON form's objects, one object a line;
+// the test fails, and both are empty, where the JSON is no JSON Lines or
+// the counts differ.
+struct Paired {
+  std::vector<std::string> lines;
+  std::vector<JsonObject> objects;
+};
+Paired paired(const ProcessResult& text, const ProcessResult& json) {
+  std::vector<std::string> lines = split(text.out, '\n');
+  lines.pop_back();  // after the last line end
+  const std::optional<std::vector<JsonObject>> objects = parse_json_lines(json.out);
+  if (!objects) {
+    ADD_FAILURE() << "no JSON Lines: " << json.out;
+    return {};
+  }
+  if (objects->size() != lines.size()) {
+    ADD_FAILURE() << objects->size() << " objects for " << lines.size() << " lines";
+    return {};
+  }
+  return {std::move(lines), *objects};
+}
+
 TEST_F(JsonOutputTest, UserListingHasTheTextFormsFieldsAsCharacters) {
   for (const char* page_name : {"cp850", "latin1"}) {
     SCOPED_TRACE(page_name);
@@ -83,14 +105,11 @@ TEST_F(JsonOutputTest, UserListingHasTheTextFormsFieldsAsCharacters) {
     const auto [text, json] = both({"-ulist"}, "root\n", {std::string("BKADMIN_CODEPAGE=") + page_name});
     ASSERT_EQ(text.status, 0) << text.err;
     ASSERT_EQ(json.status, 0) << json.err;
-    const auto objects = parse_json_lines(json.out);
-    ASSERT_TRUE(objects) << json.out;
-    std::vector<std::string> lines = split(text.out, '\n');
-    lines.pop_back();
-    ASSERT_EQ(objects->size(), lines.size());
+    const auto [lines, objects] = paired(text, json);
+    ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::vector<std::string> columns = split(lines[i], '\t');
-      const JsonObject& o = (*objects)[i];
+      const JsonObject& o = objects[i];
       ASSERT_EQ(o.size(), 5u) << lines[i];
       EXPECT_EQ(escape_text(bytes_of(o.at("name").text, page)), columns[0]);
       EXPECT_EQ(o.at("kind").text, columns[1]);
@@ -99,10 +118,10 @@ TEST_F(JsonOutputTest, UserListingHasTheTextFormsFieldsAsCharacters) {
       EXPECT_EQ(text_or_dash(o.at("login_file"), page), columns[4]);
     }
     const std::string jose = page.name() == "cp850" ? "Jos\xC3\xA9" : "Jos\xC2\x82";  // é; latin1: a C1 control
-    EXPECT_EQ((*objects)[2].at("name").text, jose);
+    EXPECT_EQ(objects[2].at("name").text, jose);
     EXPECT_NE(json.out.find(page.name() == "cp850" ? "\"Jos\xC3\xA9\"" : "\"Jos\\u0082\""), std::string::npos)
         << "a C1 control is escaped: " << json.out;
-    EXPECT_EQ((*objects)[3].at("name").text, "a\"b\x1B");
+    EXPECT_EQ(objects[3].at("name").text, "a\"b\x1B");
   }
 }
 
@@ -111,13 +130,10 @@ TEST_F(JsonOutputTest, StyleAndLibraryListingsAndVerify) {
   {
     const auto [text, json] = both({"-stlist"}, "root\n");
     ASSERT_EQ(json.status, 0) << json.err;
-    const auto objects = parse_json_lines(json.out);
-    ASSERT_TRUE(objects) << json.out;
-    std::vector<std::string> lines = split(text.out, '\n');
-    lines.pop_back();
-    ASSERT_EQ(objects->size(), lines.size());
+    const auto [lines, objects] = paired(text, json);
+    ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const JsonObject& o = (*objects)[i];
+      const JsonObject& o = objects[i];
       // category padded to 11, three blanks, the type in 4, "   **  " or 7 blanks, the name
       std::string category = lines[i].substr(0, 11);
       category.erase(category.find_last_not_of(' ') + 1);
@@ -126,26 +142,23 @@ TEST_F(JsonOutputTest, StyleAndLibraryListingsAndVerify) {
       EXPECT_EQ(lines[i].substr(18, 7) == "   **  ", o.at("autostyle").kind == JsonValue::Kind::kTrue);
       EXPECT_EQ(bytes_of(o.at("name").text, cp850), lines[i].substr(25));
     }
-    EXPECT_EQ((*objects)[0].at("name").text, "Caf\xC3\xA9");
+    EXPECT_EQ(objects[0].at("name").text, "Caf\xC3\xA9");
   }
   {
     const auto [text, json] = both({"-liblist", "a.lib"}, "root\n");
     ASSERT_EQ(json.status, 0) << json.err;
-    const auto objects = parse_json_lines(json.out);
-    ASSERT_TRUE(objects) << json.out;
-    std::vector<std::string> lines = split(text.out, '\n');
-    lines.pop_back();
-    ASSERT_EQ(objects->size(), lines.size());
+    const auto [lines, objects] = paired(text, json);
+    ASSERT_FALSE(lines.empty());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::vector<std::string> columns = split(lines[i], '\t');
-      const JsonObject& o = (*objects)[i];
+      const JsonObject& o = objects[i];
       EXPECT_EQ(o.at("position").text, columns[0]);
       EXPECT_EQ(escape_text(bytes_of(o.at("name").text, cp850)), columns[1]);
       std::string marks;
       for (const std::string& mark : o.at("marks").items) marks += (marks.empty() ? "" : ",") + mark;
       EXPECT_EQ(marks.empty() ? "-" : marks, columns[2]);
     }
-    EXPECT_EQ((*objects)[1].at("marks").items, (std::vector<std::string>{"hidden", "readonly"}));
+    EXPECT_EQ(objects[1].at("marks").items, (std::vector<std::string>{"hidden", "readonly"}));
   }
   {
     // Damage, for lines to compare: a wrong count and a leftover of a save.
@@ -156,14 +169,11 @@ TEST_F(JsonOutputTest, StyleAndLibraryListingsAndVerify) {
     const auto [text, json] = both({"-verify"}, "");
     EXPECT_EQ(text.status, 1);
     EXPECT_EQ(json.status, 1) << "the same answer in either form";
-    const auto objects = parse_json_lines(json.out);
-    ASSERT_TRUE(objects) << json.out;
-    std::vector<std::string> lines = split(text.out, '\n');
-    lines.pop_back();
-    ASSERT_EQ(objects->size(), lines.size());
+    const auto [lines, objects] = paired(text, json);
+    ASSERT_FALSE(lines.empty());
     ASSERT_GE(lines.size(), 2u);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-      const JsonObject& o = (*objects)[i];
+      const JsonObject& o = objects[i];
       EXPECT_EQ(o.at("file").text + ": " + o.at("fault").text, lines[i]);
     }
   }
