@@ -65,7 +65,7 @@ void check_table(Platform& platform, const std::string& path, bool required, std
     }
     return;
   }
-  if (const std::optional<FileInfo> info = file.info(); info && group && info->group != *group) {
+  if (const std::optional<FileInfo>& info = file.opened(); info && group && info->group != *group) {
     report.add(path, format_text("its group (%u) is not the user file's (%u): other administrators may not save it",
                                  info->group, *group));
   }

@@ -7,16 +7,19 @@ namespace bk {
 namespace {
 
 constexpr std::size_t kMinimumCopyBuffer = std::size_t{64} * 1024;
+constexpr std::size_t kDriveCopyBuffer = std::size_t{1024} * 1024;
 // Runs shorter than this are batched; a batch reads at most this much.
 constexpr std::size_t kBatchedRun = std::size_t{64} * 1024;
 constexpr std::size_t kBatchBytes = std::size_t{1024} * 1024;
 
+bool on_anonymous_device(const File& file) { return file.opened() && file.opened()->anonymous_device(); }
+
 BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
-                   File& target) {
-  std::size_t done = target.copy_from(source, offset, length);
+                   std::size_t least_buffer, bool in_kernel, File& target) {
+  std::size_t done = in_kernel ? target.copy_from(source, offset, length) : 0;
   // The kernel could not copy (or stopped): the rest goes through the
   // buffer, which also tells a short read from a short write.
-  if (done < length && buffer.size() < kMinimumCopyBuffer) buffer.resize(kMinimumCopyBuffer);
+  if (done < length && buffer.size() < least_buffer) buffer.resize(least_buffer);
   while (done < length) {
     const std::size_t piece = std::min(buffer.size(), length - done);
     const std::span<std::uint8_t> chunk(buffer.data(), piece);
@@ -31,6 +34,13 @@ BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::v
 }
 
 }  // namespace
+
+BlockStream::BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer)
+    : source_(source), target_(target), buffer_(buffer) {
+  const bool drive = on_anonymous_device(source) || on_anonymous_device(target);
+  least_buffer_ = drive ? kDriveCopyBuffer : kMinimumCopyBuffer;
+  in_kernel_ = !drive;
+}
 
 BlockCopy BlockStream::add(std::int64_t offset, std::size_t length, std::int64_t target_offset) {
   if (length == 0) return BlockCopy::kCopied;
@@ -60,7 +70,7 @@ BlockCopy BlockStream::copy(const Piece& run) {
   }
   if (const BlockCopy flushed = flush_batch(); flushed != BlockCopy::kCopied) return flushed;
   if (run.target >= 0 && !target_.seek_to(run.target)) return BlockCopy::kShortWrite;
-  return copy_run(source_, run.source, run.length, buffer_, target_);
+  return copy_run(source_, run.source, run.length, buffer_, least_buffer_, in_kernel_, target_);
 }
 
 bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
@@ -149,7 +159,7 @@ bool copy_file(Platform& platform, const std::string& from, File& out) {
   if (!in.is_open()) return false;
   const std::int64_t length = in.length();
   if (length < 0 || !in.seek_to(0)) return false;
-  if (const std::optional<FileInfo> info = in.info()) (void)out.copy_ownership(*info);
+  if (const std::optional<FileInfo>& info = in.opened()) (void)out.copy_ownership(*info);
   std::vector<std::uint8_t> buffer(kMinimumCopyBuffer);
   std::int64_t copied = 0;
   for (;;) {

@@ -16,13 +16,14 @@ enum class BlockCopy { kCopied, kShortRead, kReadFailed, kShortWrite };
 
 // Appends blocks of `source` one after another at the current position of
 // `target`. Blocks that follow each other in `source` are joined into one
-// transfer, done inside the kernel where the file systems allow it and
-// otherwise through `buffer` in pieces of its size (at least 64 KiB), so
-// memory never grows with the length of a run.
+// transfer, done inside the kernel where both files lie on local disks and
+// the file systems allow it, and otherwise through `buffer` in pieces of
+// its size (at least 64 KiB; 1 MiB on a network drive, where the kernel's
+// own copy may go back and forth in pieces of 64 KiB, a round trip each),
+// so memory never grows with the length of a run.
 class BlockStream {
  public:
-  BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer)
-      : source_(source), target_(target), buffer_(buffer) {}
+  BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer);
 
   // Queues the `length` bytes at `offset` of the source, to go to
   // `target_offset` of the target (-1: right after what was queued, at the
@@ -52,6 +53,8 @@ class BlockStream {
   File& source_;
   File& target_;
   std::vector<std::uint8_t>& buffer_;
+  std::size_t least_buffer_;  // what a copy through the buffer uses at least
+  bool in_kernel_;            // long runs are copied inside the kernel
   std::int64_t run_offset_ = 0;
   std::size_t run_length_ = 0;
   std::int64_t run_target_ = -1;

@@ -16,6 +16,36 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+File File::open(Platform& platform, const std::string& path, OpenMode mode, Links links) {
+  FileInfo info;
+  File file(platform, platform.open_and_stat(path, mode, links, info));
+  if (file.is_open()) file.note_opened(info);
+  return file;
+}
+
+File File::create(Platform& platform, const std::string& path, Creation how, std::uint32_t permissions) {
+  FileInfo info;
+  File file(platform, platform.create_and_stat(path, permissions, how, info));
+  if (file.is_open()) file.note_opened(info);
+  return file;
+}
+
+int File::copy_ownership(const FileInfo& like) {
+  if (opened_ && opened_->owner == like.owner && opened_->group == like.group &&
+      opened_->permissions == like.permissions) {
+    return 0;
+  }
+  const int result = platform_->copy_ownership(fd_, like);
+  if (opened_ && result != -1) {
+    opened_->permissions = like.permissions;
+    if (result == 0) {
+      opened_->owner = like.owner;
+      opened_->group = like.group;
+    }
+  }
+  return result;
+}
+
 namespace {
 
 // Repeats `transfer(done)` (which moves what is left after `done` bytes and

@@ -36,16 +36,13 @@ class File {
   File(const File&) = delete;
   File& operator=(const File&) = delete;
 
-  static File open(Platform& platform, const std::string& path, OpenMode mode, Links links = Links::kFollow) {
-    return File(platform, platform.open(path, mode, links));
-  }
+  // Both keep what the system said of the file at the open (opened()).
+  static File open(Platform& platform, const std::string& path, OpenMode mode, Links links = Links::kFollow);
   // Files that the program makes get read and write for everybody, less
   // the umask, unless they say otherwise.
   static constexpr std::uint32_t kEverybody = 0666;
   static File create(Platform& platform, const std::string& path, Creation how = Creation::kTruncate,
-                     std::uint32_t permissions = kEverybody) {
-    return File(platform, platform.create(path, permissions, how));
-  }
+                     std::uint32_t permissions = kEverybody);
 
   bool is_open() const { return fd_ >= 0; }
   Platform& platform() const { return *platform_; }
@@ -87,8 +84,9 @@ class File {
   [[nodiscard]] bool sync() { return platform_->sync(fd_) == 0; }
   std::optional<FileInfo> info() { return platform_->info(fd_); }
   // The permissions, owner and group of `like`, as far as this process may:
-  // see Platform::copy_ownership.
-  int copy_ownership(const FileInfo& like) { return platform_->copy_ownership(fd_, like); }
+  // see Platform::copy_ownership. A file that has them since its open is
+  // left alone: each change is a round trip on a network drive.
+  int copy_ownership(const FileInfo& like);
   // Closes now; true when the close succeeded (or nothing was open).
   [[nodiscard]] bool close();
 

@@ -138,18 +138,30 @@ std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int
 
 }  // namespace
 
-int Platform::open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info) {
-  const int fd = open(path, mode, links);
+namespace {
+
+// `fd` with what info says of it, or -1 (closed, errno kept) where it says nothing.
+int with_info(Platform& platform, int fd, FileInfo& info) {
   if (fd < 0) return fd;
-  const std::optional<FileInfo> opened = this->info(fd);
+  const std::optional<FileInfo> opened = platform.info(fd);
   if (!opened) {
     const int error = errno;
-    close(fd);
+    platform.close(fd);
     errno = error;
     return -1;
   }
   info = *opened;
   return fd;
+}
+
+}  // namespace
+
+int Platform::open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info) {
+  return with_info(*this, open(path, mode, links), info);
+}
+
+int Platform::create_and_stat(const std::string& path, std::uint32_t permissions, Creation how, FileInfo& info) {
+  return with_info(*this, create(path, permissions, how), info);
 }
 
 namespace {
@@ -160,6 +172,15 @@ class SystemPlatform final : public Platform {
     // Without waiting: a FIFO would block the open.
     const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
     return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }), info);
+  }
+
+  static int create_regular(const std::string& path, std::uint32_t permissions, Creation how, struct stat& info) {
+    // Never through a symbolic link planted at the name.
+    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+    if (how == Creation::kTruncate) flags |= O_TRUNC;
+    if (how == Creation::kExclusive) flags |= O_EXCL;
+    return keep_if_regular(
+        retry_on_eintr([&] { return ::open(path.c_str(), flags, static_cast<mode_t>(permissions)); }), info);
   }
 
   // The user file search asks whether a name can be read and written; on
@@ -203,12 +224,14 @@ class SystemPlatform final : public Platform {
     return fd;
   }
   int create(const std::string& path, std::uint32_t permissions, Creation how) override {
-    // Never through a symbolic link planted at the name.
-    int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-    if (how == Creation::kTruncate) flags |= O_TRUNC;
-    if (how == Creation::kExclusive) flags |= O_EXCL;
-    return keep_if_regular(
-        retry_on_eintr([&] { return ::open(path.c_str(), flags, static_cast<mode_t>(permissions)); }));
+    struct stat info;
+    return create_regular(path, permissions, how, info);
+  }
+  int create_and_stat(const std::string& path, std::uint32_t permissions, Creation how, FileInfo& info) override {
+    struct stat st;
+    const int fd = create_regular(path, permissions, how, st);
+    if (fd >= 0) info = info_from(st);
+    return fd;
   }
   int close(int fd) override { return ::close(fd); }
   std::int64_t read(int fd, void* buffer, std::size_t size) override {

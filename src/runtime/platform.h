@@ -40,6 +40,10 @@ struct FileInfo {
   bool directory = false;
   bool link = false;  // a symbolic link (only where the link itself was looked at)
 
+  // Network file systems and FUSE have anonymous devices (major 0), as have
+  // tmpfs and overlays; local disks have the major of their driver. On such
+  // a drive every call may be a round trip.
+  bool anonymous_device() const { return device_major == 0; }
   // Both name one file: the same device and inode.
   bool same_file(const FileInfo& other) const { return device == other.device && inode == other.inode; }
   // The same file, not written since: a file replaced or changed in place differs.
@@ -76,6 +80,9 @@ class Platform {
   // exists as `how` says; never through a symbolic link in the last part of
   // the path.
   virtual int create(const std::string& path, std::uint32_t permissions, Creation how) = 0;
+  // The same, with what the system says of the file in `info`, as
+  // open_and_stat. By default create, then info.
+  virtual int create_and_stat(const std::string& path, std::uint32_t permissions, Creation how, FileInfo& info);
   virtual int close(int fd) = 0;
   // One transfer of at most `size` bytes; the count moved, 0 at end of file,
   // -1 on error. Interrupted calls are retried.

@@ -51,17 +51,21 @@ bool is_scratch_name_of(const std::string& target_name, const std::string& name)
 
 SaveLock::SaveLock(Platform& platform, const std::string& target, const std::optional<FileInfo>& like) {
   const std::string path = save_lock_name(target);
-  file_ = File::create(platform, path, Creation::kExclusive, like ? like->permissions & 0666 : File::kEverybody);
-  if (file_.is_open()) {
-    // Its owner and group, and its read and write bits only: never a
-    // set-id or execute bit of the file it guards.
-    if (like) {
-      FileInfo bits = *like;
-      bits.permissions &= 0666;
-      (void)file_.copy_ownership(bits);
+  // It is there but for the first save: opened as it is, with one call.
+  file_ = File::open(platform, path, OpenMode::kReadWrite, Links::kRefuse);
+  if (!file_.is_open() && errno == ENOENT) {
+    file_ = File::create(platform, path, Creation::kExclusive, like ? like->permissions & 0666 : File::kEverybody);
+    if (file_.is_open()) {
+      // Its owner and group, and its read and write bits only: never a
+      // set-id or execute bit of the file it guards.
+      if (like) {
+        FileInfo bits = *like;
+        bits.permissions &= 0666;
+        (void)file_.copy_ownership(bits);
+      }
+    } else if (errno == EEXIST) {
+      file_ = File::open(platform, path, OpenMode::kReadWrite, Links::kRefuse);
     }
-  } else if (errno == EEXIST) {
-    file_ = File::create(platform, path, Creation::kKeep);
   }
   if (!file_.is_open()) return;
   if (file_.try_lock(LockKind::kWrite, 0, 1)) {
@@ -75,7 +79,8 @@ SaveLock::~SaveLock() {
   if (state_ == SaveLockState::kHeld) file_.unlock(0, 1);
 }
 
-ScratchName::ScratchName(ScratchName&& other) noexcept : platform_(other.platform_), path_(std::move(other.path_)) {
+ScratchName::ScratchName(ScratchName&& other) noexcept
+    : platform_(other.platform_), path_(std::move(other.path_)), names_(other.names_) {
   other.path_.clear();
 }
 
@@ -84,6 +89,7 @@ ScratchName& ScratchName::operator=(ScratchName&& other) noexcept {
     remove();
     platform_ = other.platform_;
     path_ = std::move(other.path_);
+    names_ = other.names_;
     other.path_.clear();
   }
   return *this;
@@ -100,16 +106,17 @@ ScratchName ScratchName::create(Platform& platform, const std::string& target, s
   for (int i = 0; i < kNameTries; ++i) {
     std::string path = scratch_path(target);
     out = File::create(platform, path, Creation::kExclusive, permissions);
-    if (out.is_open()) return ScratchName(platform, std::move(path));
+    if (out.is_open()) return ScratchName(platform, std::move(path), out.opened());
     if (errno != EEXIST) break;
   }
   return {};
 }
 
-ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& target) {
+ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& target,
+                                      const std::optional<FileInfo>& target_is) {
   for (int i = 0; i < kNameTries; ++i) {
     std::string path = scratch_path(target);
-    if (platform.link(target, path) == 0) return ScratchName(platform, std::move(path));
+    if (platform.link(target, path) == 0) return ScratchName(platform, std::move(path), target_is);
     if (errno != EEXIST) break;
   }
   // Where the file system has no links: a copy of its own.

@@ -64,7 +64,8 @@ class SaveLock {
 class ScratchName {
  public:
   ScratchName() = default;
-  ScratchName(Platform& platform, std::string path) : platform_(&platform), path_(std::move(path)) {}
+  ScratchName(Platform& platform, std::string path, std::optional<FileInfo> names = {})
+      : platform_(&platform), path_(std::move(path)), names_(names) {}
   ~ScratchName() { remove(); }
   ScratchName(ScratchName&& other) noexcept;
   ScratchName& operator=(ScratchName&& other) noexcept;
@@ -75,11 +76,17 @@ class ScratchName {
   // `permissions` less the umask; the name is empty when none could be made.
   static ScratchName create(Platform& platform, const std::string& target, std::uint32_t permissions, File& out);
   // A second name for the file `target` names now, or a complete copy of it
-  // where links are refused; empty when neither could be made.
-  static ScratchName keep_copy_of(Platform& platform, const std::string& target);
+  // where links are refused; empty when neither could be made. `target_is`
+  // is what the target was found to be under the save lock (the file a
+  // second name then names too).
+  static ScratchName keep_copy_of(Platform& platform, const std::string& target,
+                                  const std::optional<FileInfo>& target_is);
 
   bool empty() const { return path_.empty(); }
   const std::string& path() const { return path_; }
+  // The file the name was given to (its device and inode), where known:
+  // what a rename or an open of the name must find, learnt without a look.
+  const std::optional<FileInfo>& names() const { return names_; }
   // The file now bears another name (or must stay): nothing to remove.
   void release() { path_.clear(); }
   // Removes the name now; true when it is gone (or there was none).
@@ -88,6 +95,7 @@ class ScratchName {
  private:
   Platform* platform_ = nullptr;
   std::string path_;
+  std::optional<FileInfo> names_;
 };
 
 // Removes the scratch files of `target` that saves left behind. Only under

@@ -101,8 +101,7 @@ int rename_judged(Platform& platform, const std::string& from, const std::string
 // Keeps the previous file, `kept`, under `backup`; where that fails, under
 // a name of its own beside it, never one that a later save removes.
 void keep_backup(Platform& platform, ScratchName& kept, const std::string& backup, SaveSource& source) {
-  const std::optional<FileInfo> previous = platform.info_of(kept.path());
-  if (rename_judged(platform, kept.path(), backup, previous) == 0) {
+  if (rename_judged(platform, kept.path(), backup, kept.names()) == 0) {
     kept.release();
     return;
   }
@@ -142,14 +141,14 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   // says so.
   source.group_not_kept = source.expected && out.copy_ownership(*source.expected) == 1;
   if (const TableResult written = write(source.file, out); written != TableResult::kDone) return written;
-  // The copy is flushed: what it is tells later whether a rename answered
-  // with an error was carried out, and a close that fails now changes
-  // nothing of what is on the disk.
-  const std::optional<FileInfo> copy_info = out.info();
+  // The copy is flushed: a close that fails now changes nothing of what is
+  // on the disk.
   (void)out.close();
 
-  // A backup that cannot be made now is told after the save.
-  ScratchName kept = backup.empty() || !source.expected ? ScratchName() : ScratchName::keep_copy_of(platform, target);
+  // A backup that cannot be made now is told after the save. The target is
+  // as expected: what a second name of it names.
+  ScratchName kept =
+      backup.empty() || !source.expected ? ScratchName() : ScratchName::keep_copy_of(platform, target, source.expected);
   if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
   // Nothing may hold the replaced file open at the rename (some network
   // drives refuse it), so the source lives on under a name of its own.
@@ -158,14 +157,16 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   ScratchName hold;
   std::optional<FileInfo> held;
   if (source.is_target && source.file.is_open()) {
-    hold = ScratchName::keep_copy_of(platform, target);
-    if (!hold.empty() && (held = platform.info_of(hold.path()))) {
+    hold = ScratchName::keep_copy_of(platform, target, source.expected);
+    if (!hold.empty() && (held = hold.names())) {
       (void)source.file.close();
     } else {
       hold.remove();
     }
   }
-  const bool renamed = rename_judged(platform, copy.path(), target, copy_info) == 0;
+  // Whether the target now bears the copy tells whether a rename answered
+  // with an error was carried out.
+  const bool renamed = rename_judged(platform, copy.path(), target, copy.names()) == 0;
   const bool refused_open = !renamed && errno == EBUSY;
   if (renamed) {
     copy.release();
@@ -176,7 +177,7 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   }
   if (held) {
     source.file = File::open(platform, hold.path(), OpenMode::kRead, Links::kRefuse);
-    const std::optional<FileInfo> reopened = source.file.info();
+    const std::optional<FileInfo>& reopened = source.file.opened();
     if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
     // A rename that failed left the file in place: the next save holds it
     // aside again before its rename.
@@ -190,9 +191,11 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   }
   if (!kept.empty()) keep_backup(platform, kept, backup, source);
   // The file is the copy now: what the next save must find, as the drive
-  // shows it once closed (some set its time at the close).
+  // shows it once closed (some set its time at the close). Where it cannot
+  // be looked at, the copy as made, which the next save finds changed
+  // rather than replace what it does not know.
   const std::optional<FileInfo> now = platform.info_of(target);
-  source.expected = now ? now : copy_info;
+  source.expected = now ? now : copy.names();
   return TableResult::kDone;
 }
 

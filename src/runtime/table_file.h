@@ -218,7 +218,7 @@ class TableFile {
 
  protected:
   TableFile(Platform& platform, File source, const Header& header) : platform_(platform), header_(header) {
-    source_.expected = source.info();
+    source_.expected = source.opened() ? source.opened() : source.info();
     source_.file = std::move(source);
   }
 

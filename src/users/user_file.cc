@@ -5,11 +5,10 @@
 namespace bk {
 
 File UserFile::open(OpenMode mode) {
-  // The file's identity comes with the open: one round trip fewer.
-  FileInfo info;
-  File file(platform_, platform_.open_and_stat(path_, mode, Links::kRefuse, info));
+  File file = File::open(platform_, path_, mode, Links::kRefuse);
   refused_ = !file.is_open() && errno == ELOOP;
   if (!file.is_open()) return file;
+  const FileInfo& info = *file.opened();
   if (identity_ && !info.same_file(*identity_)) {
     (void)file.close();
     refused_ = true;
@@ -17,7 +16,6 @@ File UserFile::open(OpenMode mode) {
     return file;
   }
   if (!identity_) identity_ = info;
-  file.note_opened(info);
   return file;
 }
 

@@ -78,14 +78,12 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   std::vector<std::string>& faults = check.faults;
   // A fault that means the file could not be checked at all.
   const auto not_checked = [](std::string fault) { return UserFileCheck{{std::move(fault)}, std::nullopt, false}; };
-  // What the file is comes with its open: one call fewer on a network drive.
-  FileInfo info;
-  File file(platform, platform.open_and_stat(path, OpenMode::kRead, Links::kRefuse, info));
+  File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
   if (!file.is_open()) {
     if (errno == ELOOP) return {{"is a symbolic link: it is never used through one"}};
     return not_checked("cannot be opened");
   }
-  file.note_opened(info);
+  const FileInfo& info = *file.opened();
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) {
     return not_checked(lock.busy() ? std::string("locked by another workstation: not checked")

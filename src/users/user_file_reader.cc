@@ -34,10 +34,8 @@ ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
 }
 
 std::size_t records_per_piece(const File& file) {
-  // Network file systems and FUSE have anonymous devices, of major 0;
-  // local disks have the major of their driver.
   const std::optional<FileInfo>& opened = file.opened();
-  return opened && opened->device_major == 0 ? kRecordsPerPiece : kRecordsPerLocalPiece;
+  return opened && opened->anonymous_device() ? kRecordsPerPiece : kRecordsPerLocalPiece;
 }
 
 bool record_can_hold(std::string_view name) {

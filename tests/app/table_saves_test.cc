@@ -3,6 +3,7 @@
 // the unsaved mark, and can be tried again; a save cut short by a full disk
 // or a killed process leaves the old file or the new one, never a mix.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "specs/spec_library_visit.h"
 #include "styles/styles_visit.h"
@@ -186,11 +187,18 @@ TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClos
 
 TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
   using K = TypeParam;
+  // Shared through its group: a copy made by this process needs its mode
+  // and group given, and the group is refused.
+  this->write_original();
+  ASSERT_EQ(::chmod(K::file(this->dir_).c_str(), 0660), 0);
   std::optional<typename K::Visit> visit = this->open_edited();
   ASSERT_TRUE(visit);
   this->platform_.refuse_group = true;
   ASSERT_TRUE(visit->save());
   EXPECT_EQ(this->now(), K::saved());
+  struct stat saved {};
+  ASSERT_EQ(::stat(K::file(this->dir_).c_str(), &saved), 0);
+  EXPECT_EQ(saved.st_mode & 07777, 0660u);
   ASSERT_EQ(this->platform_.trail_lines.size(), 1u);
   EXPECT_TRUE(this->platform_.trail_lines[0].second.ends_with(", its group could not be kept: check who may write it"))
       << this->platform_.trail_lines[0].second;
@@ -198,6 +206,27 @@ TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
   K::edit(*visit);
   ASSERT_TRUE(visit->save());
   EXPECT_EQ(this->platform_.trail_lines.back().second.find("group"), std::string::npos);
+}
+
+TYPED_TEST(TableSaveTest, TheCopyHasTheModeOfTheFileItReplacesWhateverTheUmask) {
+  using K = TypeParam;
+  // A copy made with the mode it needs is left alone, one made with less
+  // (the umask took bits) is given the rest.
+  for (const mode_t umask_bits : {mode_t{0}, mode_t{022}, mode_t{077}}) {
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}, mode_t{0660}, mode_t{0666}}) {
+      this->write_original();
+      ASSERT_EQ(::chmod(K::file(this->dir_).c_str(), mode), 0);
+      std::optional<typename K::Visit> visit = this->open_edited();
+      ASSERT_TRUE(visit);
+      const mode_t before = ::umask(umask_bits);
+      const bool saved = visit->save();
+      ::umask(before);
+      ASSERT_TRUE(saved);
+      struct stat st {};
+      ASSERT_EQ(::stat(K::file(this->dir_).c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode) << "umask " << std::oct << umask_bits;
+    }
+  }
 }
 
 TEST(StylesBackup, ABackupThatCannotBeMadeAfterTheRenameIsKeptUnderANameOfItsOwn) {
