@@ -66,14 +66,18 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
                          std::vector<std::uint8_t>& records);
 
 // Calls `each(index, bytes)` for the `count` records of `RecordSize` bytes
-// at `offset` of `source`, read in pieces of 4 096 records: a table of
-// thousands is never held twice.
+// at `offset` of `source`, read in pieces of 4 096 records (about 1 MiB on
+// a network drive, where each read is a round trip): a table of thousands
+// is never held twice.
 template <std::size_t RecordSize, class Each>
 TableResult for_each_record(File& source, std::int64_t offset, std::size_t count, Each each) {
   constexpr std::size_t kRecordsPerRead = 4096;
+  constexpr std::size_t kRecordsPerDriveRead = std::size_t{1024} * 1024 / RecordSize;
+  const std::size_t per_read =
+      source.opened() && source.opened()->anonymous_device() ? kRecordsPerDriveRead : kRecordsPerRead;
   std::vector<std::uint8_t> records;
-  for (std::size_t first = 0; first < count; first += kRecordsPerRead) {
-    const std::size_t n = std::min(kRecordsPerRead, count - first);
+  for (std::size_t first = 0; first < count; first += per_read) {
+    const std::size_t n = std::min(per_read, count - first);
     const TableResult read =
         read_records(source, offset + static_cast<std::int64_t>(first * RecordSize), n, RecordSize, records);
     if (read != TableResult::kDone) return read;
