@@ -55,6 +55,9 @@ inline constexpr std::size_t kUserRecordSize = user_record_layout::kSize;
 // piece stays in the processor's cache and is read faster.
 inline constexpr std::size_t kRecordsPerPiece = (std::size_t{1} << 20) / kUserRecordSize;
 inline constexpr std::size_t kRecordsPerLocalPiece = 1024;
+// Where memory counts more than calls (an editor whose list stays): about
+// 64 KiB.
+inline constexpr std::size_t kRecordsPerSmallPiece = (std::size_t{64} << 10) / kUserRecordSize;
 inline constexpr std::size_t kMaxPasswordLength = 24;
 
 // The byte range that the log-in scan read-locks and a forced log out

@@ -33,9 +33,11 @@ ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
   return {got, 0};
 }
 
-std::size_t records_per_piece(const File& file) {
+std::size_t records_per_piece(const File& file, Pieces pieces) {
   const std::optional<FileInfo>& opened = file.opened();
-  return opened && opened->anonymous_device() ? kRecordsPerPiece : kRecordsPerLocalPiece;
+  // Round trips count most on a drive, whatever the scan.
+  if (opened && opened->anonymous_device()) return kRecordsPerPiece;
+  return pieces == Pieces::kSmall ? kRecordsPerSmallPiece : kRecordsPerLocalPiece;
 }
 
 bool record_can_hold(std::string_view name) {
@@ -107,10 +109,11 @@ UserLookup find_user_record(File& file, std::string_view user) {
 }
 
 ReadResult for_each_piece(File& file,
-                          const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each) {
+                          const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each,
+                          Pieces pieces) {
   if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
   // Read into before it is looked at: not cleared first.
-  const std::size_t records_per_read = records_per_piece(file);
+  const std::size_t records_per_read = records_per_piece(file, pieces);
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
   const std::span<std::uint8_t> bytes(buffer.get(), records_per_read * kUserRecordSize);
   std::uint32_t slot = 0;
@@ -125,12 +128,17 @@ ReadResult for_each_piece(File& file,
 }
 
 ReadResult for_each_record(
-    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each) {
-  return for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
-    for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
-      each(first_slot + static_cast<std::uint32_t>(i), records.subspan(i * kUserRecordSize).first<kUserRecordSize>());
-    }
-  });
+    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each,
+    Pieces pieces) {
+  return for_each_piece(
+      file,
+      [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
+        for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
+          each(first_slot + static_cast<std::uint32_t>(i),
+               records.subspan(i * kUserRecordSize).first<kUserRecordSize>());
+        }
+      },
+      pieces);
 }
 
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {

@@ -24,8 +24,10 @@ namespace bk {
 
 // The records a scan of `file` reads at once: kRecordsPerPiece where it
 // lies on a network drive (or any file system without a block device of
-// its own, as they all are), else kRecordsPerLocalPiece.
-std::size_t records_per_piece(const File& file);
+// its own, as they all are), else kRecordsPerLocalPiece, or
+// kRecordsPerSmallPiece for a scan whose memory counts more.
+enum class Pieces { kLarge, kSmall };
+std::size_t records_per_piece(const File& file, Pieces pieces = Pieces::kLarge);
 
 // Whether a record can hold `name`: 1 to 27 characters, no NUL. Any other
 // names nobody.
@@ -63,11 +65,13 @@ UserLookup find_user_record(File& file, std::string_view user);
 // memory does not grow with the file. Failed with the system's error when
 // the file cannot be read to its end: `each` has then seen only a part.
 [[nodiscard]] ReadResult for_each_piece(
-    File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each);
+    File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each,
+    Pieces pieces = Pieces::kLarge);
 
 // The same, record by record.
 [[nodiscard]] ReadResult for_each_record(
-    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each);
+    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each,
+    Pieces pieces = Pieces::kLarge);
 
 // Whether a user's record (not a free slot) shows a log-in, which is what
 // the header's count of users logged in counts: read from the two fields

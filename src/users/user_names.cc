@@ -62,22 +62,19 @@ HandlerResult UserNamesVisit::user_names_handler(MenuDef& menu, MenuEvent event,
 int UserNamesVisit::load_user_list() {
   const auto count = static_cast<std::size_t>(
       std::min<std::int64_t>(user_record_count(file_.length()), static_cast<std::int64_t>(kMaxUsers)));
-  try {
-    entries_.reserve(count);
-  } catch (const std::bad_alloc&) {
-    return ENOMEM;
-  }
-  // Only the names are needed: read from the records' bytes in pieces.
-  const ReadResult read =
-      for_each_record(file_, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+  if (!slots_.reserve(count)) return ENOMEM;
+  // Only the names are needed: read from the records' bytes in small
+  // pieces, as the list stays while the menu runs.
+  const ReadResult read = for_each_record(
+      file_,
+      [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
         if (slot >= count) return;
         // Kept as the writer would write it back.
-        const std::string_view name =
-            field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1);
-        entries_.push_back({.name = std::string(name), .slot_name = std::string(name), .existing = !name.empty()});
-      });
+        slots_.add_read(field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1));
+      },
+      Pieces::kSmall);
   if (read.failed()) return read.error;
-  return entries_.size() == count ? 0 : EIO;
+  return slots_.size() == count ? 0 : EIO;
 }
 
 HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
@@ -97,47 +94,79 @@ HandlerResult UserNamesVisit::add_form_handler(MenuDef& menu, MenuEvent event, b
 }
 
 bool UserNamesVisit::add_user(const std::string& name, const std::string& password) {
+  const auto slot_count = static_cast<std::uint32_t>(slots_.size());
   // An existing user (exact name) only gets the new password.
-  auto it = std::find_if(entries_.begin(), entries_.end(), [&](const UserEntry& e) { return e.name == name; });
-  if (it != entries_.end()) {
-    it->password = password;
-    it->changed = true;
+  std::uint32_t slot = 0;
+  while (slot < slot_count && slots_.name(slot) != name) ++slot;
+  if (slot < slot_count) {
+    UserEntry& entry = slots_.entry(slot);
+    entry.password = password;
+    entry.changed = true;
     return true;
   }
-  it = std::find_if(entries_.begin(), entries_.end(), [](const UserEntry& e) { return e.name.empty(); });
-  if (it == entries_.end()) {
-    if (entries_.size() >= kMaxUsers) return false;
+  slot = 0;
+  while (slot < slot_count && !slots_.name(slot).empty()) ++slot;
+  if (slot == slot_count) {
+    if (slots_.size() >= kMaxUsers) return false;
     try {
-      entries_.emplace_back();
+      slot = slots_.append();
     } catch (const std::bad_alloc&) {
       return false;
     }
-    it = entries_.end() - 1;
   }
-  it->name = name;
-  it->password = password;
-  it->changed = true;
-  it->existing = false;  // written as a fresh record
+  try {
+    UserEntry& entry = slots_.entry(slot);
+    entry.name = name;
+    entry.password = password;
+    entry.changed = true;
+    entry.existing = false;  // written as a fresh record
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
-void UserNamesVisit::build_delete_list() {
-  delete_names_.clear();
-  delete_slots_.clear();
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string& name = entries_[i].name;
-    if (name.empty() || is_builtin(name)) continue;
-    delete_names_.push_back(name);
-    delete_slots_.push_back(static_cast<std::uint32_t>(i));
+bool UserNamesVisit::DeleteList::offers(std::uint32_t slot) const {
+  const std::string_view name = slots_.name(slot);
+  return !name.empty() && !is_builtin(name);
+}
+
+void UserNamesVisit::DeleteList::build() {
+  every_stride_.clear();
+  size_ = 0;
+  last_ = 0;
+  for (std::uint32_t slot = 0; slot < slots_.size(); ++slot) {
+    if (!offers(slot)) continue;
+    if (size_ % kStride == 0) every_stride_.push_back(slot);
+    if (size_ == 0) last_slot_ = slot;
+    ++size_;
   }
+}
+
+std::uint32_t UserNamesVisit::DeleteList::slot_of(std::size_t i) const {
+  // From the entry asked for last where it lies a little before, else
+  // from the kept slot before it.
+  std::size_t at = i / kStride * kStride;
+  std::uint32_t slot = every_stride_[i / kStride];
+  if (last_ <= i && last_ > at) {
+    at = last_;
+    slot = last_slot_;
+  }
+  while (at < i) {
+    ++slot;
+    if (offers(slot)) ++at;
+  }
+  last_ = i;
+  last_slot_ = slot;
+  return slot;
 }
 
 HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event, bool leave) {
   std::string& chosen = context_.user_name;
   FieldValue& value = context_.menus.value(3);
   if (event == MenuEvent::kStart) {
-    build_delete_list();
-    bind_list_pick(menu, field::kDeleteUser, value, chosen, kNameChars, delete_names_,
+    delete_list_.build();
+    bind_list_pick(menu, field::kDeleteUser, value, chosen, kNameChars, delete_list_,
                    {.rows = 16, .columns = context_.screen.columns()});
     chosen.clear();  // nothing is chosen at the start
     return HandlerResult::kRun;
@@ -146,13 +175,15 @@ HandlerResult UserNamesVisit::delete_form_handler(MenuDef& menu, MenuEvent event
   // Only a user that the list offers: super and guest are never deleted,
   // also when typed, and a name the list lacks changes nothing.
   std::optional<std::size_t> offered;
-  if (value.picked && *value.picked < delete_names_.size() && delete_names_[*value.picked] == chosen) {
+  if (value.picked && *value.picked < delete_list_.size() && delete_list_.at(*value.picked) == chosen) {
     offered = value.picked;
-  } else if (const auto it = std::find(delete_names_.begin(), delete_names_.end(), chosen); it != delete_names_.end()) {
-    offered = static_cast<std::size_t>(it - delete_names_.begin());
+  } else {
+    for (std::size_t i = 0; i < delete_list_.size() && !offered; ++i) {
+      if (delete_list_.at(i) == chosen) offered = i;
+    }
   }
   if (offered) {
-    UserEntry& entry = entries_[delete_slots_[*offered]];
+    UserEntry& entry = slots_.entry(delete_list_.slot_of(*offered));
     entry.name.clear();
     entry.password.clear();
     entry.changed = true;
@@ -168,12 +199,13 @@ bool UserNamesVisit::save_user_list() {
   std::vector<int> errors;  // each shown once, in the order met
   bool kept = false;        // a change left to try again on the next leave
   std::string damaged;      // a user whose record may be half old, half new
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
-    UserEntry& entry = entries_[i];
+  for (auto& slot_entry : slots_.entries()) {
+    const std::uint32_t slot = slot_entry.first;
+    UserEntry& entry = slot_entry.second;
     if (!entry.changed) continue;
     RecordWrite result = RecordWrite::kFailed;
     const bool locked = lock_with_retry(screen, [&] {
-      result = write_entry(static_cast<std::uint32_t>(i), now);
+      result = write_entry(slot, now);
       return result != RecordWrite::kLockRefused;
     });
     if (!locked) {
@@ -219,7 +251,7 @@ void UserNamesVisit::record_in_trail(const UserEntry& entry) {
 }
 
 RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
-  UserEntry& entry = entries_[slot];
+  UserEntry& entry = slots_.entry(slot);
   // One try here: the caller asks whether to try again.
   if (!entry.slot_name.empty() && !entry.existing) {
     // The slot's user goes, whatever the visit gave the slot since: a

@@ -10,23 +10,12 @@
 #include "runtime/file.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
+#include "ui/pick_names.h"
 #include "users/user_file.h"
 #include "users/user_record_writer.h"
+#include "users/user_slots.h"
 
 namespace bk {
-
-// One slot of the user file; its position in the list is its slot.
-struct UserEntry {
-  std::string name;      // as read (up to 27 characters) or as an add set it; empty: a free slot
-  std::string password;  // a new password in clear, set by an add
-  bool changed = false;  // to be written when the menu is left
-  // The name the slot held when it was read (or last written): a write
-  // goes ahead only while the slot still holds it.
-  std::string slot_name;
-  // The entry is still the user read from the slot, so a write changes
-  // only the password; otherwise the slot gets a fresh record.
-  bool existing = false;
-};
 
 class UserNamesVisit {
  public:
@@ -39,14 +28,35 @@ class UserNamesVisit {
   HandlerResult add_form_handler(MenuDef& menu, MenuEvent event, bool leave);
   HandlerResult delete_form_handler(MenuDef& menu, MenuEvent event, bool leave);
 
-  const std::vector<UserEntry>& entries() const { return entries_; }
-
  private:
+  // The DELETE pick's list: the users it offers (every user but super and
+  // guest), each name the slot's own, found when the window asks for it.
+  // It keeps the slot of every 64th only: a walk of a few slots finds the
+  // rest, and the window asks for entries in order.
+  class DeleteList final : public PickNames {
+   public:
+    explicit DeleteList(const UserSlots& slots) : slots_(slots) {}
+    // Anew, from the slots as they are now; they stay so while it is shown.
+    void build();
+    std::size_t size() const override { return size_; }
+    std::string_view at(std::size_t i) const override { return slots_.name(slot_of(i)); }
+    std::uint32_t slot_of(std::size_t i) const;
+
+   private:
+    static constexpr std::size_t kStride = 64;
+    bool offers(std::uint32_t slot) const;
+
+    const UserSlots& slots_;
+    std::vector<std::uint32_t> every_stride_;  // the slot of entry 0, 64, 128, ...
+    std::size_t size_ = 0;
+    mutable std::size_t last_ = 0;  // the entry asked for last, and its slot
+    mutable std::uint32_t last_slot_ = 0;
+  };
+
   // 0, or why the list could not be read whole (ENOMEM, or the read's error).
   [[nodiscard]] int load_user_list();
   // False, changing nothing, when a new user would not fit the list.
   [[nodiscard]] bool add_user(const std::string& name, const std::string& password);
-  void build_delete_list();
   // Writes every changed entry. A refused lock asks whether to try again;
   // false after a write failed (error 11 shown), with the entries that were
   // not written still marked changed.
@@ -58,10 +68,9 @@ class UserNamesVisit {
   MenuContext& context_;
   UserFile& user_file_;
   File file_;  // open from the start of the menu to its end
-  std::vector<UserEntry> entries_;
-  std::vector<std::string> delete_names_;    // the DELETE pick's list
-  std::vector<std::uint32_t> delete_slots_;  // the entry of each name offered
-  std::string password_;                     // the ADD form's PASSWORD
+  UserSlots slots_;
+  DeleteList delete_list_{slots_};
+  std::string password_;  // the ADD form's PASSWORD
 };
 
 // Runs the USERNAMES menu on the user file.

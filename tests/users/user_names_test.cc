@@ -179,6 +179,58 @@ TEST_F(UserNamesTest, DeleteOffersOnlyOtherUsersAndFreesTheSlot) {
   EXPECT_TRUE(std::equal(after.begin() + record_at(3), after.end(), before.begin() + record_at(3)));
 }
 
+// A list longer than the window, with free slots and the built-in users
+// among the others: whichever way the window moves, its rows are the
+// offered users in the order of their slots, and each pick deletes the
+// user it shows.
+TEST_F(UserNamesTest, ALongDeleteListShowsAndDeletesTheUserOfEachRow) {
+  std::vector<TestUser> users = {{"super"}};
+  std::vector<std::string> offered;
+  for (int i = 0; i < 300; ++i) {
+    if (i == 100) users.push_back({"guest"});
+    std::string name = i % 7 == 3 ? std::string() : "u" + std::to_string(1000 + i);
+    users.push_back({name});
+    if (!name.empty()) offered.push_back(name);
+  }
+  write_users(users);
+  const auto slot_of = [&](const std::string& name) {
+    for (std::size_t slot = 0; slot < users.size(); ++slot) {
+      if (users[slot].name == name) return slot;
+    }
+    return users.size();
+  };
+  // The window's rows 1 to 14 follow each other in the list.
+  const auto rows_in_order = [&](const std::string& where) {
+    const auto first = std::find(offered.begin(), offered.end(), row(1).substr(1));
+    ASSERT_NE(first, offered.end()) << where << ": " << row(1);
+    for (int r = 2; r <= 14 && first + (r - 1) < offered.end(); ++r) {
+      EXPECT_EQ(row(r), " " + *(first + (r - 1))) << where << ", row " << r;
+    }
+  };
+  terminal_.press(KeyCode::kEnd);
+  terminal_.press(KeyCode::kEnter);
+  terminal_.press(KeyCode::kPick);
+  terminal_.then([&] { rows_in_order("opened"); });
+  terminal_.press(KeyCode::kPageDown, 9);
+  terminal_.then([&] { rows_in_order("paged down"); });
+  terminal_.press(KeyCode::kEnd);
+  terminal_.then([&] { rows_in_order("at the end"); });
+  terminal_.press(KeyCode::kPageUp, 4);
+  terminal_.then([&] { rows_in_order("paged up"); });
+  terminal_.press(KeyCode::kHome);
+  terminal_.press(KeyCode::kDown, 130);
+  terminal_.press(KeyCode::kEnter);  // the 131st user offered
+  terminal_.press(KeyCode::kEnter);
+  remove(offered[200]);  // typed
+  leave();
+  run();
+  EXPECT_EQ(name_at(slot_of(offered[130])), "");
+  EXPECT_EQ(name_at(slot_of(offered[200])), "");
+  EXPECT_EQ(name_at(slot_of(offered[129])), offered[129]);
+  EXPECT_EQ(name_at(slot_of(offered[131])), offered[131]);
+  EXPECT_EQ(name_at(slot_of("guest")), "guest");
+}
+
 TEST_F(UserNamesTest, LeavingWithoutChangesWritesNothing) {
   write_users({{"super"}, {"guest"}, {"bob"}});
   const auto before = file();
