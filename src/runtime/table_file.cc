@@ -98,6 +98,9 @@ int rename_judged(Platform& platform, const std::string& from, const std::string
   return -1;
 }
 
+// How a drive refuses to replace a file that is open somewhere.
+bool is_refusal(int error) { return error == EBUSY || error == EACCES || error == EPERM || error == ETXTBSY; }
+
 // Keeps the previous file, `kept`, under `backup`; where that fails, under
 // a name of its own beside it, never one that a later save removes.
 void keep_backup(Platform& platform, ScratchName& kept, const std::string& backup, SaveSource& source) {
@@ -150,24 +153,33 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   ScratchName kept =
       backup.empty() || !source.expected ? ScratchName() : ScratchName::keep_copy_of(platform, target, source.expected);
   if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
-  // Nothing may hold the replaced file open at the rename (some network
-  // drives refuse it), so the source lives on under a name of its own.
-  // Where no such name can be made (a full disk without links), the source
-  // stays open as it is, which a local disk allows.
+  // Some network drives (SMB) refuse to replace a file that is open, this
+  // visit's own open too. The rename is tried with the source open, which
+  // every other drive allows; where it is refused, the source lives on
+  // under a name of its own, closed, and the rename is tried again. Where
+  // no such name can be made (a full disk without links), the source stays
+  // open as it is.
   ScratchName hold;
   std::optional<FileInfo> held;
-  if (source.is_target && source.file.is_open()) {
+  int rename_error = 0;
+  const auto rename_copy = [&] {
+    // Whether the target now bears the copy tells whether a rename
+    // answered with an error was carried out.
+    const bool done = rename_judged(platform, copy.path(), target, copy.names()) == 0;
+    rename_error = done ? 0 : errno;
+    return done;
+  };
+  bool renamed = rename_copy();
+  if (!renamed && source.is_target && source.file.is_open() && is_refusal(rename_error)) {
     hold = ScratchName::keep_copy_of(platform, target, source.expected);
     if (!hold.empty() && (held = hold.names())) {
       (void)source.file.close();
+      renamed = rename_copy();
     } else {
       hold.remove();
     }
   }
-  // Whether the target now bears the copy tells whether a rename answered
-  // with an error was carried out.
-  const bool renamed = rename_judged(platform, copy.path(), target, copy.names()) == 0;
-  const bool refused_open = !renamed && errno == EBUSY;
+  const bool refused_open = !renamed && rename_error == EBUSY;
   if (renamed) {
     copy.release();
     source.is_target = false;

@@ -189,22 +189,25 @@ TEST_F(SharedSaveTest, TheBackupIsAFileOfItsOwnWithOrWithoutLinks) {
   }
 }
 
-// As on a network drive that refuses to rename over an open file: no save
-// holds the file it replaces open, and the file as opened stays the source
-// of every later save of the visit, also without links.
+// On a drive that refuses to rename over an open file (SMB) and on one
+// that allows it: the file as opened stays the source of every later save
+// of the visit, also without links, held under a name of its own only
+// where the rename was refused.
 TEST_F(SharedSaveTest, ADriveThatRefusesToRenameOverAnOpenFileStillSaves) {
-  for (const bool links : {true, false}) {
-    SCOPED_TRACE(links ? "links" : "copies");
-    write_bytes(target_, kOld);
-    platform_ = FaultyPlatform();
-    platform_.refuse_rename_over_open_file = true;
-    platform_.fail_link = !links;
-    SaveSource source = open_source();
-    ASSERT_EQ(save(source, "1"), TableResult::kDone);
-    EXPECT_EQ(read_bytes(target_), with("1", kOld));
-    ASSERT_EQ(save(source, "2"), TableResult::kDone) << "the second save of the visit";
-    EXPECT_EQ(read_bytes(target_), with("2", kOld)) << "copied from the file as it was opened";
-    EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{});
+  for (const bool refuses : {true, false}) {
+    for (const bool links : {true, false}) {
+      SCOPED_TRACE(std::string(refuses ? "refuses" : "allows") + (links ? ", links" : ", copies"));
+      write_bytes(target_, kOld);
+      platform_ = FaultyPlatform();
+      platform_.refuse_rename_over_open_file = refuses;
+      platform_.fail_link = !links;
+      SaveSource source = open_source();
+      ASSERT_EQ(save(source, "1"), TableResult::kDone);
+      EXPECT_EQ(read_bytes(target_), with("1", kOld));
+      ASSERT_EQ(save(source, "2"), TableResult::kDone) << "the second save of the visit";
+      EXPECT_EQ(read_bytes(target_), with("2", kOld)) << "copied from the file as it was opened";
+      EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{});
+    }
   }
 }
 
