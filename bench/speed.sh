@@ -275,6 +275,20 @@ if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_driv
     -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
   slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \
     -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib
+  # The same saves where the kernel keeps names and attributes for a second,
+  # as its SMB and NFS clients do: the look-ups of the directory and of
+  # each name are no longer round trips (the program and the floor alike).
+  mkdir -p "$slow/cached"
+  BK_LOCK_FS_CACHE_SECONDS=1 "$bin/slow_drive" carry "$slow/back" "$slow/cached" "$control" \
+    "${SLOW_DRIVE_DELAY_US:-1000}" &
+  cached_drive=$!
+  for ((i = 0; i < 100; i++)); do mountpoint -q "$slow/cached" && break; sleep 0.05; done
+  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: styles save, against copy + flush + rename" 1.2 \
+    "$work/empty.txt" -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx)
+  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: library save, against copy + flush + rename" 1.2 \
+    "$work/empty.txt" -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib)
+  fusermount3 -u "$slow/cached"
+  wait "$cached_drive"
   # The log-in to the ADMIN menu: the program on a terminal until the menu
   # shows (super has no password in this file).
   rm -f "$slow/back/tarnwel3.ini"

@@ -179,8 +179,13 @@ void* init(fuse_conn_info*, fuse_config* cfg) {
   cfg->hard_remove = 1;  // no hidden names for removed open files
   cfg->nullpath_ok = 1;
   cfg->direct_io = 1;
-  cfg->entry_timeout = 0;
-  cfg->attr_timeout = 0;
+  // Every look-up goes to the drive unless BK_LOCK_FS_CACHE_SECONDS says
+  // for how long the kernel may keep names and attributes, as the kernel's
+  // SMB and NFS clients do (a second or more).
+  const char* cache = std::getenv("BK_LOCK_FS_CACHE_SECONDS");
+  const double seconds = cache != nullptr ? std::strtod(cache, nullptr) : 0.0;
+  cfg->entry_timeout = seconds;
+  cfg->attr_timeout = seconds;
   cfg->negative_timeout = 0;
   cfg->kernel_cache = 0;
   return nullptr;
