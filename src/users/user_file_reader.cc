@@ -45,10 +45,26 @@ bool record_can_hold(std::string_view name) {
 }
 
 bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name) {
+  return RecordName(name).names(record);
+}
+
+RecordName::RecordName(std::string_view name) : name_(name), can_hold_(record_can_hold(name)) {
+  std::array<std::uint8_t, 8> head_bytes{}, mask_bytes{};
+  std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 8), head_bytes.begin());
+  std::fill_n(mask_bytes.begin(), std::min<std::size_t>(name.size() + 1, 8), std::uint8_t{0xFF});
+  std::memcpy(&head_, head_bytes.data(), 8);
+  std::memcpy(&mask_, mask_bytes.data(), 8);
+}
+
+bool RecordName::names(std::span<const std::uint8_t, kUserRecordSize> record) const {
   constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;
-  if (!record_can_hold(name)) return false;
+  if (!can_hold_) return false;
   const std::uint8_t* stored = record.data() + user_record_layout::kNameOffset;
-  return std::memcmp(stored, name.data(), name.size()) == 0 && (name.size() == kStoredName || stored[name.size()] == 0);
+  std::uint64_t stored_head = 0;
+  std::memcpy(&stored_head, stored, 8);
+  if (((stored_head ^ head_) & mask_) != 0) return false;
+  return std::memcmp(stored, name_.data(), name_.size()) == 0 &&
+         (name_.size() == kStoredName || stored[name_.size()] == 0);
 }
 
 std::string stored_user_name(const UserRecord& record) {
@@ -61,16 +77,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
   constexpr std::size_t kFirstRecords = 16;
   const std::size_t records_per_read = records_per_piece(file);
   if (!record_can_hold(user)) return {};
-  // The first eight bytes of the name as stored, with its terminator when
-  // it is short, and the bytes of them that count (a writer may leave
-  // anything after the terminator): most records differ there, and are
-  // passed over without a compare of the whole name.
-  std::array<std::uint8_t, 8> head_bytes{}, mask_bytes{};
-  std::copy_n(user.begin(), std::min<std::size_t>(user.size(), 8), head_bytes.begin());
-  std::fill_n(mask_bytes.begin(), std::min<std::size_t>(user.size() + 1, 8), std::uint8_t{0xFF});
-  std::uint64_t head = 0, mask = 0;
-  std::memcpy(&head, head_bytes.data(), 8);
-  std::memcpy(&mask, mask_bytes.data(), 8);
+  const RecordName named(user);
   // Read into before it is looked at: not cleared first.
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
   std::size_t records = kFirstRecords;
@@ -94,11 +101,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
     for (std::size_t i = 0; i < whole; ++i) {
       const auto bytes = record_slot<kUserRecordSize>(piece, i);
       // The name first, before decoding the whole record.
-      const std::uint8_t* name = bytes.data() + user_record_layout::kNameOffset;
-      std::uint64_t stored_head = 0;
-      std::memcpy(&stored_head, name, 8);
-      if (((stored_head ^ head) & mask) != 0) continue;
-      if (record_is_named(bytes, user)) {
+      if (named.names(bytes)) {
         return {FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)}};
       }
     }

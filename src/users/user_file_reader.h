@@ -3,6 +3,7 @@
 // the checks, and the search for one user by name.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -36,6 +37,23 @@ bool record_can_hold(std::string_view name);
 // Whether the record's name is `name` exactly, as every writer keeps it:
 // at most 27 characters, its terminator after them where it is shorter.
 bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name);
+
+// The same for a scan that looks for one name in record after record: the
+// name is checked once, and a record whose first eight bytes differ (most
+// do) is passed over without a compare of the whole name.
+class RecordName {
+ public:
+  explicit RecordName(std::string_view name);
+  bool names(std::span<const std::uint8_t, kUserRecordSize> record) const;
+
+ private:
+  std::string_view name_;
+  bool can_hold_;
+  // The first eight bytes of the name as stored, with its terminator when
+  // it is short, and the bytes of them that count (a writer may leave
+  // anything after the terminator).
+  std::uint64_t head_ = 0, mask_ = 0;
+};
 
 // The name as every writer keeps it: at most 27 characters.
 std::string stored_user_name(const UserRecord& record);
