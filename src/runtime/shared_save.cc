@@ -76,7 +76,10 @@ SaveLock::SaveLock(Platform& platform, const std::string& target, const std::opt
 }
 
 SaveLock::~SaveLock() {
-  if (state_ == SaveLockState::kHeld) file_.unlock(0, 1);
+  // The close ends the lock: this process has the lock file open once, so
+  // no other lock of it goes too, and it is one call to the drive where an
+  // unlock and a close would be two.
+  (void)file_.close();
 }
 
 ScratchName::ScratchName(ScratchName&& other) noexcept
