@@ -110,5 +110,28 @@ TEST_P(BlockStreamTest, ShortBlocksPlacedInAnotherOrderAreReadInFewPieces) {
 
 INSTANTIATE_TEST_SUITE_P(KernelCopyAndBuffer, BlockStreamTest, ::testing::Values(false, true));
 
+// On a network drive the kernel's copy may go to the drive in small
+// pieces, a round trip each: a long run goes through a buffer of 1 MiB,
+// one read and one write a MiB.
+TEST(BlockStreamOnADrive, ALongRunGoesThroughAOneMebibyteBuffer) {
+  constexpr std::size_t kMiB = std::size_t{1} << 20;
+  test::TempDir dir;
+  test::FaultyPlatform platform;
+  platform.anonymous_device = true;
+  const std::vector<std::uint8_t> bytes = test::pattern(3 * kMiB + 100, 3);
+  test::write_bytes(dir.file("source"), bytes);
+  File source = File::open(platform, dir.file("source"), OpenMode::kRead);
+  File target = File::create(platform, dir.file("target"));
+  std::vector<std::uint8_t> buffer;
+  BlockStream stream(source, target, buffer);
+  ASSERT_EQ(stream.add(0, kMiB), BlockCopy::kCopied);
+  ASSERT_EQ(stream.add(static_cast<std::int64_t>(kMiB), bytes.size() - kMiB), BlockCopy::kCopied);
+  ASSERT_EQ(stream.finish(), BlockCopy::kCopied);
+  EXPECT_EQ(test::read_bytes(dir.file("target")), bytes);
+  EXPECT_EQ(platform.copy_range_calls, 0);
+  EXPECT_EQ(platform.write_calls, 4);
+  EXPECT_EQ(buffer.size(), kMiB);
+}
+
 }  // namespace
 }  // namespace bk

@@ -135,6 +135,7 @@ std::int64_t FaultyPlatform::read_scattered_at(int fd, std::span<const std::span
 }
 
 std::int64_t FaultyPlatform::copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) {
+  ++copy_range_calls;
   if (refuse_copy_range) {
     errno = EXDEV;
     return -1;

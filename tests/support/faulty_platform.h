@@ -46,6 +46,7 @@ class FaultyPlatform : public Platform {
   // still has open fails with EBUSY.
   bool refuse_rename_over_open_file = false;
   bool refuse_copy_range = false;  // as on file systems that cannot copy in the kernel
+  int copy_range_calls = 0;
   bool fail_sync = false;
   std::function<bool(LockKind, std::int64_t offset, std::int64_t length)> refuse_lock =
       [](LockKind, std::int64_t, std::int64_t) { return false; };
@@ -96,7 +97,13 @@ class FaultyPlatform : public Platform {
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
   std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
   int sync(int fd) override;
-  std::optional<FileInfo> info(int fd) override { return base_->info(fd); }
+  std::optional<FileInfo> info(int fd) override {
+    std::optional<FileInfo> info = base_->info(fd);
+    if (info && anonymous_device) info->device_major = 0;
+    return info;
+  }
+  // Open files show an anonymous device, as on a network drive.
+  bool anonymous_device = false;
   std::optional<FileInfo> info_of(const std::string& path) override {
     if (fail_info_of(path)) {
       errno = EIO;
