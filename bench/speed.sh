@@ -275,6 +275,15 @@ if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_driv
     -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
   slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \
     -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib
+  # For the record, not a goal: the styles save against the least that a
+  # save under a lock that keeps the previous file must do.
+  record=$(cd "$slow/mnt" && "$bin/paired_runner" "$runs" "$work/empty.txt" -- "$bin/save_driver" styles specs \
+    -- "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak)
+  read -r a b r <<<"$record"
+  printf '%-58s %8s  (for the record: operations %s / %s)\n' \
+    "slow drive: styles save, against the same + a lock + a backup ($a us / $b us)" "$r" \
+    "$(operations all "$bin/save_driver" styles specs)" \
+    "$(operations all "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak)"
   # The same saves where the kernel keeps names and attributes for a second,
   # as its SMB and NFS clients do: the look-ups of the directory and of
   # each name are no longer round trips (the program and the floor alike).
