@@ -64,10 +64,10 @@ void create_job(Platform& platform, const Options& options) {
 }
 
 void change_password_job(Platform& platform, const Options& options) {
-  if (const std::optional<std::string> path = find_user_file(platform, program_state().program_name)) {
-    warn_of_local_locks(platform, *path);
-  }
-  end_on_failure(change_password(platform, program_state().program_name, options.params, system_console()));
+  // The file the job searched for, looked at once: each look is a round
+  // trip on a network drive.
+  end_on_failure(change_password(platform, program_state().program_name, options.params, system_console(),
+                                 [&](const std::string& path) { warn_of_local_locks(platform, path); }));
 }
 
 ListingForm form_of(const Options& options) { return options.json ? ListingForm::kJson : ListingForm::kText; }

@@ -32,7 +32,7 @@ Status read_new_password(const ConsoleIo& console, std::string& password) {
 }
 
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
-                       const ConsoleIo& console) {
+                       const ConsoleIo& console, const std::function<void(const std::string&)>& found) {
   std::string passed_over;
   const std::optional<std::string> path = find_user_file(platform, program_name, &passed_over);
   if (!path) {
@@ -40,6 +40,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
       console.write_error(std::string(program_name) + ": " + passed_over_message(passed_over) + "\n");
     return Status::error(std::string(kUserFileNotFound));
   }
+  if (found) found(*path);
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
   const std::string& uname = params[0];
 

@@ -25,8 +25,9 @@ Status read_new_password(const ConsoleIo& console, std::string& password);
 
 // `params[0]` names the user; later parameters are ignored. A failure's
 // status carries the words to end the program with (none when they were
-// said: two new entries that differ).
+// said: two new entries that differ). `found`, where given, is told the
+// user file's path as soon as the search has found it.
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
-                       const ConsoleIo& console);
+                       const ConsoleIo& console, const std::function<void(const std::string&)>& found = {});
 
 }  // namespace bk

@@ -71,6 +71,10 @@ TEST_F(SmbShareTest, TheJobsWorkAndVerifySaysTheMountCarriesNoLocks) {
     RecordLock front_end(share_->workstation(0) + "/" + kUserFileName, 1);
     const ProcessResult change = run_at(1, {"-chpwd", "bob"}, "old\nnew\nnew\n");
     EXPECT_EQ(change.status, 0) << change.err;
+    // The job warns of the mount once, before it asks anything.
+    const std::size_t warning = change.err.find("warning: the mount");
+    EXPECT_LT(warning, change.err.find("password")) << change.err;
+    EXPECT_EQ(change.err.find("warning: the mount", warning + 1), std::string::npos) << change.err;
   }
   EXPECT_EQ(password_of(read_bytes(on_server(kUserFileName)), record_at(1)), "new");
 
