@@ -50,10 +50,16 @@ TableResult TableCopy::add_block(std::int64_t offset, std::size_t length, std::i
   return result_of(stream_->add(offset, length, target_offset));
 }
 
-TableResult TableCopy::finish(std::int64_t table_offset, std::span<const std::uint8_t> records,
-                              std::span<const std::uint8_t> header) {
+TableResult TableCopy::end_blocks(std::int64_t table_offset) {
   if (const TableResult copied = result_of(stream_->finish()); copied != TableResult::kDone) return copied;
-  if (!out_.seek_to(table_offset) || out_.write_fully(records) != records.size()) return TableResult::kShortWrite;
+  return out_.seek_to(table_offset) ? TableResult::kDone : TableResult::kShortWrite;
+}
+
+TableResult TableCopy::write_records(std::span<const std::uint8_t> records) {
+  return out_.write_fully(records) == records.size() ? TableResult::kDone : TableResult::kShortWrite;
+}
+
+TableResult TableCopy::finish(std::span<const std::uint8_t> header) {
   if (!out_.seek_to(0) || out_.write_fully(header) != header.size()) return TableResult::kShortWrite;
   // On the disk before it can take the file's name.
   if (!out_.sync()) return TableResult::kShortWrite;

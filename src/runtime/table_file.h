@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -97,10 +98,12 @@ class TableCopy {
   [[nodiscard]] TableResult begin(std::size_t header_size);
   // The block at `offset` of the source goes to `target_offset` of the copy.
   [[nodiscard]] TableResult add_block(std::int64_t offset, std::size_t length, std::int64_t target_offset);
-  // Writes the records at `table_offset` and the header, and flushes the
-  // copy to the disk.
-  [[nodiscard]] TableResult finish(std::int64_t table_offset, std::span<const std::uint8_t> records,
-                                   std::span<const std::uint8_t> header);
+  // Copies what is still queued; the records follow from `table_offset` on.
+  [[nodiscard]] TableResult end_blocks(std::int64_t table_offset);
+  // The next records, after those written before.
+  [[nodiscard]] TableResult write_records(std::span<const std::uint8_t> records);
+  // Writes the header and flushes the copy to the disk.
+  [[nodiscard]] TableResult finish(std::span<const std::uint8_t> header);
 
  private:
   File& source_;
@@ -146,25 +149,46 @@ template <class Layout>
   // made it is one run); the others are gathered and written in large
   // pieces, so a file whose table is in another order than its blocks
   // costs one read call per block, not a seek and a copy.
-  std::vector<std::uint8_t> records;
   std::uint32_t running = Layout::kHeaderSize;
-  std::size_t slot = 0;
+  std::size_t kept = 0;
+  for (const auto& e : entries) {
+    if (Layout::deleted(e)) continue;
+    const TableResult added = copy.add_block(Layout::block_offset(e), Layout::block_length(e), running);
+    if (added != TableResult::kDone) return added;
+    running += Layout::block_length(e);
+    ++kept;
+  }
+  const std::uint32_t table_offset = running;
+  if (const TableResult ended = copy.end_blocks(table_offset); ended != TableResult::kDone) return ended;
+  // The records, where each block went, a piece of about 1 MiB at a time:
+  // a table of thousands is never held whole a second time.
+  // Not cleared first: the encoder writes each record whole.
+  constexpr std::size_t kPieceRecords = (std::size_t{1} << 20) / Layout::kRecordSize;
+  const std::size_t piece_size = std::min(kept, kPieceRecords) * Layout::kRecordSize;
+  std::unique_ptr<std::uint8_t[]> piece_bytes;
   try {
-    const auto kept = static_cast<std::size_t>(
-        std::count_if(entries.begin(), entries.end(), [](const auto& e) { return !Layout::deleted(e); }));
-    records.resize(kept * Layout::kRecordSize);
-    for (const auto& e : entries) {
-      if (Layout::deleted(e)) continue;
-      Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(records, slot++));
-      const TableResult added = copy.add_block(Layout::block_offset(e), Layout::block_length(e), running);
-      if (added != TableResult::kDone) return added;
-      running += Layout::block_length(e);
-    }
+    piece_bytes = std::make_unique_for_overwrite<std::uint8_t[]>(piece_size);
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  const auto header = Layout::encode_header(Layout::rewritten(loaded, running, static_cast<std::uint16_t>(slot)));
-  return copy.finish(running, records, header);
+  const std::span<std::uint8_t> piece(piece_bytes.get(), piece_size);
+  running = Layout::kHeaderSize;
+  std::size_t in_piece = 0;
+  for (const auto& e : entries) {
+    if (Layout::deleted(e)) continue;
+    Layout::encode_record(e, running, record_slot<Layout::kRecordSize>(piece, in_piece++));
+    running += Layout::block_length(e);
+    if (in_piece * Layout::kRecordSize == piece.size()) {
+      if (const TableResult written = copy.write_records(piece); written != TableResult::kDone) return written;
+      in_piece = 0;
+    }
+  }
+  if (const TableResult written = copy.write_records(piece.first(in_piece * Layout::kRecordSize));
+      written != TableResult::kDone) {
+    return written;
+  }
+  const auto header = Layout::encode_header(Layout::rewritten(loaded, table_offset, static_cast<std::uint16_t>(kept)));
+  return copy.finish(header);
 }
 
 // The file a visit copies its blocks from, and what the visit knows of the

@@ -53,6 +53,28 @@ TEST_F(StylesVisitTest, SavePacksKeptBlocksInTableOrder) {
             std::vector<Line>{Line(ChangeTrail::kDataFiles, "styles file saved: " + styles_path())});
 }
 
+// A table longer than the piece its records are written in (about 1 MiB,
+// 18 724 records): every record lands whole and in order, its fields its
+// own, nothing of the record before it.
+TEST_F(StylesVisitTest, ALargeTableIsSavedWholeAcrossThePiecesOfItsRecords) {
+  std::vector<TestStyle> styles;
+  for (int i = 0; i < 40000; ++i) {
+    styles.push_back({.name = i % 3 == 0 ? "S" + std::to_string(i) : "Style number " + std::to_string(i),
+                      .type = static_cast<std::uint16_t>(i % 4096),
+                      .category = static_cast<std::uint16_t>(i % 16),
+                      .min_length = static_cast<std::int8_t>(i % 100),
+                      .max_length = static_cast<std::int8_t>(i % 7),
+                      .block = pattern(static_cast<std::size_t>(i % 5), static_cast<std::uint8_t>(i)),
+                      .extra = static_cast<std::uint8_t>(i % 3 == 0 ? 0 : 0xEE)});
+  }
+  write_styles(styles, 4, BlockLayout::kScattered);
+  visit([](StylesVisit& v) {
+    v.entries[20000].deleted = true;
+    ASSERT_TRUE(v.save());
+  });
+  EXPECT_EQ(read_bytes(styles_path()), saved_styles(without(styles, "Style number 20000"), 4));
+}
+
 TEST_F(StylesVisitTest, TypeAboveTwelveBitsKeepsOnlyItsLowBits) {
   write_styles({{"T", 5, 3}}, 0);
   visit([](StylesVisit& v) {
