@@ -7,12 +7,9 @@ namespace bk {
 namespace {
 
 constexpr std::size_t kMinimumCopyBuffer = std::size_t{64} * 1024;
-constexpr std::size_t kDriveCopyBuffer = std::size_t{1024} * 1024;
 // Runs shorter than this are batched; a batch reads at most this much.
 constexpr std::size_t kBatchedRun = std::size_t{64} * 1024;
 constexpr std::size_t kBatchBytes = std::size_t{1024} * 1024;
-
-bool on_anonymous_device(const File& file) { return file.opened() && file.opened()->anonymous_device(); }
 
 BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
                    std::size_t least_buffer, bool in_kernel, File& target) {
@@ -37,8 +34,8 @@ BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::v
 
 BlockStream::BlockStream(File& source, File& target, std::vector<std::uint8_t>& buffer)
     : source_(source), target_(target), buffer_(buffer) {
-  const bool drive = on_anonymous_device(source) || on_anonymous_device(target);
-  least_buffer_ = drive ? kDriveCopyBuffer : kMinimumCopyBuffer;
+  const bool drive = source.on_anonymous_device() || target.on_anonymous_device();
+  least_buffer_ = drive ? kDrivePieceBytes : kMinimumCopyBuffer;
   in_kernel_ = !drive;
 }
 

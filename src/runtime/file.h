@@ -26,6 +26,10 @@ struct ReadResult {
   bool whole(std::size_t wanted) const { return error == 0 && count == wanted; }
 };
 
+// What one transfer to a network drive moves, where the transfer is the
+// program's to size: few round trips, and memory that does not grow.
+inline constexpr std::size_t kDrivePieceBytes = std::size_t{1} << 20;
+
 class File {
  public:
   File() = default;
@@ -71,6 +75,9 @@ class File {
   // (every call is a round trip on a network drive). -1: not known.
   void note_opened(const FileInfo& info) { opened_ = info; }
   const std::optional<FileInfo>& opened() const { return opened_; }
+  // Opened on an anonymous device (a network drive, FUSE; see
+  // FileInfo::anonymous_device), where every call may be a round trip.
+  bool on_anonymous_device() const { return opened_ && opened_->anonymous_device(); }
   std::int64_t opened_size() const { return opened_ ? opened_->size : -1; }
   std::int64_t position() { return platform_->seek(fd_, 0, Whence::kCurrent); }
   // Positions at `offset`; false when the seek failed.

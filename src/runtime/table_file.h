@@ -73,9 +73,7 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
 template <std::size_t RecordSize, class Each>
 TableResult for_each_record(File& source, std::int64_t offset, std::size_t count, Each each) {
   constexpr std::size_t kRecordsPerRead = 4096;
-  constexpr std::size_t kRecordsPerDriveRead = std::size_t{1024} * 1024 / RecordSize;
-  const std::size_t per_read =
-      source.opened() && source.opened()->anonymous_device() ? kRecordsPerDriveRead : kRecordsPerRead;
+  const std::size_t per_read = source.on_anonymous_device() ? kDrivePieceBytes / RecordSize : kRecordsPerRead;
   std::vector<std::uint8_t> records;
   for (std::size_t first = 0; first < count; first += per_read) {
     const std::size_t n = std::min(per_read, count - first);
@@ -163,7 +161,7 @@ template <class Layout>
   // The records, where each block went, a piece of about 1 MiB at a time:
   // a table of thousands is never held whole a second time.
   // Not cleared first: the encoder writes each record whole.
-  constexpr std::size_t kPieceRecords = (std::size_t{1} << 20) / Layout::kRecordSize;
+  constexpr std::size_t kPieceRecords = kDrivePieceBytes / Layout::kRecordSize;
   const std::size_t piece_size = std::min(kept, kPieceRecords) * Layout::kRecordSize;
   std::unique_ptr<std::uint8_t[]> piece_bytes;
   try {

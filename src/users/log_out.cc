@@ -64,21 +64,17 @@ LogOut change_log_in(UserFile& user_file, LogoutItem& item, const LockAttempts& 
     bool found = !item.by_name;
     bool found_logged_in = true;
     const RecordName named(item.name);
-    // A piece at a time: one call for its records, not one for each.
-    const ReadResult scan = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
-      for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
-        const auto bytes = records.subspan(i * kUserRecordSize).first<kUserRecordSize>();
-        const auto slot = first_slot + static_cast<std::uint32_t>(i);
-        if (!found && named.names(bytes)) {
-          found = true;
-          item.slot = slot;
-          found_logged_in = get_u32(bytes, user_record_layout::kLoginTimeOffset) != 0;
-        }
-        if (!bytes_show_log_in(bytes)) continue;
-        ++logged_in;
-        if (found && slot == item.slot) counted_this_user = true;
-      }
-    });
+    const ReadResult scan =
+        for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+          if (!found && named.names(bytes)) {
+            found = true;
+            item.slot = slot;
+            found_logged_in = get_u32(bytes, user_record_layout::kLoginTimeOffset) != 0;
+          }
+          if (!bytes_show_log_in(bytes)) return;
+          ++logged_in;
+          if (found && slot == item.slot) counted_this_user = true;
+        });
     if (scan.failed()) {
       note_read_failure(scan.error);
       return LogOut::kReadFailed;

@@ -149,17 +149,13 @@ bool LogOutsVisit::build_logout_list() {
   if (!lines_.reserve(records)) return false;
   // A free slot that shows a log-in cannot be logged out (-repair clears
   // it); only the records that show one are looked at.
-  // A piece at a time: one call for its records, not one for each.
-  const ReadResult read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> piece) {
-    namespace r = user_record_layout;
-    for (std::size_t i = 0; i < piece.size() / kUserRecordSize; ++i) {
-      const auto bytes = piece.subspan(i * kUserRecordSize).first<kUserRecordSize>();
-      if (!bytes_show_log_in(bytes)) continue;
-      lines_.add(first_slot + static_cast<std::uint32_t>(i),
-                 field_text(bytes, r::kNameOffset, r::kNameSize - 1),  // as writers keep it
-                 field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize), get_u32(bytes, r::kLoginTimeOffset));
-    }
-  });
+  const ReadResult read =
+      for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+        if (!bytes_show_log_in(bytes)) return;
+        namespace r = user_record_layout;
+        lines_.add(slot, field_text(bytes, r::kNameOffset, r::kNameSize - 1),  // as writers keep it
+                   field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize), get_u32(bytes, r::kLoginTimeOffset));
+      });
   if (read.failed()) {
     // A part of the list is no list: nobody is offered.
     context_.report(kErrorReadFile);

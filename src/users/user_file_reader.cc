@@ -34,9 +34,8 @@ ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
 }
 
 std::size_t records_per_piece(const File& file, Pieces pieces) {
-  const std::optional<FileInfo>& opened = file.opened();
   // Round trips count most on a drive, whatever the scan.
-  if (opened && opened->anonymous_device()) return kRecordsPerPiece;
+  if (file.on_anonymous_device()) return kRecordsPerPiece;
   return pieces == Pieces::kSmall ? kRecordsPerSmallPiece : kRecordsPerLocalPiece;
 }
 
@@ -128,20 +127,6 @@ ReadResult for_each_piece(File& file,
     slot += static_cast<std::uint32_t>(whole);
     if (read.count < bytes.size()) return {slot, 0};
   }
-}
-
-ReadResult for_each_record(
-    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each,
-    Pieces pieces) {
-  return for_each_piece(
-      file,
-      [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
-        for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
-          each(first_slot + static_cast<std::uint32_t>(i),
-               records.subspan(i * kUserRecordSize).first<kUserRecordSize>());
-        }
-      },
-      pieces);
 }
 
 bool bytes_show_log_in(std::span<const std::uint8_t, kUserRecordSize> record) {

@@ -86,10 +86,21 @@ UserLookup find_user_record(File& file, std::string_view user);
     File& file, const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each,
     Pieces pieces = Pieces::kLarge);
 
-// The same, record by record.
-[[nodiscard]] ReadResult for_each_record(
-    File& file, const std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize>)>& each,
-    Pieces pieces = Pieces::kLarge);
+// The same, record by record: `each(slot, bytes)`, called directly, so a
+// scan of thousands of records makes one indirect call a piece, not one a
+// record.
+template <class Each>
+[[nodiscard]] ReadResult for_each_record(File& file, Each each, Pieces pieces = Pieces::kLarge) {
+  return for_each_piece(
+      file,
+      [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
+        for (std::size_t i = 0; i < records.size() / kUserRecordSize; ++i) {
+          each(first_slot + static_cast<std::uint32_t>(i),
+               records.subspan(i * kUserRecordSize).template first<kUserRecordSize>());
+        }
+      },
+      pieces);
+}
 
 // Whether a user's record (not a free slot) shows a log-in, which is what
 // the header's count of users logged in counts: read from the two fields
