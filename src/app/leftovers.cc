@@ -3,23 +3,14 @@
 #include <algorithm>
 #include <string_view>
 
+#include "runtime/installation_names.h"
 #include "runtime/keyword.h"
-#include "runtime/shared_save.h"
 #include "styles/styles_file_format.h"
 
 namespace bk {
 namespace {
 
 constexpr std::string_view kTemporaryExtension = ".tmp";
-constexpr std::string_view kLibraryExtension = ".lib";
-
-// The file whose save `name` is a scratch name of, where that is the
-// styles file or a library; else empty.
-std::string scratch_target(const std::string& name) {
-  std::string target = scratch_target_of(name);
-  if (target != kStylesFileName && !keyword_ends_with(target, kLibraryExtension)) return {};
-  return target;
-}
 
 // The rule, over the directory's names that `list(pattern)` gives.
 template <class List>
@@ -33,7 +24,7 @@ std::vector<Leftover> leftovers_in(const List& list) {
     });
   };
   for (std::string& name : list("*.tmp")) {
-    if (std::string target = scratch_target(name); !target.empty()) {
+    if (std::string target = data_file_scratch_target(name); !target.empty()) {
       found.push_back({std::move(name), std::move(target)});
     } else if (keyword_compare(name, "styles.tmp") == 0 || beside_library(name)) {
       found.push_back({std::move(name), {}});

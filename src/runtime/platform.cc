@@ -359,6 +359,12 @@ class SystemPlatform final : public Platform {
     if (value == nullptr) return std::nullopt;
     return std::string(value);
   }
+  std::optional<FileInfo> program_file() override {
+    struct stat st;
+    if (::stat("/proc/self/exe", &st) != 0) return std::nullopt;
+    return info_from(st);
+  }
+  std::uint32_t user_id() override { return static_cast<std::uint32_t>(::geteuid()); }
   std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   std::optional<CalendarTime> local_time(std::int64_t seconds) override {
     const auto t = static_cast<std::time_t>(seconds);

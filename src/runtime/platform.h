@@ -158,6 +158,12 @@ class Platform {
   virtual std::string current_directory() = 0;
   virtual int change_directory(const std::string& path) = 0;
   virtual std::optional<std::string> environment(const std::string& name) = 0;
+  // What the running program's own file is (through links); nothing when
+  // the system cannot tell.
+  virtual std::optional<FileInfo> program_file() = 0;
+  // The account this process acts for: its effective user id.
+  virtual std::uint32_t user_id() = 0;
+
   // Seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t now() = 0;
   // `seconds` since 1970 in the local time zone; nothing when the system

@@ -35,18 +35,27 @@ std::string directory_of(const std::string& path) {
   return directory.empty() ? "." : directory;
 }
 
+// `name` is `stem.XXXXXX` followed by `suffix`.
+bool has_unique_part(const std::string& stem, std::string_view suffix, const std::string& name) {
+  const std::size_t unique_at = stem.size() + 1;
+  if (name.size() != unique_at + kUniqueChars + suffix.size()) return false;
+  if (name.compare(0, stem.size(), stem) != 0 || name[stem.size()] != '.') return false;
+  for (std::size_t i = unique_at; i < unique_at + kUniqueChars; ++i) {
+    if (!is_unique_char(name[i])) return false;
+  }
+  return name.compare(unique_at + kUniqueChars, suffix.size(), suffix) == 0;
+}
+
 }  // namespace
 
 std::string save_lock_name(const std::string& target) { return target + std::string(kLockSuffix); }
 
 bool is_scratch_name_of(const std::string& target_name, const std::string& name) {
-  const std::size_t unique_at = target_name.size() + 1;
-  if (name.size() != unique_at + kUniqueChars + kScratchSuffix.size()) return false;
-  if (name.compare(0, target_name.size(), target_name) != 0 || name[target_name.size()] != '.') return false;
-  for (std::size_t i = unique_at; i < unique_at + kUniqueChars; ++i) {
-    if (!is_unique_char(name[i])) return false;
-  }
-  return name.compare(unique_at + kUniqueChars, kScratchSuffix.size(), kScratchSuffix) == 0;
+  return has_unique_part(target_name, kScratchSuffix, name);
+}
+
+bool is_kept_backup_name_of(const std::string& backup_name, const std::string& name) {
+  return has_unique_part(backup_name, {}, name);
 }
 
 SaveLock::SaveLock(Platform& platform, const std::string& target, const std::optional<FileInfo>& like) {

@@ -37,6 +37,8 @@ std::string scratch_target_of(const std::string& name);
 // not make its backup, the previous file is kept there. The name, or empty
 // when none could be given (the file then stays at `kept`).
 std::string kept_backup_name(Platform& platform, const std::string& kept, const std::string& backup);
+// True when `name` is such a name of `backup_name` (names without directory).
+bool is_kept_backup_name_of(const std::string& backup_name, const std::string& name);
 
 enum class SaveLockState { kHeld, kBusy, kLockFailed, kUnavailable };
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/installation_names.h"
+
 namespace bk {
 
-inline constexpr std::string_view kStylesFileName = "styles.twx";
-inline constexpr std::string_view kStylesBackupName = "styles.bak";
 inline constexpr std::string_view kStylesBackupTemporaryName = "styles.bak.new";
 
 namespace styles_header_layout {

@@ -84,6 +84,11 @@ inline std::string backup_kept_as_notice(std::string_view backup, std::string_vi
 inline std::string backup_missed_notice(std::string_view backup) {
   return "Saved; " + std::string(backup) + " could not be made: it holds an older version";
 }
+// A log-in file that a log out left where it was, `shown` as the output
+// it goes to can show it.
+inline std::string login_file_kept_message(std::string_view shown, std::string_view why) {
+  return "Log-in file '" + std::string(shown) + "' kept: " + std::string(why);
+}
 // A log out (or the deletion of a logged-in user) done whose count could
 // not be written.
 inline constexpr std::string_view kCountNotSetWarning =

@@ -143,11 +143,15 @@ LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attemp
   return change_log_in(user_file, item, attempts, Change::kClearLogIn);
 }
 
-RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name, bool* count_not_set) {
+RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name, Deletion* deletion) {
   LogoutItem item{.slot = slot, .name = name};
   const LogOut result = change_log_in(
       user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); }, Change::kFreeSlot);
-  if (count_not_set != nullptr) *count_not_set = result == LogOut::kCountNotSet;
+  if (deletion != nullptr) {
+    *deletion = {.count_not_set = result == LogOut::kCountNotSet,
+                 .login_file = item.login_file,
+                 .login_file_kept_because = item.login_file_kept_because};
+  }
   switch (result) {
     case LogOut::kLoggedOut:
     case LogOut::kCountNotSet:  // deleted; the count heals at the next log out

@@ -63,12 +63,18 @@ using LockAttempts = std::function<bool(const std::function<bool()>& try_lock)>;
 // left alone, and the count as it is.
 [[nodiscard]] LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts);
 
+// What a deletion did beside freeing the slot.
+struct Deletion {
+  bool count_not_set = false;           // the count could not be written; the user is deleted all the same
+  std::string login_file;               // the log-in file of a user who was logged in
+  std::string login_file_kept_because;  // why it was kept; empty when removed or missing
+};
+
 // Deletes user `name` from slot `slot` (the DELETE form and -userdel): a
 // user who shows a log-in is logged out first, as log_out does, then the
-// slot is freed; one try of each lock.
-// `*count_not_set`, when given, tells a deletion whose count could not be
-// written (the user is deleted all the same).
+// slot is freed; one try of each lock. `deletion`, when given, is told
+// what happened to the count and the log-in file.
 [[nodiscard]] RecordWrite delete_user(UserFile& user_file, std::uint32_t slot, const std::string& name,
-                                      bool* count_not_set = nullptr);
+                                      Deletion* deletion = nullptr);
 
 }  // namespace bk

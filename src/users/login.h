@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/installation_names.h"
 #include "runtime/platform.h"
 #include "runtime/status.h"
 #include "ui/program_texts.h"
@@ -13,8 +14,6 @@
 #include "users/user_file_format.h"
 
 namespace bk {
-
-inline constexpr std::string_view kHelpFileName = "tarnweln.hlp";
 
 // Shows a prompt and returns what the user typed.
 using PasswordPrompt = std::function<std::string(std::string_view prompt)>;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/keyword.h"
+#include "runtime/installation_accounts.h"
+#include "runtime/installation_names.h"
 #include "runtime/open_directory.h"
 #include "runtime/paths.h"
-#include "runtime/shared_save.h"
 
 namespace bk {
 namespace {
@@ -26,27 +26,12 @@ std::vector<std::string> components(const std::string& path) {
 
 bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) { return a && b && a->same_file(*b); }
 
-// A name of the installation's kinds of file: the user file, the styles
-// file and its backups, a library, a help file, a save's lock or scratch
-// file. A record never makes a log out delete one, whatever tntdir says.
-bool installation_kind(const std::string& name) {
-  if (keyword_compare(name, "tarnwel3.ini") == 0 || keyword_compare(name, "styles.twx") == 0 ||
-      keyword_compare(name, "styles.bak") == 0 || keyword_compare(name, "styles.bak.new") == 0) {
-    return true;
-  }
-  if (keyword_ends_with(name, ".lib") || keyword_ends_with(name, ".hlp") || keyword_ends_with(name, ".lck"))
-    return true;
-  if (!scratch_target_of(name).empty()) return true;
-  return name.size() == std::string_view("styles.bak.xxxxxx").size() &&
-         keyword_compare(name.substr(0, 11), "styles.bak.") == 0;
-}
-
 // A directory that holds a styles file, a library or the help file is an
 // installation's spec directory, whatever the header names.
 bool holds_installation_files(Platform& platform, int directory) {
-  return !platform.list_directory_at(directory, "styles.twx").empty() ||
-         !platform.list_directory_at(directory, "*.lib").empty() ||
-         !platform.list_directory_at(directory, "tarnweln.hlp").empty();
+  return !platform.list_directory_at(directory, std::string(kStylesFileName)).empty() ||
+         !platform.list_directory_at(directory, "*" + std::string(kLibraryExtension)).empty() ||
+         !platform.list_directory_at(directory, std::string(kHelpFileName)).empty();
 }
 
 }  // namespace
@@ -101,10 +86,18 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   if (file->link) return kept("it is a symbolic link");
   if (!file->regular) return kept("it is not a regular file");
   if (same(file, installation.user_file)) return kept("it is the user file");
-  if (installation_kind(name)) return kept("it is one of the installation's kinds of file");
-  if ((file->permissions & 0111) != 0) return kept("it is an executable file");
-  if (holds_installation_files(platform, at.fd()))
-    return kept("its directory holds a styles file, a library or the help file");
+  if (is_installation_file_name(name)) return kept("it is one of the installation's kinds of file");
+  if (same(file, platform.program_file())) return kept("it is this program");
+  if (holds_installation_files(platform, at.fd())) return kept("its directory holds the installation's files");
+  // Run by root, a log out removes only what the installation's own
+  // accounts could have removed: never a file in a directory that only
+  // root may write, nor another account's file in a sticky directory.
+  const std::optional<FileInfo> directory = at.info();
+  if (!directory || !installation.user_file) return kept("its directory cannot be looked at");
+  if (!installation_may_write(*directory, *installation.user_file))
+    return kept("its directory is not the installation's to write");
+  if (!installation_may_remove(*directory, *file, *installation.user_file))
+    return kept("another account's file in a sticky directory");
   // Should the name be swapped meanwhile, only a name goes: a link itself,
   // never what it points to, and never a directory.
   if (platform.remove_at(at.fd(), name) != 0) {

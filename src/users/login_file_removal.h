@@ -30,8 +30,9 @@ std::optional<FileInfo> directory_info(Platform& platform, const std::string& pa
 
 // Removes `login_file` only when it names a regular file, no part of its
 // path is a symbolic link or "..", it lies inside the directory of the user
-// file (a relative name counts from there), and it is none of the
-// installation's own files. The path is walked one directory at a time
+// file (a relative name counts from there), it is none of the
+// installation's own kinds of file, and the installation's own accounts
+// could remove it from its directory. The path is walked one directory at a time
 // without following links, so a name swapped meanwhile cannot lead
 // elsewhere.
 LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& installation,

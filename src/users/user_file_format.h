@@ -11,9 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/installation_names.h"
+
 namespace bk {
 
-inline constexpr std::string_view kUserFileName = "tarnwel3.ini";
 // What -creat gives a new user file, less the umask.
 inline constexpr std::uint32_t kUserFilePermissions = 0660;
 

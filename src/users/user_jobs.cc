@@ -75,10 +75,13 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
     if (lookup.found) slot = lookup.found->slot;
   }
   if (!slot) return Status::refused(no_user_named_message(name));
-  bool count_not_set = false;
-  const RecordWrite deleted = delete_user(user_file, *slot, name, &count_not_set);
+  Deletion deletion;
+  const RecordWrite deleted = delete_user(user_file, *slot, name, &deletion);
   if (deleted != RecordWrite::kWritten) return job_status(deleted, name);
-  if (count_not_set && warn) warn(kCountNotSetWarning);
+  if (warn && !deletion.login_file_kept_because.empty()) {
+    warn(login_file_kept_message(escape_text(deletion.login_file), deletion.login_file_kept_because) + "\n");
+  }
+  if (deletion.count_not_set && warn) warn(kCountNotSetWarning);
   platform.log_change(ChangeTrail::kUsers,
                       "user deleted: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
   return Status::ok();
@@ -113,7 +116,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   const LogOut result = log_out(user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); });
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);
   if (!item.login_file_kept_because.empty()) {
-    warn("Log-in file '" + escape_text(item.login_file) + "' kept: " + item.login_file_kept_because + "\n");
+    warn(login_file_kept_message(escape_text(item.login_file), item.login_file_kept_because) + "\n");
   }
   if (result == LogOut::kCountNotSet) warn(kCountNotSetWarning);
   return Status::ok();

@@ -140,6 +140,10 @@ class FaultyPlatform : public Platform {
   std::string current_directory() override { return base_->current_directory(); }
   int change_directory(const std::string& path) override { return base_->change_directory(path); }
   std::optional<std::string> environment(const std::string& name) override;
+  std::optional<FileInfo> program_file() override { return base_->program_file(); }
+  // The account the process is taken to act for; unset: its own.
+  std::optional<std::uint32_t> acting_user;
+  std::uint32_t user_id() override { return acting_user ? *acting_user : base_->user_id(); }
   std::int64_t now() override { return clock; }
   // The calendar time in UTC, whatever the time zone, so that tests are
   // fixed; `no_local_time` makes every conversion fail.

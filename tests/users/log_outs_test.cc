@@ -113,7 +113,8 @@ TEST_F(LogOutsTest, LogOutClearsTheRecordSetsTheCountThenRemovesTheFile) {
 }
 
 // Any workstation can write a record, so the log-in file it names is
-// removed only where a workstation's own log-in file can lie.
+// removed only where a workstation's own log-in file can lie; any name the
+// front end gives one there is ordinary, whatever it ends with.
 TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
   namespace fs = std::filesystem;
   const TempDir outside;
@@ -125,15 +126,37 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
   fs::create_directory(dir_.file("adir"));
   fs::create_directory(dir_.file("kinds"));
   fs::create_directory(dir_.file("pool"));  // holds a library: a spec directory, whatever the header names
+  fs::create_directory(dir_.file("shut"));
+  fs::create_directory(dir_.file("sticky"));
+  fs::permissions(dir_.file("sticky"), fs::perms(01777));
   ASSERT_EQ(mkfifo(dir_.file("fifo").c_str(), 0644), 0);
+  // Directories of other accounts need root to be made.
+  const bool root = geteuid() == 0;
+  constexpr uid_t kOther = 65534;
+  struct stat user_file_is {};
+  if (root) {
+    for (const char* d : {"locked", "group", "open"}) fs::create_directory(dir_.file(d));
+    ASSERT_EQ(chown(dir_.file("locked").c_str(), kOther, kOther), 0);  // 0700, another account's
+    fs::permissions(dir_.file("locked"), fs::perms(0700));
+  }
   const struct Case {
     std::string login_file;
     std::string path;          // what it names, as this test sees it
     std::string kept_because;  // empty: removed
+    bool needs_root = false;
   } cases[] = {
       {"ws1.log", dir_.file("ws1.log"), ""},  // from the user file's directory, not the current one
       {"logins/./ws2.log", dir_.file("logins/ws2.log"), ""},
       {dir_.file("logins/ws3.log"), dir_.file("logins/ws3.log"), ""},
+      // The names the front end and the README give log-in files.
+      {"guest.lck", dir_.file("guest.lck"), ""},
+      {"carol.lck", dir_.file("carol.lck"), ""},
+      {"C:\\TMP\\J.LCK", dir_.file("C:\\TMP\\J.LCK"), ""},
+      {"logins/WS7.TMP", dir_.file("logins/WS7.TMP"), ""},
+      {"x.ab12cd.tmp", dir_.file("x.ab12cd.tmp"), ""},
+      {"styles.bak.toolong", dir_.file("styles.bak.toolong"), ""},
+      {"smb.log", dir_.file("smb.log"), ""},  // 0744, as an SMB server shows its clients' files
+      {"sticky/mine.log", dir_.file("sticky/mine.log"), ""},
       {outside.file("x.log"), outside.file("x.log"), "it lies outside the directory of the user file"},
       {"../" + fs::path(outside.path()).filename().string() + "/x.log", outside.file("x.log"),
        "its path goes up a directory (\"..\")"},
@@ -146,26 +169,56 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       {"adir", dir_.file("adir"), "it is not a regular file"},
       {"fifo", dir_.file("fifo"), "it is not a regular file"},
       // Any workstation can rewrite the header's tntdir: the installation's
-      // kinds of file, programs and spec directories stay wherever they are.
+      // kinds of file, by their exact names, stay wherever they are.
       {"kinds/copy.lib", dir_.file("kinds/copy.lib"), "it is one of the installation's kinds of file"},
       {"kinds/styles.twx.A1b2c3.tmp", dir_.file("kinds/styles.twx.A1b2c3.tmp"),
        "it is one of the installation's kinds of file"},
+      {"kinds/Work.LIB.zz9y8x.tmp", dir_.file("kinds/Work.LIB.zz9y8x.tmp"),
+       "it is one of the installation's kinds of file"},
+      {"kinds/styles.twx.lck", dir_.file("kinds/styles.twx.lck"), "it is one of the installation's kinds of file"},
       {"kinds/a.lib.lck", dir_.file("kinds/a.lib.lck"), "it is one of the installation's kinds of file"},
-      {"bkadmin", dir_.file("bkadmin"), "it is an executable file"},
-      {"pool/ws9.log", dir_.file("pool/ws9.log"), "its directory holds a styles file, a library or the help file"},
+      {"kinds/styles.bak", dir_.file("kinds/styles.bak"), "it is one of the installation's kinds of file"},
+      {"kinds/styles.bak.Q1w2e3", dir_.file("kinds/styles.bak.Q1w2e3"),
+       "it is one of the installation's kinds of file"},
+      {"kinds/site.hlp", dir_.file("kinds/site.hlp"), "it is one of the installation's kinds of file"},
+      {"pool/ws9.log", dir_.file("pool/ws9.log"), "its directory holds the installation's files"},
+      {"shut/ws.log", dir_.file("shut/ws.log"), "its directory is not the installation's to write"},
+      {"locked/ws.log", dir_.file("locked/ws.log"), "its directory is not the installation's to write", true},
+      {"group/ws.log", dir_.file("group/ws.log"), "", true},  // another account's, writable by the group
+      {"open/ws.log", dir_.file("open/ws.log"), "", true},    // another account's, writable by all
+      {"sticky/other.log", dir_.file("sticky/other.log"), "another account's file in a sticky directory", true},
   };
   for (const bool form : {true, false}) {
     for (const Case& c : cases) {
+      if (c.needs_root && !root) continue;
       SCOPED_TRACE((form ? "LOGOUT form: " : "-logout: ") + c.login_file);
-      for (const auto& path :
-           {outside.file("x.log"), outside.file("d/y.log"), specs + "/a.lib", specs + "/tarnweln.hlp",
-            dir_.file("ws1.log"), dir_.file("logins/ws2.log"), dir_.file("logins/ws3.log"), dir_.file("kinds/copy.lib"),
-            dir_.file("kinds/styles.twx.A1b2c3.tmp"), dir_.file("kinds/a.lib.lck"), dir_.file("bkadmin"),
-            dir_.file("pool/x.lib"), dir_.file("pool/ws9.log")}) {
-        write_bytes(path, {7});
+      fs::permissions(dir_.file("shut"), fs::perms(0755));
+      for (const Case& other : cases) {
+        if (other.needs_root && !root) continue;
+        const std::string parent = fs::path(other.path).parent_path().string();
+        if (other.path != path_ && fs::is_directory(parent) && !fs::is_symlink(fs::path(other.path)) &&
+            !fs::is_directory(other.path) && other.path != dir_.file("fifo") && other.path != dir_.file("hard.log")) {
+          write_bytes(other.path, {7});
+        }
       }
-      fs::permissions(dir_.file("bkadmin"), fs::perms(0755));
+      write_bytes(dir_.file("pool/x.lib"), {7});
+      write_bytes(outside.file("d/y.log"), {7});
+      fs::permissions(dir_.file("smb.log"), fs::perms(0744));
+      // Log-in files are removed by the installation's accounts, which
+      // write the user file's directory; a directory shut to its owner is
+      // no place of theirs (root alone could remove from it).
+      fs::permissions(dir_.file("shut"), fs::perms(0555));
       write_bytes(path_, user_file_bytes(specs, 1, {{"super"}, {"bob", "", 1, 1, k1995, c.login_file}}));
+      ASSERT_EQ(stat(path_.c_str(), &user_file_is), 0);
+      if (root) {
+        ASSERT_EQ(chown(dir_.file("group").c_str(), kOther, user_file_is.st_gid), 0);
+        fs::permissions(dir_.file("group"), fs::perms(0770));
+        ASSERT_EQ(chown(dir_.file("open").c_str(), kOther, kOther), 0);
+        fs::permissions(dir_.file("open"), fs::perms(0777));
+        for (const char* f : {"group/ws.log", "open/ws.log", "sticky/other.log"}) {
+          ASSERT_EQ(chown(dir_.file(f).c_str(), kOther, kOther), 0);
+        }
+      }
       fs::remove(dir_.file("last.log"));
       fs::create_symlink(outside.file("x.log"), dir_.file("last.log"));
       fs::remove(dir_.file("hard.log"));
@@ -173,6 +226,14 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       std::string warned;
       if (form) {
         log_out(0);
+        if (!c.kept_because.empty()) {
+          terminal_.then([&] {
+            const std::string shown = row(23);
+            EXPECT_EQ(shown.rfind("Log-in file '", 0), 0u) << shown;
+            EXPECT_TRUE(shown.ends_with("' kept: " + c.kept_because)) << shown;
+          });
+          terminal_.press(KeyCode::kEnter);
+        }
         run();
       } else {
         UserFile user_file(platform_, path_);
@@ -182,7 +243,11 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.kept_because.empty());
       EXPECT_EQ(warned, form || c.kept_because.empty()
                             ? ""
-                            : "Log-in file '" + c.login_file + "' kept: " + c.kept_because + "\n");
+                            : "Log-in file '" + escape_text(c.login_file) + "' kept: " + c.kept_because + "\n");
+      const std::string& trail = platform_.trail_lines.back().second;
+      EXPECT_NE(trail.find(c.kept_because.empty() ? std::string(" removed") : " kept: " + c.kept_because),
+                std::string::npos)
+          << trail;
     }
   }
   EXPECT_EQ(read_bytes(outside.file("x.log")), std::vector<std::uint8_t>{7}) << "never through the link";
