@@ -11,6 +11,7 @@
 #include "runtime/console.h"
 #include "runtime/mount_check.h"
 #include "runtime/paths.h"
+#include "runtime/typed_text.h"
 #include "specs/library_listing.h"
 #include "styles/style_listing.h"
 #include "ui/error_help.h"
@@ -41,15 +42,29 @@ const ConsoleIo& system_console() {
   // mail, and input that ends before an answer is no answer (an empty
   // password set by a script that gave none would open the account).
   static const ConsoleIo console{[](std::string_view prompt) {
-                                   if (!program_state().for_scripts) return read_password(prompt);
-                                   std::string answer =
-                                       read_password(input_is_terminal() ? prompt : std::string_view());
-                                   if (answer_ended_input()) exit_program(kExitFailed, kInputEnded);
-                                   return answer;
+                                   const bool for_scripts = program_state().for_scripts;
+                                   const std::string answer =
+                                       read_password(!for_scripts || input_is_terminal() ? prompt : std::string_view());
+                                   if (for_scripts && input_ended_before_answer()) {
+                                     exit_program(kExitFailed, kInputEnded);
+                                   }
+                                   // Never shown: a password is named, not told.
+                                   return in_code_page(answer, "(the password typed)");
                                  },
                                  [](std::string_view text) { write_to(stderr, text); }};
   return console;
 }
+
+}  // namespace
+
+std::string in_code_page(const std::string& given, std::string_view shown) {
+  const CodePage& code_page = installation_code_page();
+  std::optional<std::string> bytes = TypedText::of_environment().to_code_page(given, code_page);
+  if (!bytes) exit_program(kExitFailed, not_in_code_page_message(code_page, shown));
+  return *std::move(bytes);
+}
+
+namespace {
 
 // The jobs that only super may run ask for its password first.
 Login login_super(UserFile& user_file) {
@@ -159,6 +174,18 @@ void delete_user_job(Platform& platform, const Options& options) {
   say_done("User '" + shown_name(name) + "' deleted");
 }
 
+// The way back when super's password is lost: no old password, but only
+// for root or the user file's owner, who is asked nothing before that.
+void reset_super_job(Platform& platform, const Options&) {
+  UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
+  end_on_failure(may_reset_super(user_file));
+  std::string password;
+  end_on_failure(read_new_password(system_console(), password));
+  end_on_failure(reset_super_password(user_file, password));
+  say_done("Password reset for 'super'");
+}
+
 // Mends and what is left are the answer, on standard output, as -verify's.
 void repair_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
@@ -183,20 +210,73 @@ void list_library_job(Platform& platform, const Options& options) {
   end_on_failure(listed);
 }
 
+constexpr std::uint32_t kFirst = 1, kSecond = 2;
+
 }  // namespace
 
-const std::array<Job, 11> kJobs = {{
-    {"-creat", "sno rto muser tntdir [dir]", "create the user file tarnwel3.ini in dir", create_job},
-    {"-chpwd", "uname", "change the password of user uname", change_password_job},
-    {"-stlist", "", "list the styles (asks for super's password)", list_styles_job, false, true},
-    {"-ulist", "", "list the users (asks for super's password)", list_users_job, true, true},
-    {"-logout", "uname", "log out user uname (asks for super's password)", log_out_job, true},
-    {"-verify", "", "check the user file, styles and libraries", verify_job, true, true},
-    {"-useradd", "uname", "add user uname (asks for super's password)", add_user_job, true},
-    {"-userdel", "uname", "delete user uname (asks for super's password)", delete_user_job, true},
-    {"-setpwd", "uname", "set user uname's password (asks for super's password)", set_password_job, true},
-    {"-repair", "", "mend, then check as -verify (asks for super's password)", repair_job, true},
-    {"-liblist", "library", "list a library (asks for super's password)", list_library_job, true, true},
+const std::array<Job, 12> kJobs = {{
+    {.word = "-creat",
+     .parameters = "sno rto muser tntdir [dir]",
+     .summary = "create the user file tarnwel3.ini in dir",
+     .run = create_job,
+     .code_page_parameters = kFirst | kSecond},
+    {.word = "-chpwd",
+     .parameters = "uname",
+     .summary = "change the password of user uname",
+     .run = change_password_job,
+     .code_page_parameters = kFirst},
+    {.word = "-stlist",
+     .summary = "list the styles (asks for super's password)",
+     .run = list_styles_job,
+     .has_json_form = true},
+    {.word = "-ulist",
+     .summary = "list the users (asks for super's password)",
+     .run = list_users_job,
+     .for_scripts = true,
+     .has_json_form = true},
+    {.word = "-logout",
+     .parameters = "uname",
+     .summary = "log out user uname (asks for super's password)",
+     .run = log_out_job,
+     .for_scripts = true,
+     .code_page_parameters = kFirst},
+    {.word = "-verify",
+     .summary = "check the user file, styles and libraries",
+     .run = verify_job,
+     .for_scripts = true,
+     .has_json_form = true},
+    {.word = "-useradd",
+     .parameters = "uname",
+     .summary = "add user uname (asks for super's password)",
+     .run = add_user_job,
+     .for_scripts = true,
+     .code_page_parameters = kFirst},
+    {.word = "-userdel",
+     .parameters = "uname",
+     .summary = "delete user uname (asks for super's password)",
+     .run = delete_user_job,
+     .for_scripts = true,
+     .code_page_parameters = kFirst},
+    {.word = "-setpwd",
+     .parameters = "uname",
+     .summary = "set user uname's password (asks for super's password)",
+     .run = set_password_job,
+     .for_scripts = true,
+     .code_page_parameters = kFirst},
+    {.word = "-resetsuper",
+     .summary = "give super a new password (root or the user file's owner)",
+     .run = reset_super_job,
+     .for_scripts = true},
+    {.word = "-repair",
+     .summary = "mend, then check as -verify (asks for super's password)",
+     .run = repair_job,
+     .for_scripts = true},
+    {.word = "-liblist",
+     .parameters = "library",
+     .summary = "list a library (asks for super's password)",
+     .run = list_library_job,
+     .for_scripts = true,
+     .has_json_form = true},
 }};
 
 std::string usage_message(const Job& job) {

@@ -26,6 +26,9 @@ struct Job {
   // its usage line, and the exit statuses of exit_program.
   bool for_scripts = false;
   bool has_json_form = false;  // -json makes it write JSON Lines
+  // The parameters that are texts of the code page (names, not paths),
+  // one bit each from the first: read from the locale's encoding.
+  std::uint32_t code_page_parameters = 0;
 };
 
 // "Please use: bkadmin WORD PARAMETERS", the words for a job given the
@@ -36,7 +39,12 @@ std::string usage_message(const Job& job);
 // usage line.
 std::size_t parameter_count(const Job& job);
 
-extern const std::array<Job, 11> kJobs;
+extern const std::array<Job, 12> kJobs;
+
+// `given` (from the command line or standard input, in the locale's
+// encoding) as the code page's bytes; ends the program with "Character not
+// in code page" and `shown` when it holds a character the code page lacks.
+std::string in_code_page(const std::string& given, std::string_view shown);
 
 // The user file found along the search path; ends the program when there
 // is none.

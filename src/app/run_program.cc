@@ -14,6 +14,7 @@
 #include "runtime/console.h"
 #include "runtime/curses_terminal.h"
 #include "runtime/platform.h"
+#include "runtime/text_format.h"
 #include "runtime/version.h"
 #include "ui/program_texts.h"
 #include "ui/screen.h"
@@ -94,7 +95,15 @@ int run_program(int argc, char** argv) {
     if (job->for_scripts && options.params.size() != parameter_count(*job)) {
       exit_program(kExitFailed, usage_message(*job));
     }
-    job->run(platform, options);
+    // Names given on the command line are the code page's, as typed in
+    // the menus; paths stay the file system's bytes.
+    Options decoded = options;
+    for (std::size_t i = 0; i < decoded.params.size() && i < 32; ++i) {
+      if ((job->code_page_parameters >> i & 1U) != 0) {
+        decoded.params[i] = in_code_page(decoded.params[i], escape_text(decoded.params[i]));
+      }
+    }
+    job->run(platform, decoded);
   } else {
     interactive_mode(platform, options);
   }

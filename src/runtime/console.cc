@@ -51,7 +51,7 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // Turns terminal echo off for its lifetime, when standard input is a
 // terminal, with the signals that end or stop the program putting the
 // modes back first.
-bool g_input_ended = false;  // the last answer met the end of the input before a line end
+bool g_no_answer = false;  // the input ended before the last answer's first character
 
 class EchoOff {
  public:
@@ -104,12 +104,12 @@ std::string read_password(std::string_view prompt) {
   for (; c != EOF && c != '\n'; c = std::getchar()) {
     if (line.size() <= kMaxConsoleLine) line += static_cast<char>(c);
   }
-  g_input_ended = c == EOF;
+  g_no_answer = c == EOF && line.empty();
   if (!line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
-bool answer_ended_input() { return g_input_ended; }
+bool input_ended_before_answer() { return g_no_answer; }
 
 bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 

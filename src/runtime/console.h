@@ -16,9 +16,10 @@ inline constexpr std::size_t kMaxConsoleLine = 4096;
 // of the answer; end of file gives what was read so far (often empty).
 std::string read_password(std::string_view prompt);
 
-// Whether the last answer read met the end of the input before its line
-// ended: no answer was given, whatever was read of it.
-bool answer_ended_input();
+// Whether the input ended before the last answer's first character: no
+// answer was given. Input that ends after some characters is that answer,
+// as a password file written without a final line end holds one.
+bool input_ended_before_answer();
 
 // Whether standard input is a terminal: a script's answers come through a
 // pipe or a file, and nobody reads a prompt there.

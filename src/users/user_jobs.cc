@@ -87,7 +87,11 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
   return Status::ok();
 }
 
-Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
+namespace {
+
+// `done` is the trail's words for the change, `by` what follows the path.
+Status give_password(UserFile& user_file, const std::string& name, const std::string& password, std::string_view done,
+                     std::string_view by) {
   Platform& platform = user_file.platform();
   File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open() || !file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) {
@@ -101,9 +105,33 @@ Status set_password_by_name(UserFile& user_file, const std::string& name, const 
     set_user_password(record, name, password, false, now);
   });
   if (Status failed = job_status(written, name); !failed.is_ok()) return failed;
-  platform.log_change(ChangeTrail::kUsers,
-                      "password set: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  platform.log_change(ChangeTrail::kUsers, std::string(done) + ": " + trail_name(name) + " in " +
+                                               trail_path(platform, user_file.path()) + std::string(by));
   return Status::ok();
+}
+
+}  // namespace
+
+Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
+  return give_password(user_file, name, password, "password set", "");
+}
+
+Status may_reset_super(UserFile& user_file) {
+  Platform& platform = user_file.platform();
+  const File file = user_file.open(OpenMode::kRead);
+  if (!file.is_open() || !user_file.identity()) return Status::error(std::string(kErrorOpeningUserFile));
+  const std::uint32_t uid = platform.user_id();
+  if (uid != 0 && uid != user_file.identity()->owner) {
+    return Status::refused("Only root or the owner of " + escape_text(user_file.path()) +
+                           " may reset super's password");
+  }
+  return Status::ok();
+}
+
+Status reset_super_password(UserFile& user_file, const std::string& password) {
+  if (Status allowed = may_reset_super(user_file); !allowed.is_ok()) return allowed;
+  return give_password(user_file, "super", password, "password reset",
+                       " by uid " + std::to_string(user_file.platform().user_id()));
 }
 
 Status log_out_by_name(UserFile& user_file, const std::string& name,

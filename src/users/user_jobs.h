@@ -1,5 +1,6 @@
-// The jobs that add and delete users from scripts: -useradd and -userdel.
-// Each writes as its form does (ADD, DELETE), through the same writers.
+// The jobs on users by name from scripts: -useradd, -userdel, -setpwd,
+// -resetsuper and -logout. Each writes as its form does (ADD, DELETE,
+// LOGOUT), through the same writers.
 #pragma once
 
 #include <functional>
@@ -30,6 +31,15 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
 // read again under its lock and only the password changes. It is how a
 // forgotten password is reset from the command line.
 Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password);
+
+// The -resetsuper job's rule: only root, or the account that owns the user
+// file, may give super a new password without super's own.
+Status may_reset_super(UserFile& user_file);
+
+// Gives super the new password `password` as set_password_by_name does,
+// where may_reset_super allows it: the way back when super's password is
+// lost. The trail names the account.
+Status reset_super_password(UserFile& user_file, const std::string& password);
 
 // The -logout job: logs out the first user named `name`; `warn` is told
 // why a log-in file was kept. A failure's status carries the words to end

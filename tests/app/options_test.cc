@@ -47,9 +47,9 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
 }
 
 TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
-  const OptionScan scan =
-      scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK", "-UList", "-LOGOUT",
-                                            "-Verify", "-UserAdd", "-USERDEL", "-SetPwd", "-Repair", "-LibList"});
+  const OptionScan scan = scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK",
+                                                                "-UList", "-LOGOUT", "-Verify", "-UserAdd", "-USERDEL",
+                                                                "-SetPwd", "-ResetSuper", "-Repair", "-LibList"});
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.from_front_end);
@@ -84,6 +84,7 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
             "  -useradd uname                     add user uname (asks for super's password)\n"
             "  -userdel uname                     delete user uname (asks for super's password)\n"
             "  -setpwd uname                      set user uname's password (asks for super's password)\n"
+            "  -resetsuper                        give super a new password (root or the user file's owner)\n"
             "  -repair                            mend, then check as -verify (asks for super's password)\n"
             "  -liblist library                   list a library (asks for super's password)\n"
             "  (none)                             the full-screen menus\n"

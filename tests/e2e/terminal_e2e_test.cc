@@ -171,6 +171,62 @@ TEST_F(TerminalTest, ACharacterTypedIsStoredAsTheCodePagesByteAndOneItLacksIsRef
   EXPECT_EQ(password_of(read_bytes(user_file()), record_at(1)), "\x9B");
 }
 
+// A name and a password given on the command line, at a prompt and typed
+// in the menus are the same bytes: super's password set at -chpwd's prompt
+// opens the menus, ADD finds the user -useradd made, and -userdel finds
+// the one ADD made.
+TEST_F(TerminalTest, TheCommandLineAndTheMenusTakeTheSameNamesAndPasswords) {
+  const std::string utf8 = "LANG=C.UTF-8";
+  ProcessOptions chpwd = program({"-chpwd", "super"});
+  set_environment(chpwd, utf8);
+  chpwd.terminal = true;
+  Child child(chpwd);
+  ASSERT_TRUE(child.read_until("Please enter the password for 'super':"));
+  child.write("pw\n");
+  ASSERT_TRUE(child.read_until("Please enter new password:"));
+  child.write("p\xC3\xB8\n");  // pø
+  ASSERT_TRUE(child.read_until("again for verification:"));
+  child.write("p\xC3\xB8\n");
+  ProcessResult r = child.finish();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(password_of(read_bytes(user_file()), record_at(0)), "p\x9B");
+
+  ProcessOptions add = program({"-useradd", "Jos\xC3\xA9"});
+  set_environment(add, utf8);
+  r = run_process(add, "p\xC3\xB8\nold\nold");  // no line end after the last answer
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(text_at(read_bytes(user_file()), record_at(1) + 24, 28), "Jos\x82");
+
+  start("", "-x 80 -y 25", utf8);
+  ASSERT_TRUE(wait_for_text("Please enter the password for 'super':")) << screen();
+  keys("-l 'p\xC3\xB8'");
+  ASSERT_TRUE(step("Enter", "ADMIN  STYLES")) << screen();
+  ASSERT_TRUE(step("Right Enter", "USERNAMES  ADD  DELETE")) << screen();
+  for (const char* name : {"Jos\xC3\xA9", "Zo\xC3\xAB"}) {
+    ASSERT_TRUE(step("Home Enter", "ADD  NAME")) << screen();
+    keys("C-u");  // the form offers the name added last
+    keys("-l '" + std::string(name) + "'");
+    keys("Tab C-u");
+    keys("-l new");
+    keys("Enter");
+    ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
+  }
+  keys("Escape");
+  ASSERT_TRUE(wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) << screen();
+  keys("q Enter");
+  ASSERT_EQ(exit_status(), "0\n");
+  const auto after = read_bytes(user_file());
+  ASSERT_EQ(after.size(), record_at(3)) << "José was found, not added twice";
+  EXPECT_EQ(password_of(after, record_at(1)), "new");
+  EXPECT_EQ(text_at(after, record_at(2) + 24, 28), "Zo\x89");
+
+  ProcessOptions del = program({"-userdel", "Zo\xC3\xAB"});
+  set_environment(del, utf8);
+  r = run_process(del, "p\xC3\xB8\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "User 'Zo\\x89' deleted\n");
+}
+
 // Sent as raw bytes: what other terminal families send for Home, End, F1
 // and F2, under three terminal types that do not name them all.
 TEST_F(TerminalTest, TheKeySequencesOfOtherTerminalsAreTheirKeys) {

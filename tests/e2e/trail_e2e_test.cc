@@ -101,6 +101,9 @@ TEST_F(TrailTest, EachChangeIsOneLineWithoutAPassword) {
       {{"-useradd", "carol"}, "Sup3rSecret\nCar0lSecret\nCar0lSecret\n", {"user added: 'carol'" + in}},
       {{"-useradd", "bob"}, "Sup3rSecret\nB0bSecret\nB0bSecret\n", {"user added: 'bob'" + in}},
       {{"-setpwd", "carol"}, "Sup3rSecret\nCar0lSecret\nCar0lSecret\n", {"password set: 'carol'" + in}},
+      {{"-resetsuper"},
+       "Sup3rSecret\nSup3rSecret\n",
+       {"password reset: 'super' in " + file + " by uid " + std::to_string(geteuid()) + who}},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.args.front());

@@ -2,6 +2,7 @@
 // -repair and -liblist, on real files, with a second process where a
 // workstation would be one.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -275,6 +276,40 @@ TEST_F(UserJobsTest, SetPwdRefusals) {
     EXPECT_EQ(read_bytes(user_file()), before);
   }
   EXPECT_TRUE(logs_in("bob", "old"));
+}
+
+// super's password lost: root, or the account that owns the user file,
+// gives it a new one without the old; any other account is refused before
+// anything is asked.
+TEST_F(UserJobsTest, ResetSuperByRootOrTheOwnerOnly) {
+  install({{"super", "lost"}, {"bob", "b"}});
+  ProcessResult r = run({"-resetsuper"}, "n1\nn1\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "Password reset for 'super'\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(logs_in("super", "n1"));
+  EXPECT_TRUE(logs_in("bob", "b"));
+  if (geteuid() != 0) GTEST_SKIP() << "the other accounts need root to be taken";
+  // The program beside the user file, where another account may run it.
+  dir_.open_to_everybody();
+  fs::copy_file(BKADMIN_PATH, dir_.file("bkadmin"));
+  const auto as_nobody = [&](const std::string& answers) {
+    ProcessOptions options = program({"-resetsuper"});
+    options.program = dir_.file("bkadmin");
+    options.as_nobody = true;
+    return run_process(options, answers);
+  };
+  ASSERT_EQ(::chown(user_file().c_str(), 65534, 65534), 0);
+  r = as_nobody("n2\nn2\n");
+  EXPECT_EQ(r.status, 0) << "the owner: " << r.err;
+  EXPECT_TRUE(logs_in("super", "n2"));
+  ASSERT_EQ(::chown(user_file().c_str(), 0, 0), 0);
+  ::chmod(user_file().c_str(), 0666);  // nobody may read and write it, and does not own it
+  const auto before = read_bytes(user_file());
+  r = as_nobody("n3\nn3\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, script_error("Only root or the owner of tarnwel3.ini may reset super's password"));
+  EXPECT_EQ(read_bytes(user_file()), before);
 }
 
 TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {

@@ -28,6 +28,14 @@ inline ProcessOptions program_in(const std::string& cwd, std::vector<std::string
   return options;
 }
 
+// Sets NAME=value in `options`' environment, in the place of NAME's value
+// there: a variable given twice would be read as the first.
+inline void set_environment(ProcessOptions& options, const std::string& assignment) {
+  const std::string name = assignment.substr(0, assignment.find('=') + 1);
+  std::erase_if(options.environment, [&](const std::string& e) { return e.starts_with(name); });
+  options.environment.push_back(assignment);
+}
+
 struct ProcessResult {
   int status = -1;  // exit status, or 128 + signal
   std::string out;
