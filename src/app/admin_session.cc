@@ -74,7 +74,7 @@ HandlerResult AdminSession::admin_menu_handler(MenuDef& menu, MenuEvent event, b
 
   HandlerResult result = HandlerResult::kStay;
   switch (menu.current_id) {
-    case command::kStyles: run_styles(context_, login_.header.tntdir); break;
+    case command::kStyles: run_styles(context_, login_.header.tntdir, user_file_.identity()); break;
     case command::kQuit: result = HandlerResult::kEnd; break;
     case command::kUserNames: run_user_names(context_, user_file_); break;
     case command::kLogOuts: run_log_outs(context_, user_file_); break;

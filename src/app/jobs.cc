@@ -102,7 +102,7 @@ void list_styles_job(Platform& platform, const Options& options) {
     }
   };
   // Written in large pieces as the records are read.
-  list_styles_file(platform, login.header.tntdir, report, write_out, form_of(options));
+  list_styles_file(platform, login.header.tntdir, report, write_out, form_of(options), user_file.identity());
   finish_output();
   if (read_error) exit_program(1, read_failure_message(kStylesFileWords, *read_error));
   if (damaged) exit_program(1, kStylesFileDamaged);

@@ -66,9 +66,10 @@ std::string list_styles(const std::vector<StyleEntry>& entries) {
 }
 
 void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out, ListingForm form) {
+                      const std::function<void(std::string_view)>& out, ListingForm form,
+                      const std::optional<FileInfo>& user_file) {
   const auto append = form == ListingForm::kJson ? append_json_line : append_line;
-  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, report);
+  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, report, user_file);
   if (!source) return;
   File& file = source->file;
   const StylesFileHeader& header = source->header;

@@ -21,7 +21,9 @@ std::string list_styles(const std::vector<StyleEntry>& entries);
 // pieces, reading the records in chunks, without building the table. The
 // file is opened as a visit opens it; one whose record array holds fewer
 // records than its header counts lists nothing and reports error 12.
+// `user_file` as for open_styles_source.
 void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out, ListingForm form = ListingForm::kText);
+                      const std::function<void(std::string_view)>& out, ListingForm form = ListingForm::kText,
+                      const std::optional<FileInfo>& user_file = std::nullopt);
 
 }  // namespace bk

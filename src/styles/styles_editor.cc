@@ -37,8 +37,8 @@ std::uint16_t find_category(std::string_view text) {
   return 0;
 }
 
-void run_styles(MenuContext& context, std::string_view spec_directory) {
-  std::optional<StylesVisit> visit = StylesVisit::open(context.platform, spec_directory, context.report);
+void run_styles(MenuContext& context, std::string_view spec_directory, const std::optional<FileInfo>& user_file) {
+  std::optional<StylesVisit> visit = StylesVisit::open(context.platform, spec_directory, context.report, user_file);
   if (!visit) return;
   StylesEditor editor(context, *visit);
   run_menu(context.screen, context.menus.styles, editor, &StylesEditor::styles_menu_handler);

@@ -47,8 +47,9 @@ class StylesEditor {
   std::optional<std::size_t> selected_style_;
 };
 
-// Opens the styles of `spec_directory` and runs the STYLES menu on them
-// until it is left.
-void run_styles(MenuContext& context, std::string_view spec_directory);
+// Opens the styles of `spec_directory` (`user_file` as for
+// open_styles_source) and runs the STYLES menu on them until it is left.
+void run_styles(MenuContext& context, std::string_view spec_directory,
+                const std::optional<FileInfo>& user_file = std::nullopt);
 
 }  // namespace bk

@@ -3,6 +3,8 @@
 #include <cerrno>
 
 #include "runtime/change_trail.h"
+#include "runtime/installation_accounts.h"
+#include "runtime/open_directory.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
 #include "ui/error_help.h"
@@ -16,9 +18,18 @@ int error_for(TableResult result) { return table_file_error(result, kErrorModify
 // Puts an empty styles file in place of a missing one (`found` nothing) or
 // of the too short file `found`; no backup is kept of what it replaces.
 // Should another workstation have put a styles file there meanwhile, that
-// one stays.
-void replace_with_empty_file(Platform& platform, const StylesPaths& paths, std::optional<FileInfo> found,
+// one stays. Only where the installation's accounts could make it: the
+// header may name any directory, and a root that makes the file, its save
+// lock and removes scratch files in another account's directory is doing
+// what no account of the installation could.
+void replace_with_empty_file(Platform& platform, std::string_view spec_directory, const StylesPaths& paths,
+                             std::optional<FileInfo> found, const std::optional<FileInfo>& user_file,
                              const ErrorReporter& report) {
+  if (user_file) {
+    const OpenDirectory directory(platform, spec_directory.empty() ? std::string(".") : std::string(spec_directory));
+    const std::optional<FileInfo> info = directory.is_open() ? directory.info() : std::nullopt;
+    if (!info || !installation_may_write(*info, *user_file)) return;
+  }
   SaveSource none{.expected = found};
   const TableResult result = replace_table_file(platform, paths.styles, {}, none, [](File& from, File& out) {
     return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {});
@@ -37,13 +48,13 @@ StylesPaths StylesPaths::in(std::string_view spec_directory) {
 }
 
 std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
-                                               const ErrorReporter& report) {
+                                               const ErrorReporter& report, const std::optional<FileInfo>& user_file) {
   StylesPaths paths = StylesPaths::in(spec_directory);
   File source = File::open(platform, paths.styles, OpenMode::kRead);
   if (!source.is_open()) {
     const bool missing = errno == ENOENT;
     report(kErrorStylesFile);
-    if (missing) replace_with_empty_file(platform, paths, std::nullopt, report);
+    if (missing) replace_with_empty_file(platform, spec_directory, paths, std::nullopt, user_file, report);
     return std::nullopt;
   }
   StylesHeaderBytes header_bytes{};
@@ -58,16 +69,16 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
     const std::optional<FileInfo> found = source.info();
     (void)source.close();  // not open at the rename that replaces it
     if (found && found->size < static_cast<std::int64_t>(kStylesHeaderSize)) {
-      replace_with_empty_file(platform, paths, found, report);
+      replace_with_empty_file(platform, spec_directory, paths, found, user_file, report);
     }
     return std::nullopt;
   }
   return StylesSource{std::move(paths), std::move(source), decode_styles_header(header_bytes)};
 }
 
-std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory,
-                                             ErrorReporter report) {
-  std::optional<StylesSource> opened = open_styles_source(platform, spec_directory, report);
+std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory, ErrorReporter report,
+                                             const std::optional<FileInfo>& user_file) {
+  std::optional<StylesSource> opened = open_styles_source(platform, spec_directory, report, user_file);
   if (!opened) return std::nullopt;
   StylesVisit visit(platform, std::move(opened->paths), std::move(opened->file), opened->header, std::move(report));
   switch (visit.load()) {

@@ -32,9 +32,12 @@ struct StylesSource {
 // Opens the styles file of `spec_directory` as every visit does: a missing
 // styles file, or one too short to hold a header, is replaced by an empty
 // one (error 1 is shown); one that exists but cannot be opened is only
-// reported. Nothing when no styles can be read.
+// reported. Nothing when no styles can be read. Given the user file
+// (`user_file`: its owner and group are the installation's accounts), the
+// empty file is made only where those accounts could write.
 [[nodiscard]] std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
-                                                             const ErrorReporter& report);
+                                                             const ErrorReporter& report,
+                                                             const std::optional<FileInfo>& user_file = std::nullopt);
 
 // `entries` holds the styles in search order; menus edit, reorder and mark
 // them deleted.
@@ -44,9 +47,10 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   // file, or one too short to hold a header, is replaced by an empty one
   // (error 1 is shown); one that exists but cannot be opened is only
   // reported. Nothing when the visit cannot go on; its error, if it has
-  // one, has been shown.
+  // one, has been shown. `user_file` as for open_styles_source.
   [[nodiscard]] static std::optional<StylesVisit> open(Platform& platform, std::string_view spec_directory,
-                                                       ErrorReporter report);
+                                                       ErrorReporter report,
+                                                       const std::optional<FileInfo>& user_file = std::nullopt);
 
   const StylesPaths& paths() const { return paths_; }
 

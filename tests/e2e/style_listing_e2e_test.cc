@@ -1,4 +1,8 @@
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "e2e/e2e_fixture.h"
 #include "support/data_file_bytes.h"
@@ -42,6 +46,41 @@ TEST_F(StyleListingE2eTest, MissingStylesFileIsReportedAndMadeEmpty) {
   EXPECT_EQ(again.status, 0);
   EXPECT_EQ(again.out, "");
   EXPECT_EQ(again.err, "Please enter the password for 'super':");
+}
+
+// Run by root with a header whose tntdir names another account's
+// directory: its short styles file is reported, and the directory stays
+// byte for byte as it was (no empty file, no save lock, no scratch file
+// removed). The installation's own spec directory still gets its empty file.
+TEST_F(StyleListingE2eTest, AnotherAccountsDirectoryThatTheHeaderNamesIsLeftAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "another account's directory needs root to be made";
+  namespace fs = std::filesystem;
+  const std::string theirs = dir_.file("theirs");
+  ASSERT_EQ(mkdir(theirs.c_str(), 0755), 0);
+  write_bytes(theirs + "/styles.twx", {1, 2, 3});
+  write_bytes(theirs + "/styles.twx.a1b2c3.tmp", {4});
+  for (const auto& entry : fs::directory_iterator(theirs)) ASSERT_EQ(chown(entry.path().c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+  const auto contents = [&] {
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    for (const auto& entry : fs::directory_iterator(theirs)) {
+      files.emplace_back(entry.path().filename().string(), read_bytes(entry.path().string()));
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+  };
+  const auto before = contents();
+  write_bytes(user_file(), user_file_bytes(theirs, 1, {{"guest", ""}, {"super", "pw"}}));
+  ProcessResult r = run({"-stlist"}, "pw\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "Please enter the password for 'super':Styles file not found or empty\n");
+  EXPECT_EQ(contents(), before);
+
+  write_bytes(user_file(), user_file_bytes(specs(), 1, {{"guest", ""}, {"super", "pw"}}));
+  write_bytes(styles(), {1, 2, 3});
+  r = run({"-stlist"}, "pw\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_bytes(styles()), (std::vector<std::uint8_t>{8, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST_F(StyleListingE2eTest, RecordsCutShortAreReportedAndChangeNothing) {

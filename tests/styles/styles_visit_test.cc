@@ -161,6 +161,47 @@ TEST_F(StylesVisitTest, MissingOrTooShortFileBecomesAnEmptyOne) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The header names the spec directory, and any workstation can rewrite it:
+// the empty file is made only where the user file's owner or group could
+// make it, for the visit and for the listing alike.
+TEST_F(StylesVisitTest, TheEmptyFileIsMadeOnlyWhereTheInstallationsAccountsCouldWrite) {
+  struct stat here {};
+  ASSERT_EQ(stat(dir_.path().c_str(), &here), 0);
+  FileInfo ours;
+  ours.owner = here.st_uid;
+  ours.group = here.st_gid + 1;  // the directory is its owner's to write
+  FileInfo theirs;
+  theirs.owner = here.st_uid + 1;
+  theirs.group = here.st_gid + 1;
+  ::chmod(dir_.path().c_str(), 0755);
+  const std::vector<std::uint8_t> empty = {8, 0, 0, 0, 0, 0, 0, 0};
+  for (const bool listing : {false, true}) {
+    SCOPED_TRACE(listing ? "-stlist" : "STYLES");
+    const auto open = [&](const FileInfo& user_file) {
+      if (listing) {
+        list_styles_file(
+            platform_, dir_.path(), reporter(), [](std::string_view) {}, ListingForm::kText, user_file);
+      } else {
+        EXPECT_FALSE(StylesVisit::open(platform_, dir_.path(), reporter(), user_file));
+      }
+    };
+    write_bytes(styles_path(), {1, 2, 3});
+    write_bytes(dir_.file("styles.twx.a1b2c3.tmp"), {4});
+    errors_.clear();
+    open(theirs);
+    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(read_bytes(styles_path()), (std::vector<std::uint8_t>{1, 2, 3})) << "left as it was";
+    EXPECT_FALSE(exists(dir_.file("styles.twx.lck")));
+    EXPECT_TRUE(exists(dir_.file("styles.twx.a1b2c3.tmp")));
+    errors_.clear();
+    open(ours);
+    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(read_bytes(styles_path()), empty);
+    EXPECT_FALSE(exists(dir_.file("styles.twx.a1b2c3.tmp"))) << "a leftover of a save that ended early";
+    std::remove(dir_.file("styles.twx.lck").c_str());
+  }
+}
+
 TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
   write_four();
   const auto original = read_bytes(styles_path());
