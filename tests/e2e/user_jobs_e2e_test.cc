@@ -181,6 +181,25 @@ TEST_F(UserJobsTest, UserDelOfAPlainUserAndOfALoggedInOne) {
   EXPECT_FALSE(fs::exists(dir_.file("carol.log")));
 }
 
+// The program kept on the share beside the user file is never a log-in
+// file, whatever a record says; another program there is an ordinary file.
+TEST_F(UserJobsTest, ALogOutNeverRemovesTheProgramThatRunsIt) {
+  fs::copy_file(BKADMIN_PATH, dir_.file("bkadmin"));
+  fs::copy_file(BKADMIN_PATH, dir_.file("other.exe"));
+  install({{"super", "root"}, {"bob", "", 1, 1, k1995, "bkadmin"}, {"carol", "", 1, 1, k1995, "other.exe"}}, 2);
+  ProcessOptions options = program({"-logout", "bob"});
+  options.program = dir_.file("bkadmin");
+  ProcessResult r = run_process(options, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "Log-in file 'bkadmin' kept: it is this program\n");
+  EXPECT_TRUE(fs::exists(dir_.file("bkadmin")));
+  options.args = {"-logout", "carol"};
+  r = run_process(options, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(fs::exists(dir_.file("other.exe"))) << "executable, but no kind of the installation's";
+}
+
 TEST_F(UserJobsTest, UserDelRefusals) {
   install({{"super", "root"}, {"guest"}, {"bob"}});
   const auto before = read_bytes(user_file());

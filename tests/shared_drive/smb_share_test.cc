@@ -4,6 +4,7 @@
 // succeed all the same, the jobs must work, and -verify must say that the
 // mount keeps no locks.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <memory>
@@ -81,6 +82,23 @@ TEST_F(SmbShareTest, TheJobsWorkAndVerifySaysTheMountCarriesNoLocks) {
   const ProcessResult verify = run_at(1, {"-verify"});
   EXPECT_NE(verify.out.find("fuse.smbnetfs"), std::string::npos) << verify.out;
   EXPECT_NE(verify.out.find("carries no locks to the server"), std::string::npos) << verify.out;
+}
+
+// A workstation makes its log-in file through the share; the server shows
+// it executable (0744, as Samba does by default), and a log out run on the
+// server's side removes it all the same.
+TEST_F(SmbShareTest, ALogInFileMadeThroughTheShareIsRemovedByALogOutOnTheServer) {
+  write_bytes(share_->workstation(0) + "/WS7.LCK", {1});
+  struct stat made {};
+  ASSERT_EQ(stat(on_server("WS7.LCK").c_str(), &made), 0);
+  RecordProperty("server_mode", std::to_string(made.st_mode & 07777));
+  std::filesystem::create_directory(on_server("specs"));
+  write_bytes(on_server(kUserFileName),
+              user_file_bytes(on_server("specs"), 1, {{"super", "root"}, {"bob", "old", 1, 1, 794567102, "WS7.LCK"}}));
+  const ProcessResult r = run_process(program_in(dir_.file("server"), {"-logout", "bob"}), "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_FALSE(exists(on_server("WS7.LCK"))) << "mode " << std::oct << (made.st_mode & 07777);
 }
 
 }  // namespace

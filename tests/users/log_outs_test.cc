@@ -8,6 +8,7 @@
 #include "ui/error_help.h"
 #include "users/user_editor_fixture.h"
 #include "users/user_jobs.h"
+#include "users/user_names.h"
 
 namespace bk::test {
 namespace {
@@ -188,10 +189,17 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       {"open/ws.log", dir_.file("open/ws.log"), "", true},    // another account's, writable by all
       {"sticky/other.log", dir_.file("sticky/other.log"), "another account's file in a sticky directory", true},
   };
-  for (const bool form : {true, false}) {
+  // Every way a user is logged out: the LOGOUT form, -logout, -userdel and
+  // the deletion of a logged-in user in USER NAMES.
+  enum class Way { kForm, kLogOutJob, kDeleteJob, kUserNames };
+  const std::pair<Way, const char*> ways[] = {{Way::kForm, "LOGOUT form: "},
+                                              {Way::kLogOutJob, "-logout: "},
+                                              {Way::kDeleteJob, "-userdel: "},
+                                              {Way::kUserNames, "USER NAMES: "}};
+  for (const auto& [way, way_name] : ways) {
     for (const Case& c : cases) {
       if (c.needs_root && !root) continue;
-      SCOPED_TRACE((form ? "LOGOUT form: " : "-logout: ") + c.login_file);
+      SCOPED_TRACE(way_name + c.login_file);
       fs::permissions(dir_.file("shut"), fs::perms(0755));
       for (const Case& other : cases) {
         if (other.needs_root && !root) continue;
@@ -224,30 +232,47 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       fs::remove(dir_.file("hard.log"));
       fs::create_hard_link(path_, dir_.file("hard.log"));
       std::string warned;
-      if (form) {
-        log_out(0);
-        if (!c.kept_because.empty()) {
-          terminal_.then([&] {
-            const std::string shown = row(23);
-            EXPECT_EQ(shown.rfind("Log-in file '", 0), 0u) << shown;
-            EXPECT_TRUE(shown.ends_with("' kept: " + c.kept_because)) << shown;
-          });
+      const auto warn = [&](std::string_view text) { warned += text; };
+      UserFile user_file(platform_, path_);
+      platform_.trail_lines.clear();
+      switch (way) {
+        case Way::kForm:
+          log_out(0);
+          if (!c.kept_because.empty()) {
+            terminal_.then([&] {
+              const std::string shown = row(23);
+              EXPECT_EQ(shown.rfind("Log-in file '", 0), 0u) << shown;
+              EXPECT_TRUE(shown.ends_with("' kept: " + c.kept_because)) << shown;
+            });
+            terminal_.press(KeyCode::kEnter);
+          }
+          run();
+          break;
+        case Way::kLogOutJob: EXPECT_TRUE(log_out_by_name(user_file, "bob", warn).is_ok()); break;
+        case Way::kDeleteJob: EXPECT_TRUE(delete_user_by_name(user_file, "bob", warn).is_ok()); break;
+        case Way::kUserNames:
+          terminal_.press(KeyCode::kEnd);
           terminal_.press(KeyCode::kEnter);
-        }
-        run();
-      } else {
-        UserFile user_file(platform_, path_);
-        EXPECT_TRUE(log_out_by_name(user_file, "bob", [&](std::string_view text) { warned += text; }).is_ok());
+          terminal_.press(KeyCode::kEnd);
+          terminal_.press(KeyCode::kBackspace, 30);
+          terminal_.type("bob");
+          terminal_.press(KeyCode::kEnter);
+          terminal_.press(KeyCode::kEscape);
+          run_user_names(context_, user_file);
+          break;
       }
       EXPECT_EQ(le32(file(), record_at(1)), 0u) << "logged out all the same";
       EXPECT_EQ(fs::exists(fs::symlink_status(c.path)), !c.kept_because.empty());
-      EXPECT_EQ(warned, form || c.kept_because.empty()
+      const bool job = way == Way::kLogOutJob || way == Way::kDeleteJob;
+      EXPECT_EQ(warned, !job || c.kept_because.empty()
                             ? ""
                             : "Log-in file '" + escape_text(c.login_file) + "' kept: " + c.kept_because + "\n");
-      const std::string& trail = platform_.trail_lines.back().second;
-      EXPECT_NE(trail.find(c.kept_because.empty() ? std::string(" removed") : " kept: " + c.kept_because),
+      const auto trail = std::find_if(platform_.trail_lines.begin(), platform_.trail_lines.end(),
+                                      [](const auto& line) { return line.second.starts_with("user logged out"); });
+      ASSERT_NE(trail, platform_.trail_lines.end());
+      EXPECT_NE(trail->second.find(c.kept_because.empty() ? std::string(" removed") : " kept: " + c.kept_because),
                 std::string::npos)
-          << trail;
+          << trail->second;
     }
   }
   EXPECT_EQ(read_bytes(outside.file("x.log")), std::vector<std::uint8_t>{7}) << "never through the link";
