@@ -163,10 +163,7 @@ TEST_F(TerminalTest, ACharacterTypedIsStoredAsTheCodePagesByteAndOneItLacksIsRef
   keys("-l '\xC3\xB8'");  // ø, cp850's 0x9B, as the password
   keys("Enter");
   ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
-  keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) << screen();
-  keys("q Enter");
-  ASSERT_EQ(exit_status(), "0\n");
+  ASSERT_EQ(leave_user_names_and_quit(), "0\n");
   EXPECT_EQ(text_at(read_bytes(user_file()), record_at(1) + 24, 28), "J\x82");
   EXPECT_EQ(password_of(read_bytes(user_file()), record_at(1)), "\x9B");
 }
@@ -211,10 +208,7 @@ TEST_F(TerminalTest, TheCommandLineAndTheMenusTakeTheSameNamesAndPasswords) {
     keys("Enter");
     ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
   }
-  keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) << screen();
-  keys("q Enter");
-  ASSERT_EQ(exit_status(), "0\n");
+  ASSERT_EQ(leave_user_names_and_quit(), "0\n");
   const auto after = read_bytes(user_file());
   ASSERT_EQ(after.size(), record_at(3)) << "José was found, not added twice";
   EXPECT_EQ(password_of(after, record_at(1)), "new");

@@ -98,10 +98,7 @@ TEST_F(TmuxTest, UserAddedInTheMenusCanChangeHisPasswordOnTheCommandLine) {
   EXPECT_EQ(screen().find("pw9"), std::string::npos);
   keys("Enter");
   ASSERT_TRUE(wait_for([&] { return screen().find("ADD  NAME") == std::string::npos; })) << screen();
-  keys("Escape");
-  ASSERT_TRUE(wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) << screen();
-  keys("q Enter");
-  ASSERT_EQ(exit_status(), "0\n");
+  ASSERT_EQ(leave_user_names_and_quit(), "0\n");
 
   const ProcessResult changed = run({"-chpwd", "carol"}, "pw9\nnew\nnew\n");
   EXPECT_EQ(changed.status, 0) << changed.err;

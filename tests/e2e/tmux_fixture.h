@@ -97,6 +97,16 @@ class TmuxTest : public ProgramTest {
     keys(keys_sent);
     return wait_for_text(text);
   }
+  // Leaves USER NAMES, which writes its changes, and quits the program:
+  // its exit status, or why it did not get that far.
+  std::string leave_user_names_and_quit() {
+    keys("Escape");
+    if (!wait_for([&] { return screen().find("USERNAMES") == std::string::npos; })) {
+      return "USER NAMES stayed:\n" + screen();
+    }
+    keys("q Enter");
+    return exit_status();
+  }
   // Ends the session and its server, for the next start of the same test:
   // a server of its own for it, as a new session could reach one that is
   // still going down.

@@ -251,12 +251,7 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
         case Way::kLogOutJob: EXPECT_TRUE(log_out_by_name(user_file, "bob", warn).is_ok()); break;
         case Way::kDeleteJob: EXPECT_TRUE(delete_user_by_name(user_file, "bob", warn).is_ok()); break;
         case Way::kUserNames:
-          terminal_.press(KeyCode::kEnd);
-          terminal_.press(KeyCode::kEnter);
-          terminal_.press(KeyCode::kEnd);
-          terminal_.press(KeyCode::kBackspace, 30);
-          terminal_.type("bob");
-          terminal_.press(KeyCode::kEnter);
+          remove(terminal_, "bob");
           terminal_.press(KeyCode::kEscape);
           run_user_names(context_, user_file);
           break;

@@ -20,6 +20,28 @@ namespace bk::test {
 
 class UserEditorTest : public EditorTest {
  protected:
+  // ADD with a name (the field is cleared first) and a password.
+  static void add(MemoryTerminal& terminal, const std::string& name, const std::string& password) {
+    terminal.press(KeyCode::kHome);
+    terminal.press(KeyCode::kEnter);
+    clear_field(terminal);
+    terminal.type(name);
+    terminal.press(KeyCode::kTab);
+    terminal.type(password);
+    terminal.press(KeyCode::kEnter);
+  }
+  // DELETE with a typed name (the field is cleared first).
+  static void remove(MemoryTerminal& terminal, const std::string& name) {
+    terminal.press(KeyCode::kEnd);
+    terminal.press(KeyCode::kEnter);
+    clear_field(terminal);
+    terminal.type(name);
+    terminal.press(KeyCode::kEnter);
+  }
+  static void clear_field(MemoryTerminal& terminal) {
+    terminal.press(KeyCode::kEnd);
+    terminal.press(KeyCode::kBackspace, 30);
+  }
   void write_users(const std::vector<TestUser>& users, std::uint8_t logged_in = 0) {
     auto bytes = user_file_bytes("/specs", 1, users);
     bytes[173] = logged_in;

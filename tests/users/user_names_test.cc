@@ -9,24 +9,8 @@ namespace {
 
 class UserNamesTest : public UserEditorTest {
  protected:
-  // ADD with a name (the field is cleared first) and a password.
-  static void add(MemoryTerminal& terminal, const std::string& name, const std::string& password) {
-    terminal.press(KeyCode::kHome);
-    terminal.press(KeyCode::kEnter);
-    terminal.press(KeyCode::kEnd);
-    terminal.press(KeyCode::kBackspace, 30);
-    terminal.type(name);
-    terminal.press(KeyCode::kTab);
-    terminal.type(password);
-    terminal.press(KeyCode::kEnter);
-  }
-  // DELETE with a typed name.
-  static void remove(MemoryTerminal& terminal, const std::string& name) {
-    terminal.press(KeyCode::kEnd);
-    terminal.press(KeyCode::kEnter);
-    terminal.type(name);
-    terminal.press(KeyCode::kEnter);
-  }
+  using UserEditorTest::add;
+  using UserEditorTest::remove;
   void add(const std::string& name, const std::string& password) { add(terminal_, name, password); }
   void remove(const std::string& name) { remove(terminal_, name); }
   void leave() { terminal_.press(KeyCode::kEscape); }
