@@ -10,7 +10,13 @@
 #include <string>
 #include <string_view>
 
+#include <optional>
+#include <span>
+
+#include "runtime/file.h"
+#include "users/login_file_removal.h"
 #include "users/user_file.h"
+#include "users/user_file_format.h"
 #include "users/user_record_writer.h"
 
 namespace bk {
@@ -54,6 +60,50 @@ enum class LogOut {
 
 // Tries a lock until it is granted or the caller gives up: true once held.
 using LockAttempts = std::function<bool(const std::function<bool()>& try_lock)>;
+// One try: a script is told at once that the file is busy.
+inline const LockAttempts kOneTry = [](const std::function<bool()>& try_lock) { return try_lock(); };
+
+// What a log out does to the record: clears its log-in, or frees the slot
+// (the deletion of a user, logged in or not).
+enum class Change { kClearLogIn, kFreeSlot };
+
+// The user file under the write lock on bytes 0 to 9 999, held from begin
+// to the end of the pass, with the header and the count of records that
+// show a log-in as read under it: one log out, one deletion, or a batch of
+// them, which then reads the file once.
+class LogOutPass {
+ public:
+  // Opens the user file for writing and takes the lock, as `attempts`
+  // tries it; nothing, with `failure` set, when it cannot.
+  static std::optional<LogOutPass> begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure);
+  ~LogOutPass();
+  LogOutPass(LogOutPass&&) noexcept = default;
+  LogOutPass& operator=(LogOutPass&&) = delete;
+
+  // Reads the header and every record, each given to `each` with whether
+  // it shows a log-in; kLoggedOut when all was read, else why not (nothing
+  // may be written then).
+  using RecordVisitor =
+      std::function<void(std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes, bool shows)>;
+  [[nodiscard]] LogOut scan(const RecordVisitor& each);
+
+  // After scan: clears `item`'s log-in or frees its slot, the record read
+  // again under its lock; then sets the count (less this user's, when
+  // `counted`: the scan counted the record), removes the log-in file where
+  // remove_login_file allows it and tells the trail. A record found
+  // without a log-in is left alone (freed, for kFreeSlot), and the count
+  // as it is.
+  [[nodiscard]] LogOut change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts);
+
+ private:
+  LogOutPass(UserFile& user_file, File file);
+
+  UserFile* user_file_;
+  File file_;
+  UserHeaderBytes header_bytes_{};
+  int logged_in_ = 0;
+  InstallationFiles installation_;
+};
 
 // Logs `item` out of the user file: under a write lock on bytes 0 to 9 999
 // the record's log-in is cleared (or the slot freed), and the header's
@@ -62,6 +112,9 @@ using LockAttempts = std::function<bool(const std::function<bool()>& try_lock)>;
 // where remove_login_file allows it. A record found without a log-in is
 // left alone, and the count as it is.
 [[nodiscard]] LogOut log_out(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts);
+
+// A deletion's outcome in the record writer's words.
+RecordWrite deletion_result(LogOut result);
 
 // What a deletion did beside freeing the slot.
 struct Deletion {

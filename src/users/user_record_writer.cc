@@ -131,6 +131,8 @@ UserRecord new_user_record(std::string_view name, std::string_view password, boo
   return record;
 }
 
+UserRecord free_slot_record(std::int64_t now) { return new_user_record("", "", false, now); }
+
 void set_user_password(UserRecord& record, std::string_view name, std::string_view password, bool set_flag_two,
                        std::int64_t now) {
   record.stamp = static_cast<std::uint32_t>(now);

@@ -31,6 +31,10 @@ enum class RecordWrite {
 // characters), stamped `now`; `set_flag_two` adds 2 to its flags.
 UserRecord new_user_record(std::string_view name, std::string_view password, bool set_flag_two, std::int64_t now);
 
+// What a slot holds once its user is deleted: no name, no password, no
+// log-in, stamped `now`.
+UserRecord free_slot_record(std::int64_t now);
+
 // A password change in `record`: the name written again, the password
 // transformed with the new stamp `now`, and 2 added to the flags when
 // `set_flag_two`. Every other field keeps its value.
