@@ -1,8 +1,10 @@
 #include "app/jobs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "app/exit_program.h"
 #include "app/installation_check.h"
@@ -21,6 +23,7 @@
 #include "users/create_user_file.h"
 #include "users/log_out.h"
 #include "users/login.h"
+#include "users/user_batch.h"
 #include "users/user_file_search.h"
 #include "users/user_jobs.h"
 #include "users/user_listing.h"
@@ -115,7 +118,46 @@ void list_users_job(Platform& platform, const Options& options) {
   finish_output();
 }
 
+// "-" for the name: the rest of standard input, after super's password,
+// is a batch of users.
+constexpr std::string_view kBatchParameter = "-";
+
+// A batch: checked whole, then applied in one pass. Refused lines are
+// listed on standard error and nothing is written (status 1); a pass that
+// ends part way lists the lines it did, then why it stopped (status 2).
+void batch_job(Platform& platform, BatchJob job) {
+  UserFile user_file(platform, require_user_file(platform));
+  warn_of_local_locks(platform, user_file.path());
+  (void)login_super(user_file);
+  const std::optional<std::string> text = read_rest_of_input(job == BatchJob::kAdd || job == BatchJob::kSetPassword);
+  if (!text) exit_program(kExitFailed, "Error reading standard input: " + std::string(std::strerror(errno)));
+  const ParsedBatch parsed = parse_batch(*text, job, TypedText::of_environment(), installation_code_page());
+  const BatchResult result = run_batch(user_file, job, parsed);
+  const auto line_text = [](const LineNote& note, std::string_view what) {
+    return "line " + std::to_string(note.number) + ": " + std::string(what) + note.text + "\n";
+  };
+  std::string notes;
+  for (const LineNote& note : result.refused) notes += line_text(note, "");
+  for (const LineNote& note : result.passed_over) notes += line_text(note, "passed over: ");
+  for (const std::string& warning : result.warnings) notes += warning + "\n";
+  write_to(stderr, notes);
+  if (result.end == BatchResult::End::kRefused) {
+    exit_program(kExitRefused, std::to_string(result.refused.size()) +
+                                   (result.refused.size() == 1 ? " line" : " lines") + " refused: nothing was changed");
+  }
+  std::string out;
+  if (result.end == BatchResult::End::kFailed) {
+    for (const LineNote& note : result.done) out += line_text(note, "");
+  }
+  out += std::to_string(result.done.size()) + (result.done.size() == 1 ? " user " : " users ") +
+         std::string(batch_verb(job)) + "\n";
+  if (!program_state().from_front_end) write_to(stdout, out);
+  finish_output();
+  if (result.end == BatchResult::End::kFailed) exit_program(kExitFailed, result.failure);
+}
+
 void log_out_job(Platform& platform, const Options& options) {
+  if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kLogOut);
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   (void)login_super(user_file);
@@ -143,6 +185,7 @@ void say_done(const std::string& text) {
 }
 
 void add_user_job(Platform& platform, const Options& options) {
+  if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kAdd);
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   const std::string& name = options.params[0];
@@ -155,6 +198,7 @@ void add_user_job(Platform& platform, const Options& options) {
 }
 
 void set_password_job(Platform& platform, const Options& options) {
+  if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kSetPassword);
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   const std::string& name = options.params[0];
@@ -166,6 +210,7 @@ void set_password_job(Platform& platform, const Options& options) {
 }
 
 void delete_user_job(Platform& platform, const Options& options) {
+  if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kDelete);
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   const std::string& name = options.params[0];
@@ -236,7 +281,7 @@ const std::array<Job, 12> kJobs = {{
      .has_json_form = true},
     {.word = "-logout",
      .parameters = "uname",
-     .summary = "log out user uname (asks for super's password)",
+     .summary = "log out user uname, or - for a batch of names (asks for super's password)",
      .run = log_out_job,
      .for_scripts = true,
      .code_page_parameters = kFirst},
@@ -247,19 +292,19 @@ const std::array<Job, 12> kJobs = {{
      .has_json_form = true},
     {.word = "-useradd",
      .parameters = "uname",
-     .summary = "add user uname (asks for super's password)",
+     .summary = "add user uname, or - for a batch of name:password lines (asks for super's password)",
      .run = add_user_job,
      .for_scripts = true,
      .code_page_parameters = kFirst},
     {.word = "-userdel",
      .parameters = "uname",
-     .summary = "delete user uname (asks for super's password)",
+     .summary = "delete user uname, or - for a batch of names (asks for super's password)",
      .run = delete_user_job,
      .for_scripts = true,
      .code_page_parameters = kFirst},
     {.word = "-setpwd",
      .parameters = "uname",
-     .summary = "set user uname's password (asks for super's password)",
+     .summary = "set user uname's password, or - for a batch of name:password lines (asks for super's password)",
      .run = set_password_job,
      .for_scripts = true,
      .code_page_parameters = kFirst},

@@ -9,6 +9,9 @@
 #include <csignal>
 #include <cstdio>
 #include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace bk {
 namespace {
@@ -110,6 +113,20 @@ std::string read_password(std::string_view prompt) {
 }
 
 bool input_ended_before_answer() { return g_no_answer; }
+
+std::optional<std::string> read_rest_of_input(bool quiet) {
+  std::optional<EchoOff> echo_off;
+  if (quiet) echo_off.emplace();
+  std::string text;
+  std::vector<char> buffer(std::size_t{64} * 1024);
+  for (;;) {
+    const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), stdin);
+    text.append(buffer.data(), n);
+    if (n < buffer.size()) break;
+  }
+  if (std::ferror(stdin) != 0) return std::nullopt;
+  return text;
+}
 
 bool input_is_terminal() { return isatty(STDIN_FILENO) == 1; }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,12 @@ std::string read_password(std::string_view prompt);
 // answer was given. Input that ends after some characters is that answer,
 // as a password file written without a final line end holds one.
 bool input_ended_before_answer();
+
+// The rest of standard input after the answers read, to its end: a batch
+// of lines. Echo is off while it is typed when standard input is a
+// terminal and `quiet` (the lines hold passwords). Nothing when the input
+// cannot be read.
+std::optional<std::string> read_rest_of_input(bool quiet);
 
 // Whether standard input is a terminal: a script's answers come through a
 // pipe or a file, and nobody reads a prompt there.

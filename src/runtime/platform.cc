@@ -365,6 +365,10 @@ class SystemPlatform final : public Platform {
     return info_from(st);
   }
   std::uint32_t user_id() override { return static_cast<std::uint32_t>(::geteuid()); }
+  void pause(int milliseconds) override {
+    struct timespec wait = {milliseconds / 1000, static_cast<long>(milliseconds % 1000) * 1'000'000L};
+    while (::nanosleep(&wait, &wait) != 0 && errno == EINTR) {}
+  }
   std::int64_t now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
   std::optional<CalendarTime> local_time(std::int64_t seconds) override {
     const auto t = static_cast<std::time_t>(seconds);

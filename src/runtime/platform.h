@@ -164,6 +164,9 @@ class Platform {
   // The account this process acts for: its effective user id.
   virtual std::uint32_t user_id() = 0;
 
+  // Waits `milliseconds` before the next try of a lock that a workstation
+  // holds for the moment of its write.
+  virtual void pause(int milliseconds) = 0;
   // Seconds since 1970-01-01 00:00:00 UTC.
   virtual std::int64_t now() = 0;
   // `seconds` since 1970 in the local time zone; nothing when the system

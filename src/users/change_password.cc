@@ -1,30 +1,26 @@
 #include "users/change_password.h"
 
-#include "runtime/change_trail.h"
 #include "runtime/file.h"
 #include "users/user_file_search.h"
 #include "users/user_record_writer.h"
+#include "users/user_trail.h"
 #include "users/user_write_results.h"
 
 namespace bk {
 
-namespace {
-
 // An answer is refused as soon as it is read: a NUL byte, or more than a
 // password holds (an overlong line is kept bounded, so it is too long).
-Status refused(const std::string& answer) {
+Status check_new_password(const std::string& answer) {
   if (answer.find('\0') != std::string::npos) return Status::refused(std::string(kPasswordWithNul));
   if (answer.size() > kMaxPasswordLength) return Status::refused(std::string(kPasswordTooLong));
   return Status::ok();
 }
 
-}  // namespace
-
 Status read_new_password(const ConsoleIo& console, std::string& password) {
   const std::string first = console.read_password("Please enter new password:");
-  if (Status s = refused(first); !s.is_ok()) return s;
+  if (Status s = check_new_password(first); !s.is_ok()) return s;
   const std::string second = console.read_password("Enter new password again for verification:");
-  if (Status s = refused(second); !s.is_ok()) return s;
+  if (Status s = check_new_password(second); !s.is_ok()) return s;
   // Nothing was changed: a script must be able to tell.
   if (first != second) return Status::refused(std::string(kEntriesDiffer));
   password = first;
@@ -73,8 +69,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
   // The record was flushed or read back as written: a close that fails now
   // changes nothing of what the drive holds.
   (void)file.close();
-  platform.log_change(ChangeTrail::kUsers,
-                      "password changed: " + trail_name(uname) + " in " + trail_path(platform, *path));
+  tell_user_trail(user_file, kPasswordChanged, uname);
   console.write_error("Password changed\n");
   return Status::ok();
 }

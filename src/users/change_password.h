@@ -18,6 +18,10 @@ struct ConsoleIo {
   std::function<void(std::string_view text)> write_error;  // standard error
 };
 
+// Why `answer` cannot be a password (a NUL byte, more than 24
+// characters), or ok.
+Status check_new_password(const std::string& answer);
+
 // Asks for a new password twice, each answer checked as it is read (no NUL
 // byte, at most 24 characters). Every failure is a refusal; two answers
 // that differ are kEntriesDiffer.

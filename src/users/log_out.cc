@@ -9,10 +9,11 @@
 #include "runtime/text_format.h"
 #include "users/user_file_format.h"
 #include "users/user_file_reader.h"
+#include "users/user_trail.h"
 
 namespace bk {
 
-std::optional<LogOutPass> LogOutPass::begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure) {
+std::optional<UserFilePass> UserFilePass::begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure) {
   File file = user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) {
     failure = LogOut::kOpenFailed;
@@ -31,19 +32,19 @@ std::optional<LogOutPass> LogOutPass::begin(UserFile& user_file, const LockAttem
     failure = service_failed ? LogOut::kLockFailed : LogOut::kLockRefused;
     return std::nullopt;
   }
-  return LogOutPass(user_file, std::move(file));
+  return UserFilePass(user_file, std::move(file));
 }
 
-LogOutPass::LogOutPass(UserFile& user_file, File file)
+UserFilePass::UserFilePass(UserFile& user_file, File file)
     : user_file_(&user_file),
       file_(std::move(file)),
       installation_{user_file.path(), user_file.identity(), std::nullopt} {}
 
-LogOutPass::~LogOutPass() {
+UserFilePass::~UserFilePass() {
   if (file_.is_open()) file_.unlock(kUserFileScanLockOffset, kUserFileScanLockSize);
 }
 
-LogOut LogOutPass::scan(const RecordVisitor& each) {
+LogOut UserFilePass::scan(const RecordVisitor& each) {
   // Everything is read before anything is written: a read that fails
   // ends the pass with nothing changed, and a count from a part of the
   // file is never written.
@@ -65,7 +66,7 @@ LogOut LogOutPass::scan(const RecordVisitor& each) {
   return LogOut::kLoggedOut;
 }
 
-LogOut LogOutPass::change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts) {
+LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts) {
   Platform& platform = user_file_->platform();
   const bool record_done_before = item.cleared;  // a try again only sets the count
   // The record first: a count set before a record that then failed to be
@@ -113,14 +114,16 @@ LogOut LogOutPass::change(LogoutItem& item, Change change, bool counted, const L
     header_bytes_[user_header_layout::kLoggedInCountOffset] = static_cast<std::uint8_t>(std::clamp(logged_in_, 0, 127));
   if (record_done_before) return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
   // Only once the cleared record is written.
-  std::string line = "user logged out: " + trail_name(item.name) + " in " + trail_path(platform, user_file_->path());
+  std::string after;
   if (!item.login_file.empty()) {
     const LoginFileRemoval removal = remove_login_file(platform, installation_, item.login_file);
     item.login_file_kept_because = removal.kept_because;
-    line += ", log-in file " + trail_name(item.login_file);
-    line += removal.removed ? " removed" : removal.kept_because.empty() ? " missing" : " kept: " + removal.kept_because;
+    after = ", log-in file " + trail_name(item.login_file);
+    after += removal.removed                ? " removed"
+             : removal.kept_because.empty() ? " missing"
+                                            : " kept: " + removal.kept_because;
   }
-  platform.log_change(ChangeTrail::kUsers, line);
+  tell_user_trail(*user_file_, kUserLoggedOut, item.name, after);
   return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
 }
 
@@ -130,7 +133,7 @@ namespace {
 // when found by name, else the slot `item.slot`.
 LogOut change_one(UserFile& user_file, LogoutItem& item, const LockAttempts& attempts, Change change) {
   LogOut failure = LogOut::kOpenFailed;
-  std::optional<LogOutPass> pass = LogOutPass::begin(user_file, attempts, failure);
+  std::optional<UserFilePass> pass = UserFilePass::begin(user_file, attempts, failure);
   if (!pass) return failure;
   bool found = !item.by_name;
   bool found_logged_in = true;

@@ -69,16 +69,16 @@ enum class Change { kClearLogIn, kFreeSlot };
 
 // The user file under the write lock on bytes 0 to 9 999, held from begin
 // to the end of the pass, with the header and the count of records that
-// show a log-in as read under it: one log out, one deletion, or a batch of
-// them, which then reads the file once.
-class LogOutPass {
+// show a log-in as read under it: one log out, one deletion, or a batch,
+// which then reads the file once.
+class UserFilePass {
  public:
   // Opens the user file for writing and takes the lock, as `attempts`
   // tries it; nothing, with `failure` set, when it cannot.
-  static std::optional<LogOutPass> begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure);
-  ~LogOutPass();
-  LogOutPass(LogOutPass&&) noexcept = default;
-  LogOutPass& operator=(LogOutPass&&) = delete;
+  static std::optional<UserFilePass> begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure);
+  ~UserFilePass();
+  UserFilePass(UserFilePass&&) noexcept = default;
+  UserFilePass& operator=(UserFilePass&&) = delete;
 
   // Reads the header and every record, each given to `each` with whether
   // it shows a log-in; kLoggedOut when all was read, else why not (nothing
@@ -95,8 +95,11 @@ class LogOutPass {
   // as it is.
   [[nodiscard]] LogOut change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts);
 
+  // The open user file, for the writes of a batch under the same lock.
+  File& file() { return file_; }
+
  private:
-  LogOutPass(UserFile& user_file, File file);
+  UserFilePass(UserFile& user_file, File file);
 
   UserFile* user_file_;
   File file_;

@@ -12,6 +12,7 @@
 #include "users/log_out.h"
 #include "users/user_file_reader.h"
 #include "users/user_record_writer.h"
+#include "users/user_trail.h"
 #include "users/user_write_results.h"
 
 namespace bk {
@@ -55,15 +56,13 @@ Status add_user_by_name(UserFile& user_file, const std::string& name, const std:
   const auto slot = free_slot.value_or(static_cast<std::uint32_t>(records.size()));
   const RecordWrite written = write_new_user_record(file, slot, new_user_record(name, password, false, platform.now()));
   if (written != RecordWrite::kWritten) return job_status(written, name);
-  platform.log_change(ChangeTrail::kUsers,
-                      "user added: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  tell_user_trail(user_file, kUserAdded, name);
   return Status::ok();
 }
 
 Status delete_user_by_name(UserFile& user_file, const std::string& name,
                            const std::function<void(std::string_view)>& warn) {
   if (name == "super" || name == "guest") return Status::refused(cannot_delete_message(name));
-  Platform& platform = user_file.platform();
   std::optional<std::uint32_t> slot;
   {
     File file = user_file.open(OpenMode::kRead);
@@ -82,8 +81,7 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
     warn(login_file_kept_message(escape_text(deletion.login_file), deletion.login_file_kept_because) + "\n");
   }
   if (deletion.count_not_set && warn) warn(kCountNotSetWarning);
-  platform.log_change(ChangeTrail::kUsers,
-                      "user deleted: " + trail_name(name) + " in " + trail_path(platform, user_file.path()));
+  tell_user_trail(user_file, kUserDeleted, name);
   return Status::ok();
 }
 
@@ -105,15 +103,14 @@ Status give_password(UserFile& user_file, const std::string& name, const std::st
     set_user_password(record, name, password, false, now);
   });
   if (Status failed = job_status(written, name); !failed.is_ok()) return failed;
-  platform.log_change(ChangeTrail::kUsers, std::string(done) + ": " + trail_name(name) + " in " +
-                                               trail_path(platform, user_file.path()) + std::string(by));
+  tell_user_trail(user_file, done, name, by);
   return Status::ok();
 }
 
 }  // namespace
 
 Status set_password_by_name(UserFile& user_file, const std::string& name, const std::string& password) {
-  return give_password(user_file, name, password, "password set", "");
+  return give_password(user_file, name, password, kPasswordSet, "");
 }
 
 Status may_reset_super(UserFile& user_file) {
@@ -130,7 +127,7 @@ Status may_reset_super(UserFile& user_file) {
 
 Status reset_super_password(UserFile& user_file, const std::string& password) {
   if (Status allowed = may_reset_super(user_file); !allowed.is_ok()) return allowed;
-  return give_password(user_file, "super", password, "password reset",
+  return give_password(user_file, "super", password, kPasswordReset,
                        " by uid " + std::to_string(user_file.platform().user_id()));
 }
 
@@ -141,7 +138,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   if (!record_can_hold(name)) return Status::refused(no_user_named_message(name));
   LogoutItem item{.name = name, .by_name = true};
   // One try: a script is told at once that the file is busy.
-  const LogOut result = log_out(user_file, item, [](const std::function<bool()>& try_lock) { return try_lock(); });
+  const LogOut result = log_out(user_file, item, kOneTry);
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);
   if (!item.login_file_kept_because.empty()) {
     warn(login_file_kept_message(escape_text(item.login_file), item.login_file_kept_because) + "\n");

@@ -14,6 +14,7 @@
 #include "ui/program_texts.h"
 #include "users/log_out.h"
 #include "users/user_file_reader.h"
+#include "users/user_trail.h"
 #include "users/user_write_results.h"
 
 namespace bk {
@@ -239,14 +240,11 @@ bool UserNamesVisit::save_user_list() {
 }
 
 void UserNamesVisit::record_in_trail(const UserEntry& entry) {
-  Platform& platform = context_.platform;
-  const std::string in = " in " + trail_path(platform, user_file_.path());
   if (entry.name.empty() && entry.slot_name.empty()) return;  // added and deleted again: nobody
   if (entry.name.empty()) {
-    platform.log_change(ChangeTrail::kUsers, "user deleted: " + trail_name(entry.slot_name) + in);
+    tell_user_trail(user_file_, kUserDeleted, entry.slot_name);
   } else {
-    platform.log_change(ChangeTrail::kUsers,
-                        (entry.existing ? "password changed: " : "user added: ") + trail_name(entry.name) + in);
+    tell_user_trail(user_file_, entry.existing ? kPasswordChanged : kUserAdded, entry.name);
   }
 }
 
@@ -261,9 +259,7 @@ RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
     if (deleted != RecordWrite::kWritten && deleted != RecordWrite::kNotThatUser) return deleted;
     if (deleted == RecordWrite::kWritten && !entry.name.empty()) {
       // Told now: a try again after a failed add must not delete twice.
-      Platform& platform = context_.platform;
-      platform.log_change(ChangeTrail::kUsers, "user deleted: " + trail_name(entry.slot_name) + " in " +
-                                                   trail_path(platform, user_file_.path()));
+      tell_user_trail(user_file_, kUserDeleted, entry.slot_name);
       entry.slot_name.clear();
     }
     if (entry.name.empty()) return deleted;

@@ -48,11 +48,27 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
 
 enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kReadFailed, kFailed, kDamaged };
 
-// Writes `record` into `slot` if the slot is free under its lock.
-Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record) {
+// Locks bytes [from, end) of `file` beyond the first `held` bytes, which
+// the caller holds already (none when it holds them all): false, with
+// `busy` told, when the lock is not granted.
+bool lock_beyond(File& file, std::int64_t held, std::int64_t from, std::int64_t end, std::optional<RangeLock>& lock,
+                 bool& busy) {
+  if (end <= held) return true;
+  from = std::max(from, held);
+  lock.emplace(file, LockKind::kWrite, from, end - from);
+  busy = lock->busy();
+  return lock->held();
+}
+
+// Writes `record` into `slot` if the slot is free under its lock; the
+// caller holds bytes 0 to `held` - 1 already.
+Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record, std::int64_t held = 0) {
   const std::int64_t offset = user_record_offset(slot);
-  RangeLock lock(file, LockKind::kWrite, offset, kUserRecordSize);
-  if (!lock.held()) return lock.busy() ? Claim::kRefused : Claim::kLockFailed;
+  std::optional<RangeLock> lock;
+  bool busy = false;
+  if (!lock_beyond(file, held, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock, busy)) {
+    return busy ? Claim::kRefused : Claim::kLockFailed;
+  }
   UserRecordBytes before{};
   const ReadResult read = get_slot(file, offset, before);
   if (read.failed()) return Claim::kReadFailed;
@@ -97,12 +113,10 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
                                const std::function<void(UserRecord&)>& change, UserRecord* written,
                                bool free_slot = false) {
   const std::int64_t offset = user_record_offset(slot);
-  const std::int64_t end = offset + static_cast<std::int64_t>(kUserRecordSize);
   std::optional<RangeLock> lock;
-  if (lock_from < end) {
-    const std::int64_t from = std::max(offset, lock_from);
-    lock.emplace(file, LockKind::kWrite, from, end - from);
-    if (!lock->held()) return lock->busy() ? RecordWrite::kLockRefused : RecordWrite::kLockFailed;
+  bool busy = false;
+  if (!lock_beyond(file, lock_from, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock, busy)) {
+    return busy ? RecordWrite::kLockRefused : RecordWrite::kLockFailed;
   }
   if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};
@@ -142,24 +156,86 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 }
 
 RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord record, std::uint32_t* slot_written) {
+  return write_new_user_record_under_lock(file, 0, slot, std::move(record), slot_written);
+}
+
+RecordWrite write_new_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot, UserRecord record,
+                                             std::uint32_t* slot_written) {
   auto written_at = [&](std::uint32_t at, Claim claim) {
     if (claim == Claim::kWritten && slot_written != nullptr) *slot_written = at;
     return result_of(claim);
   };
-  const Claim first = claim_slot(file, slot, record);
+  const Claim first = claim_slot(file, slot, record, held_bytes);
   if (first != Claim::kTaken) return written_at(slot, first);
   const std::optional<std::vector<std::uint32_t>> candidates = free_slots(file);
   if (!candidates) return RecordWrite::kReadFailed;
   for (const std::uint32_t candidate : *candidates) {
-    const Claim claim = claim_slot(file, candidate, record);
+    const Claim claim = claim_slot(file, candidate, record, held_bytes);
     // Another workstation busy with a slot, or quicker to it: try the next.
     if (claim != Claim::kTaken && claim != Claim::kRefused) return written_at(candidate, claim);
   }
   for (int attempt = 0; attempt < kEndTries; ++attempt) {
     const auto end = static_cast<std::uint32_t>(user_record_count(file.length()));
-    const Claim claim = claim_slot(file, end, record);
+    const Claim claim = claim_slot(file, end, record, held_bytes);
     if (claim != Claim::kTaken) return written_at(end, claim);
   }
+  return RecordWrite::kFailed;
+}
+
+RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes, std::span<UserRecord> records,
+                                           std::uint32_t& first_slot, std::size_t& done) {
+  done = 0;
+  if (records.empty()) return RecordWrite::kWritten;
+  const auto span_bytes = static_cast<std::int64_t>(records.size() * kUserRecordSize);
+  // Another workstation may append meanwhile: the tail is ours once locked
+  // with nothing beyond the end that was read.
+  std::optional<RangeLock> lock;
+  std::int64_t offset = -1;
+  for (int attempt = 0; attempt < kEndTries && offset < 0; ++attempt) {
+    const std::int64_t end = user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length())));
+    lock.reset();
+    bool busy = false;
+    if (!lock_beyond(file, held_bytes, end, end + span_bytes, lock, busy)) {
+      if (busy) continue;
+      return RecordWrite::kLockFailed;
+    }
+    if (user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length()))) == end) offset = end;
+  }
+  if (offset < 0) return RecordWrite::kLockRefused;
+  first_slot = static_cast<std::uint32_t>((offset - user_record_offset(0)) / kUserRecordSize);
+  // Written a piece at a time, flushed once: a record is done once it is
+  // on the drive whole, as read back where a write or the flush failed.
+  constexpr std::size_t kPiece = 64;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(std::min(records.size(), kPiece) * kUserRecordSize);
+  bool failed = false;
+  std::size_t written = 0;
+  for (std::size_t from = 0; from < records.size() && !failed; from += kPiece) {
+    bytes.clear();
+    const std::size_t n = std::min(kPiece, records.size() - from);
+    for (std::size_t i = 0; i < n; ++i) {
+      UserRecord& record = records[from + i];
+      record.index = static_cast<std::uint16_t>(first_slot + from + i);
+      const UserRecordBytes encoded = encode_user_record(record);
+      bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    const std::int64_t at = offset + static_cast<std::int64_t>(from * kUserRecordSize);
+    failed = file.write_fully_at(bytes, at) != bytes.size();
+    if (!failed) written = from + n;
+  }
+  if (!failed && file.sync()) {
+    done = records.size();
+    return RecordWrite::kWritten;
+  }
+  // Judged by the drive: the records that read back whole and new are done.
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    UserRecordBytes now{};
+    const ReadResult read = file.read_fully_at(now, offset + static_cast<std::int64_t>(i * kUserRecordSize));
+    if (read.failed()) return i < written ? RecordWrite::kDamaged : RecordWrite::kFailed;
+    if (!read.whole(now.size()) || now != encode_user_record(records[i])) break;
+    done = i + 1;
+  }
+  (void)file.sync();
   return RecordWrite::kFailed;
 }
 

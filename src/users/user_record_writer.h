@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "runtime/file.h"
@@ -46,6 +47,22 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 // at the file's end. `*slot_written`, when given, receives the slot used.
 [[nodiscard]] RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord record,
                                                 std::uint32_t* slot_written = nullptr);
+// The same for a caller that holds a write lock on bytes 0 to
+// `held_bytes` - 1 of this same open file.
+[[nodiscard]] RecordWrite write_new_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
+                                                           UserRecord record, std::uint32_t* slot_written = nullptr);
+
+// Appends new users' `records` at the file's end, in their order, under
+// one write lock on the tail (beyond the caller's lock on bytes 0 to
+// `held_bytes` - 1), written a piece at a time and flushed once:
+// `first_slot` receives the first one's slot and `done` how many are on
+// the drive whole and new, those first in order (all of them with
+// kWritten). A write or flush that fails is judged by reading back, as a
+// single record's; the records after `done` were not written, or only a
+// partial record at the end, which is no record.
+[[nodiscard]] RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes,
+                                                         std::span<UserRecord> records, std::uint32_t& first_slot,
+                                                         std::size_t& done);
 
 // Changes the record of user `name` in slot `slot` as it is in the file
 // now: takes the record's lock, reads it again and, only when it still

@@ -144,6 +144,7 @@ class FaultyPlatform : public Platform {
   // The account the process is taken to act for; unset: its own.
   std::optional<std::uint32_t> acting_user;
   std::uint32_t user_id() override { return acting_user ? *acting_user : base_->user_id(); }
+  void pause(int milliseconds) override { base_->pause(milliseconds); }
   std::int64_t now() override { return clock; }
   // The calendar time in UTC, whatever the time zone, so that tests are
   // fixed; `no_local_time` makes every conversion fail.
