@@ -75,9 +75,11 @@ OptionScan scan_options(std::span<const std::string> args) {
   Options& o = scan.options;
   bool unknown = false;
   std::size_t i = 0;
-  // "-" alone is a parameter, standard input, as for every POSIX utility.
-  for (; i < args.size() && args[i].size() > 1 && args[i][0] == '-'; ++i) {
+  for (; i < args.size() && !args[i].empty() && args[i][0] == '-'; ++i) {
     const std::string& arg = args[i];
+    // After a job, "-" alone is its parameter: standard input, a batch.
+    // Anywhere else it is an unknown option.
+    if (arg == "-" && o.jobs != 0 && !unknown) break;
     if (arg == "--") {
       ++i;  // the end of the options, as in every POSIX utility: all that follows is a parameter
       break;

@@ -24,6 +24,7 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
       {{"-x", "-V"}, Outcome::kUnknownOption, "-x"},
       {{"-C5"}, Outcome::kUnknownOption, "-C5"},
       {{"-"}, Outcome::kUnknownOption, "-"},
+      {{"-useradd", "-"}, Outcome::kRun, "", {"-"}},
       {{"-tooltechx"}, Outcome::kUnknownOption, "-tooltechx"},
       {{"-HELP", "-x"}, Outcome::kPrintUsage},
       {{"-x", "-help"}, Outcome::kUnknownOption, "-x"},
@@ -79,11 +80,11 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
             "  -chpwd uname                       change the password of user uname\n"
             "  -stlist                            list the styles (asks for super's password)\n"
             "  -ulist                             list the users (asks for super's password)\n"
-            "  -logout uname                      log out user uname (asks for super's password)\n"
+            "  -logout uname                      log out user uname (- reads a batch; asks for super's password)\n"
             "  -verify                            check the user file, styles and libraries\n"
-            "  -useradd uname                     add user uname (asks for super's password)\n"
-            "  -userdel uname                     delete user uname (asks for super's password)\n"
-            "  -setpwd uname                      set user uname's password (asks for super's password)\n"
+            "  -useradd uname                     add user uname (- reads a batch; asks for super's password)\n"
+            "  -userdel uname                     delete user uname (- reads a batch; asks for super's password)\n"
+            "  -setpwd uname                      set user uname's password (- reads a batch; asks for super's password)\n"
             "  -resetsuper                        give super a new password (root or the user file's owner)\n"
             "  -repair                            mend, then check as -verify (asks for super's password)\n"
             "  -liblist library                   list a library (asks for super's password)\n"
