@@ -268,8 +268,10 @@ void BatchRun::add(UserFilePass& pass, const std::vector<std::size_t>& lines) {
       tell_user_trail(user_file_, kUserAdded, lines_[lines[from + i]].name);
       done(lines[from + i]);
     }
-    if (written != RecordWrite::kWritten)
-      return fail(job_status(written, lines_[lines[from + appended]].name), lines[from + appended]);
+    if (written != RecordWrite::kWritten) {
+      const std::size_t at = lines[std::min(from + appended, lines.size() - 1)];
+      return fail(job_status(written, lines_[at].name), at);
+    }
   }
 }
 

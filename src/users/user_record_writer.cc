@@ -235,8 +235,8 @@ RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes, 
     if (!read.whole(now.size()) || now != encode_user_record(records[i])) break;
     done = i + 1;
   }
-  (void)file.sync();
-  return RecordWrite::kFailed;
+  (void)file.sync();  // once more; what the drive holds is what was read
+  return done == records.size() ? RecordWrite::kWritten : RecordWrite::kFailed;
 }
 
 RecordWrite update_user_record(File& file, std::uint32_t slot, std::string_view name,

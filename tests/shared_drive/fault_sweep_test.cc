@@ -254,7 +254,9 @@ class FaultSweepTest : public ::testing::Test {
       ++tally_.false_success;
       ADD_FAILURE() << "said done, but a file is as it was: " << said.words;
     }
-    if (!said.done && any_new && !damaged_said && !count_said) {
+    // A batch that ended part way says which of its lines were done.
+    const bool part_said = said.words.find("(part done:") != std::string::npos;
+    if (!said.done && any_new && !damaged_said && !count_said && !part_said) {
       ++tally_.failed_but_done;
       ADD_FAILURE() << "said failed, but the change was made: " << said.words;
     }
@@ -351,6 +353,26 @@ TEST_F(FaultSweepTest, SetAPassword) {
 
 TEST_F(FaultSweepTest, DeleteAUser) {
   sweep("-userdel", [&] { return run_program({"-userdel", "bob"}, "root\n"); });
+}
+
+// A batch's points: a pass that ends part way lists on standard output
+// the lines it did, and the same batch run again finishes the rest.
+Said batch_said(Said said) {
+  if (!said.done && said.output.starts_with("line ")) said.words += " (part done: " + said.output + ")";
+  if (!said.done) said.output.clear();
+  return said;
+}
+
+TEST_F(FaultSweepTest, AddABatch) {
+  sweep("-useradd - of two", [&] { return batch_said(run_program({"-useradd", "-"}, "root\ncarol:pw\ndave:pw2\n")); });
+}
+
+TEST_F(FaultSweepTest, SetABatch) {
+  sweep("-setpwd - of two", [&] { return batch_said(run_program({"-setpwd", "-"}, "root\nu5:new5\nbob:new\n")); });
+}
+
+TEST_F(FaultSweepTest, DeleteABatch) {
+  sweep("-userdel - of two", [&] { return batch_said(run_program({"-userdel", "-"}, "root\nu5\nbob\n")); });
 }
 
 TEST_F(FaultSweepTest, Repair) {

@@ -9,13 +9,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "shared_drive/lock_fs_drive.h"
 #include "shared_drive/record_lock.h"
 #include "support/contention.h"
+#include "support/front_end.h"
 #include "support/saving_process.h"
 #include "support/subprocess.h"
 #include "support/temp_dir.h"
@@ -127,6 +130,45 @@ TEST_F(SharedDriveTest, ManyWorkstationsAtOnceLoseNothingWhereLocksAreCarried) {
   EXPECT_EQ(outcome.lost, 0);
   EXPECT_EQ(outcome.torn, 0);
   EXPECT_TRUE(outcome.count_right);
+}
+
+// A batch of new passwords on one workstation while the front end records
+// log-ins in the same records on another: each record keeps the front
+// end's last log-in and the batch's password.
+TEST_F(SharedDriveTest, ABatchRacingFrontEndLogInsOnAnotherMountLosesNothing) {
+  if (!mount(DriveLocks::kCarried, 2)) return;
+  std::vector<TestUser> users = {{"super", "root"}};
+  std::vector<std::uint32_t> slots;
+  std::string batch = "root\n";
+  for (int i = 1; i < 80; ++i) {
+    users.push_back({"u" + std::to_string(i), "old"});
+    batch += "u" + std::to_string(i) + ":new" + std::to_string(i) + "\n";
+    // Beyond the first 10 000 bytes, which super's log-in read-locks once:
+    // a workstation writing there at that moment makes the job busy, as
+    // every job is.
+    if (i >= 48 && i % 8 == 0) slots.push_back(static_cast<std::uint32_t>(i));
+  }
+  write_users(users, 0);
+  FrontEnd front_end(at(1, kUserFileName), slots);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (le32(read_bytes(on_server(kUserFileName)), record_at(slots[0])) == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const ProcessResult r = run_at(0, {"-setpwd", "-"}, batch);
+  long writes = 0;
+  const std::map<std::uint32_t, LoginFields> last = front_end.stop(&writes);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "79 users set\n");
+  ASSERT_GT(writes, 0);
+  const auto after = read_bytes(on_server(kUserFileName));
+  for (const auto& [slot, fields] : last) {
+    EXPECT_EQ(le32(after, record_at(slot)), fields.login_time) << slot;
+    EXPECT_EQ(text_at(after, record_at(slot) + 80, 128), fields.login_file) << slot;
+  }
+  for (int i = 1; i < 80; ++i) {
+    EXPECT_EQ(password_of(after, record_at(static_cast<std::size_t>(i))), "new" + std::to_string(i)) << i;
+  }
 }
 
 class TwoSavesTest : public SharedDriveTest, public ::testing::WithParamInterface<TableKind> {};
