@@ -128,11 +128,14 @@ constexpr std::string_view kBatchParameter = "-";
 void batch_job(Platform& platform, BatchJob job) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
-  (void)login_super(user_file);
+  // The file the log-in opened is the batch's: one open on the drive.
+  File opened;
+  Login login;
+  end_on_failure(login_user(user_file, "super", system_console().read_password, login, &opened));
   const std::optional<std::string> text = read_rest_of_input(job == BatchJob::kAdd || job == BatchJob::kSetPassword);
   if (!text) exit_program(kExitFailed, "Error reading standard input: " + std::string(std::strerror(errno)));
   const ParsedBatch parsed = parse_batch(*text, job, TypedText::of_environment(), installation_code_page());
-  const BatchResult result = run_batch(user_file, job, parsed);
+  const BatchResult result = run_batch(user_file, job, parsed, std::move(opened));
   const auto line_text = [](const LineNote& note, std::string_view what) {
     return "line " + std::to_string(note.number) + ": " + std::string(what) + note.text + "\n";
   };

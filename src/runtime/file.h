@@ -145,6 +145,9 @@ class RangeLock {
     held_ = false;
     (void)file_.close();
   }
+  // Leaves the lock to the close of its file, which ends it: where the
+  // caller closes the file once it is done, one call fewer to the drive.
+  void keep_until_close() { held_ = false; }
   // Refused by another holder, not by a failing lock service.
   bool busy() const { return !held_ && is_lock_conflict(error_); }
 

@@ -383,13 +383,17 @@ class SystemPlatform final : public Platform {
       return true;
     }();
     (void)opened;
-    const char* terminal = nullptr;
-    for (const int fd : {0, 1, 2}) {
-      if ((terminal = ::ttyname(fd)) != nullptr) break;
-    }
+    // Who makes the changes stays the same for the run: asked once, for a
+    // batch makes many.
+    static const std::string who = [] {
+      const char* terminal = nullptr;
+      for (const int fd : {0, 1, 2}) {
+        if ((terminal = ::ttyname(fd)) != nullptr) break;
+      }
+      return " (uid " + std::to_string(::getuid()) + ", terminal " + (terminal != nullptr ? terminal : "none") + ")";
+    }();
     const int facility = trail == ChangeTrail::kUsers ? LOG_AUTHPRIV : LOG_USER;
-    ::syslog(facility | LOG_NOTICE, "%s (uid %u, terminal %s)", line.c_str(), static_cast<unsigned>(::getuid()),
-             terminal != nullptr ? terminal : "none");
+    ::syslog(facility | LOG_NOTICE, "%s%s", line.c_str(), who.c_str());
   }
 };
 

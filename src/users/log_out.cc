@@ -13,8 +13,9 @@
 
 namespace bk {
 
-std::optional<UserFilePass> UserFilePass::begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure) {
-  File file = user_file.open(OpenMode::kReadWrite);
+std::optional<UserFilePass> UserFilePass::begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure,
+                                                File opened) {
+  File file = opened.is_open() ? std::move(opened) : user_file.open(OpenMode::kReadWrite);
   if (!file.is_open()) {
     failure = LogOut::kOpenFailed;
     return std::nullopt;
@@ -41,7 +42,9 @@ UserFilePass::UserFilePass(UserFile& user_file, File file)
       installation_{user_file.path(), user_file.identity(), std::nullopt} {}
 
 UserFilePass::~UserFilePass() {
-  if (file_.is_open()) file_.unlock(kUserFileScanLockOffset, kUserFileScanLockSize);
+  // The close ends every lock of the pass: one call to the drive where an
+  // unlock and a close would be two.
+  if (file_.is_open()) (void)file_.close();
 }
 
 LogOut UserFilePass::scan(const RecordVisitor& each) {

@@ -73,9 +73,11 @@ enum class Change { kClearLogIn, kFreeSlot };
 // which then reads the file once.
 class UserFilePass {
  public:
-  // Opens the user file for writing and takes the lock, as `attempts`
-  // tries it; nothing, with `failure` set, when it cannot.
-  static std::optional<UserFilePass> begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure);
+  // Opens the user file for writing (or takes `opened`, the run's file
+  // open for writing already) and takes the lock, as `attempts` tries it;
+  // nothing, with `failure` set, when it cannot.
+  static std::optional<UserFilePass> begin(UserFile& user_file, const LockAttempts& attempts, LogOut& failure,
+                                           File opened = File());
   ~UserFilePass();
   UserFilePass(UserFilePass&&) noexcept = default;
   UserFilePass& operator=(UserFilePass&&) = delete;

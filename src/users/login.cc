@@ -28,17 +28,21 @@ UserLookup scan_for_user(File& file, std::string_view user, Login& login) {
 
 }  // namespace
 
-Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login) {
+Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login, File* keep) {
   UserLookup lookup;
   {
-    File file = user_file.open(OpenMode::kRead);
+    File file = user_file.open(keep != nullptr ? OpenMode::kReadWrite : OpenMode::kRead);
     if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
-    RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
-    if (!lock.held()) {
-      return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+    {
+      RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
+      if (!lock.held()) {
+        return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+      }
+      lookup = scan_for_user(file, user, login);
+      // Unlocked (and closed, unless kept) before anyone is asked for a password.
+      if (keep == nullptr) lock.end_with_close();
     }
-    lookup = scan_for_user(file, user, login);
-    lock.end_with_close();  // unlocked and closed before anyone is asked for a password
+    if (keep != nullptr) *keep = std::move(file);
   }
   if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
   if (!lookup.found || !check_password(login.record, prompt)) {

@@ -21,9 +21,6 @@ namespace bk {
 namespace {
 
 constexpr std::size_t kMaxUsers = 32767;
-// New users appended at the end go in pieces of this many records: the
-// memory of a piece, not of the batch.
-constexpr std::size_t kAppendPiece = 256;
 // A workstation holds a record's lock for the moment of its write: a
 // batch tries again for about a second before it is busy, where a single
 // job tells a script at once.
@@ -56,7 +53,7 @@ class BatchRun {
     };
   }
 
-  BatchResult run();
+  BatchResult run(File opened);
 
  private:
   [[nodiscard]] bool scan(UserFilePass& pass);
@@ -96,9 +93,9 @@ class BatchRun {
   BatchResult result_;
 };
 
-BatchResult BatchRun::run() {
+BatchResult BatchRun::run(File opened) {
   LogOut begun = LogOut::kOpenFailed;
-  std::optional<UserFilePass> pass = UserFilePass::begin(user_file_, attempts_, begun);
+  std::optional<UserFilePass> pass = UserFilePass::begin(user_file_, attempts_, begun, std::move(opened));
   if (!pass) {
     fail(job_status(begun, ""));
     return result_;
@@ -116,11 +113,21 @@ BatchResult BatchRun::run() {
   return result_;
 }
 
+// A name's first two bytes, as a cheap first look before a lookup by the
+// whole name: most records are no line's.
+std::size_t two_bytes_of(std::string_view name) {
+  const auto byte = [&](std::size_t i) { return i < name.size() ? static_cast<unsigned char>(name[i]) : 0U; };
+  return byte(0) << 8 | byte(1);
+}
+
 bool BatchRun::scan(UserFilePass& pass) {
   // A name counts as a record holds it: the line that gives it first.
   std::unordered_map<std::string_view, std::size_t> named;
+  std::vector<bool> starts(std::size_t{1} << 16);
   for (std::size_t i = 0; i < lines_.size(); ++i) {
-    if (record_can_hold(lines_[i].name)) named.emplace(lines_[i].name, i);
+    if (!record_can_hold(lines_[i].name)) continue;
+    named.emplace(lines_[i].name, i);
+    starts[two_bytes_of(lines_[i].name)] = true;
   }
   const LogOut scanned =
       pass.scan([&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes, bool shows) {
@@ -131,6 +138,7 @@ bool BatchRun::scan(UserFilePass& pass) {
           if (job_ == BatchJob::kAdd && free_slots_.size() < lines_.size()) free_slots_.push_back(slot);
           return;
         }
+        if (!starts[two_bytes_of(name)]) return;
         const auto line = named.find(name);
         if (line == named.end() || found_[line->second]) return;
         const bool same =
@@ -248,30 +256,29 @@ void BatchRun::add(UserFilePass& pass, const std::vector<std::size_t>& lines) {
     tell_user_trail(user_file_, kUserAdded, line.name);
     done(lines[k]);
   }
-  // The rest at the end, a piece at a time under one lock on the tail.
-  std::vector<UserRecord> piece;
-  while (k < lines.size()) {
-    piece.clear();
-    const std::size_t from = k;
-    for (; k < lines.size() && piece.size() < kAppendPiece; ++k) {
-      const BatchLine& line = lines_[lines[k]];
-      piece.push_back(new_user_record(line.name, line.password, false, platform.now()));
-    }
-    std::uint32_t first_slot = 0;
-    std::size_t appended = 0;
-    RecordWrite written = RecordWrite::kFailed;
-    (void)attempts_([&] {
-      written = append_user_records_under_lock(file, kUserFileScanLockSize, piece, first_slot, appended);
-      return written != RecordWrite::kLockRefused;
-    });
-    for (std::size_t i = 0; i < appended; ++i) {
-      tell_user_trail(user_file_, kUserAdded, lines_[lines[from + i]].name);
-      done(lines[from + i]);
-    }
-    if (written != RecordWrite::kWritten) {
-      const std::size_t at = lines[std::min(from + appended, lines.size() - 1)];
-      return fail(job_status(written, lines_[at].name), at);
-    }
+  // The rest at the end, under one lock on the tail and one flush.
+  if (k == lines.size()) return;
+  const std::size_t from = k;
+  std::vector<UserRecord> appending;
+  appending.reserve(lines.size() - from);
+  for (; k < lines.size(); ++k) {
+    const BatchLine& line = lines_[lines[k]];
+    appending.push_back(new_user_record(line.name, line.password, false, platform.now()));
+  }
+  std::uint32_t first_slot = 0;
+  std::size_t appended = 0;
+  RecordWrite written = RecordWrite::kFailed;
+  (void)attempts_([&] {
+    written = append_user_records_under_lock(file, kUserFileScanLockSize, appending, records_, first_slot, appended);
+    return written != RecordWrite::kLockRefused;
+  });
+  for (std::size_t i = 0; i < appended; ++i) {
+    tell_user_trail(user_file_, kUserAdded, lines_[lines[from + i]].name);
+    done(lines[from + i]);
+  }
+  if (written != RecordWrite::kWritten) {
+    const std::size_t at = lines[std::min(from + appended, lines.size() - 1)];
+    fail(job_status(written, lines_[at].name), at);
   }
 }
 
@@ -374,8 +381,8 @@ ParsedBatch parse_batch(std::string_view text, BatchJob job, const TypedText& ty
   return batch;
 }
 
-BatchResult run_batch(UserFile& user_file, BatchJob job, const ParsedBatch& batch) {
-  return BatchRun(user_file, job, batch).run();
+BatchResult run_batch(UserFile& user_file, BatchJob job, const ParsedBatch& batch, File opened) {
+  return BatchRun(user_file, job, batch).run(std::move(opened));
 }
 
 }  // namespace bk

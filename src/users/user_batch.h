@@ -67,7 +67,8 @@ struct BatchResult {
 };
 
 // Checks `batch` as each line's single job would and, when nothing is
-// refused, applies it under the write lock on bytes 0 to 9 999 (one try).
-BatchResult run_batch(UserFile& user_file, BatchJob job, const ParsedBatch& batch);
+// refused, applies it under the write lock on bytes 0 to 9 999. `opened`
+// is the run's user file open for writing already, if it is.
+BatchResult run_batch(UserFile& user_file, BatchJob job, const ParsedBatch& batch, File opened = File());
 
 }  // namespace bk

@@ -1,5 +1,7 @@
 #include "users/user_file.h"
 
+#include "runtime/change_trail.h"
+
 #include <cerrno>
 
 namespace bk {
@@ -17,6 +19,11 @@ File UserFile::open(OpenMode mode) {
   }
   if (!identity_) identity_ = info;
   return file;
+}
+
+const std::string& UserFile::trail_path() {
+  if (trail_path_.empty()) trail_path_ = bk::trail_path(platform_, path_);
+  return trail_path_;
 }
 
 }  // namespace bk

@@ -35,10 +35,14 @@ class UserFile {
   // The file the run opened first; nothing before that.
   const std::optional<FileInfo>& identity() const { return identity_; }
 
+  // The path as the trail names it (from the root, escaped), made once.
+  const std::string& trail_path();
+
  private:
   Platform& platform_;
   std::string path_;
   std::optional<FileInfo> identity_;
+  std::string trail_path_;
   bool refused_ = false;
 };
 

@@ -183,29 +183,37 @@ RecordWrite write_new_user_record_under_lock(File& file, std::int64_t held_bytes
 }
 
 RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes, std::span<UserRecord> records,
-                                           std::uint32_t& first_slot, std::size_t& done) {
+                                           std::uint32_t expected_end, std::uint32_t& first_slot, std::size_t& done) {
   done = 0;
   if (records.empty()) return RecordWrite::kWritten;
   const auto span_bytes = static_cast<std::int64_t>(records.size() * kUserRecordSize);
   // Another workstation may append meanwhile: the tail is ours once locked
-  // with nothing beyond the end that was read.
+  // with nothing beyond the end that was expected, which is then looked at
+  // once; the lock lasts until the caller closes the file.
   std::optional<RangeLock> lock;
   std::int64_t offset = -1;
+  std::int64_t end = user_record_offset(expected_end);
   for (int attempt = 0; attempt < kEndTries && offset < 0; ++attempt) {
-    const std::int64_t end = user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length())));
     lock.reset();
     bool busy = false;
     if (!lock_beyond(file, held_bytes, end, end + span_bytes, lock, busy)) {
-      if (busy) continue;
-      return RecordWrite::kLockFailed;
+      if (!busy) return RecordWrite::kLockFailed;
+      end = user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length())));
+      continue;
     }
-    if (user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length()))) == end) offset = end;
+    const std::int64_t now = user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length())));
+    if (now == end) {
+      offset = end;
+    } else {
+      end = now;
+    }
   }
   if (offset < 0) return RecordWrite::kLockRefused;
+  if (lock) lock->keep_until_close();
   first_slot = static_cast<std::uint32_t>((offset - user_record_offset(0)) / kUserRecordSize);
-  // Written a piece at a time, flushed once: a record is done once it is
-  // on the drive whole, as read back where a write or the flush failed.
-  constexpr std::size_t kPiece = 64;
+  // Written in pieces of about 1 MiB, flushed once: a record is done once
+  // it is on the drive whole, as read back where a write or the flush failed.
+  constexpr std::size_t kPiece = (std::size_t{1} << 20) / kUserRecordSize;
   std::vector<std::uint8_t> bytes;
   bytes.reserve(std::min(records.size(), kPiece) * kUserRecordSize);
   bool failed = false;

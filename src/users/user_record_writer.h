@@ -52,17 +52,19 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 [[nodiscard]] RecordWrite write_new_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
                                                            UserRecord record, std::uint32_t* slot_written = nullptr);
 
-// Appends new users' `records` at the file's end, in their order, under
-// one write lock on the tail (beyond the caller's lock on bytes 0 to
-// `held_bytes` - 1), written a piece at a time and flushed once:
-// `first_slot` receives the first one's slot and `done` how many are on
-// the drive whole and new, those first in order (all of them with
-// kWritten). A write or flush that fails is judged by reading back, as a
-// single record's; the records after `done` were not written, or only a
-// partial record at the end, which is no record.
+// Appends new users' `records` at the file's end (where `expected_end`
+// slots end it, unless it has grown since), in their order, under one
+// write lock on the tail beyond the caller's lock on bytes 0 to
+// `held_bytes` - 1, which lasts until the caller closes the file; written
+// in pieces of about 1 MiB and flushed once. `first_slot` receives the
+// first one's slot and `done` how many are on the drive whole and new,
+// those first in order (all of them with kWritten). A write or flush that
+// fails is judged by reading back, as a single record's; the records
+// after `done` were not written, or only a partial record at the end,
+// which is no record.
 [[nodiscard]] RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes,
-                                                         std::span<UserRecord> records, std::uint32_t& first_slot,
-                                                         std::size_t& done);
+                                                         std::span<UserRecord> records, std::uint32_t expected_end,
+                                                         std::uint32_t& first_slot, std::size_t& done);
 
 // Changes the record of user `name` in slot `slot` as it is in the file
 // now: takes the record's lock, reads it again and, only when it still
