@@ -11,38 +11,54 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/bkadmin-package-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-# The package's time stamps are the changelog's, as Debian's tools make them.
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
-export SOURCE_DATE_EPOCH
-# Builds the package from the source tree at $1 into $2; prints the .deb.
+# The package's time stamps are the changelog's: the build sets them
+# itself, so nothing here may.
+unset SOURCE_DATE_EPOCH
+# Builds the package from the source tree at $1 into $2 under umask $3, as
+# the README says; prints the .deb.
 make_package() {
-  (cd "$1" && cmake --preset package && cmake --build --preset package) >"$2.build.log" 2>&1 ||
-    { cat "$2.build.log" >&2; fail "the package build in $1"; }
-  cpack -G DEB --config "$1/build/package/CPackConfig.cmake" -B "$2" >"$2.cpack.log" 2>&1 ||
-    { cat "$2.cpack.log" >&2; fail "cpack in $1"; }
+  (umask "$3" && cd "$1" && cmake --preset package && cmake --build --preset package --target deb) \
+    >"$2.build.log" 2>&1 || { cat "$2.build.log" >&2; fail "the package build in $1 under umask $3"; }
+  mkdir -p "$2" && mv "$1"/build/package/bkadmin_*.deb "$2/"
   local made=("$2"/bkadmin_*.deb)
   [ -f "${made[0]}" ] || fail "no package made in $1"
   echo "${made[0]}"
 }
-deb=$(make_package "$source" "$work/out")
+deb=$(make_package "$source" "$work/out" 022)
 
-# Reproducible: the same sources in another folder give the same bytes.
+# Reproducible: the same sources in another folder, under the umasks that
+# the manual page tells administrators to use, give the same bytes.
 copy="$work/elsewhere/a/longer/path/bkadmin"
 mkdir -p "$copy"
 tar -C "$source" --exclude=./build --exclude=./.git -cf - . | tar -C "$copy" -xf -
-again=$(make_package "$copy" "$work/again")
-cmp -s "$deb" "$again" || fail "two builds of the same sources differ: $(cmp "$deb" "$again")"
+for mask in 007 077; do
+  rm -rf "$copy/build"
+  again=$(make_package "$copy" "$work/again-$mask" "$mask")
+  cmp -s "$deb" "$again" || fail "two builds of the same sources differ (umask $mask): $(cmp "$deb" "$again")"
+done
+# Every directory 0755, every file 0644 but the program, whatever the umask;
+# every time stamp the changelog's.
+epoch=$(dpkg-parsechangelog -l "$source/packaging/changelog" -STimestamp)
+while read -r mode _ _ _ _ path; do
+  case $mode in
+    d*) [ "$mode" = drwxr-xr-x ] || fail "directory $path is $mode" ;;
+    *) [ "$mode" = -rw-r--r-- ] || [ "$path" = ./usr/bin/bkadmin ] || fail "file $path is $mode" ;;
+  esac
+done < <(dpkg-deb -c "$deb")
+stamps=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time -f - | awk '{ print $4 " " $5 }' | sort -u)
+[ "$stamps" = "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ] || fail "time stamps: $stamps"
 
 [ "$(dpkg-deb -f "$deb" Package)" = bkadmin ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = admin ] || fail "section"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "description"
 dpkg-deb -f "$deb" Depends | grep -q libtinfo || fail "the program depends on its curses library"
 
-# Errors and warnings fail; informational tags are shown. Overrides live in
-# packaging/lintian-overrides, each with its reason.
-lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.txt" 2>&1 ||
+# Errors and warnings fail; informational and pedantic tags are shown. The
+# package carries no overrides.
+lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian"; }
 cat "$work/lintian.txt"
+! grep -q 'non-standard-dir-perm\|non-standard-file-perm' "$work/lintian.txt" || fail "lintian: permissions"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
