@@ -81,7 +81,12 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   }
   if (was != now) {
     mends.add(ChangeTrail::kUsers, label,
-              format_text("the header counted %d users logged in, now %d, the records that show a log-in", was, now));
+              logged_in > now ? format_text("the header counted %d users logged in, now %d, as many as its byte holds "
+                                            "(%d records show a log-in)",
+                                            was, now, logged_in)
+                              : format_text("the header counted %d users logged in, now %d, the records that show "
+                                            "a log-in",
+                                            was, now));
   }
   return Status::ok();
 }

@@ -358,7 +358,8 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
        crowd,
        5,
        {},
-       users + "mended: the header counted 5 users logged in, now 127, the records that show a log-in\n",
+       users + "mended: the header counted 5 users logged in, now 127, as many as its byte holds (130 records show "
+               "a log-in)\n",
        ""},
       {"a free slot that shows a log-in",
        {{"super", "root"}, {"", "", 0, 0, k1995, "gone.log"}},

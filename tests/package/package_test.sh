@@ -48,6 +48,12 @@ done < <(dpkg-deb -c "$deb")
 stamps=$(dpkg-deb --fsys-tarfile "$deb" | tar -tv --full-time -f - | awk '{ print $4 " " $5 }' | sort -u)
 [ "$stamps" = "$(date -u -d "@$epoch" '+%Y-%m-%d %H:%M:%S')" ] || fail "time stamps: $stamps"
 
+# A plain install leaves Debian's own files to the package.
+cmake --install "$source/build/package" --prefix "$work/prefix" >/dev/null || fail "cmake --install"
+[ ! -e "$work/prefix/share/doc/bkadmin/changelog.Debian.gz" ] || fail "cmake --install put Debian's changelog"
+[ -f "$work/prefix/share/doc/bkadmin/copyright" ] || fail "cmake --install left out the licence"
+dpkg-deb -f "$deb" Description | grep -q -- -resetsuper || fail "the Description names every job"
+
 [ "$(dpkg-deb -f "$deb" Package)" = bkadmin ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Section)" = admin ] || fail "section"
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "description"
