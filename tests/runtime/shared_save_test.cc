@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "runtime/shared_save.h"
@@ -45,8 +46,10 @@ class SharedSaveTest : public ::testing::Test {
     });
   }
   static std::vector<std::uint8_t> with(std::string_view prefix, const std::vector<std::uint8_t>& rest) {
-    std::vector<std::uint8_t> bytes(prefix.begin(), prefix.end());
-    bytes.insert(bytes.end(), rest.begin(), rest.end());
+    // Sized once and filled: GCC 12 warns of copies it cannot see the size of.
+    std::vector<std::uint8_t> bytes(prefix.size() + rest.size());
+    std::transform(prefix.begin(), prefix.end(), bytes.begin(), [](char c) { return static_cast<std::uint8_t>(c); });
+    std::copy(rest.begin(), rest.end(), bytes.begin() + static_cast<std::ptrdiff_t>(prefix.size()));
     return bytes;
   }
   static struct stat stat_of(const std::string& path) {

@@ -10,6 +10,7 @@
 // runs them all and prints the table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,7 +125,10 @@ class FaultSweepTest : public ::testing::Test {
       record.stamp = 0;
       record.password = {};
       const UserRecordBytes plain = encode_user_record(record);
-      out.push_back(std::string(plain.begin(), plain.end()) + '\1' + clear);
+      std::string region(plain.size() + 1 + clear.size(), '\1');
+      std::copy(plain.begin(), plain.end(), region.begin());
+      std::copy(clear.begin(), clear.end(), region.begin() + static_cast<std::ptrdiff_t>(plain.size() + 1));
+      out.push_back(std::move(region));
     }
     if (at < bytes.size()) out.emplace_back(bytes.begin() + static_cast<long>(at), bytes.end());
     return out;
