@@ -13,6 +13,7 @@
 #include "runtime/console.h"
 #include "runtime/mount_check.h"
 #include "runtime/paths.h"
+#include "runtime/text_format.h"
 #include "runtime/typed_text.h"
 #include "specs/library_listing.h"
 #include "styles/style_listing.h"
@@ -351,6 +352,12 @@ std::string require_user_file(Platform& platform) {
   if (!path) {
     if (!passed_over.empty() && !program_state().from_front_end) {
       write_to(stderr, program_state().program_name + ": " + passed_over_message(passed_over) + "\n");
+    }
+    // A script (under cron, in the account's home) is told where it looked.
+    if (program_state().for_scripts) {
+      exit_program(kExitFailed, std::string(kUserFileNotFound) + ": no " + std::string(kUserFileName) +
+                                    " beside the program, in the current directory (" +
+                                    escape_text(platform.current_directory()) + ") or along PATH");
     }
     exit_program(kExitFailed, kUserFileNotFound);
   }

@@ -18,6 +18,9 @@ struct CliCase {
 TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
   const std::string version = std::string("bkadmin ") + BKADMIN_VERSION + "\n";
   const std::string no_file = console_error("Unable to find user file");
+  // A script is told where the program looked.
+  const std::string not_found = script_error("Unable to find user file: no tarnwel3.ini beside the program, in the "
+                                             "current directory (" + dir_.path() + ") or along PATH");
   // The summary names every job and option.
   const ProcessResult help = run({"-help"});
   for (const char* word :
@@ -35,9 +38,9 @@ TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
       {{"-x", "--help"}, 1, "", console_error("Unknown option \"-x\"")},
       // The jobs made for scripts: one line, and 2 for a job that could not run.
       {{"-logout"}, 2, "", script_error("Please use: bkadmin -logout uname")},
-      {{"-logout", "bob"}, 2, "", script_error("Unable to find user file")},
-      {{"-ulist"}, 2, "", script_error("Unable to find user file")},
-      {{"-verify"}, 2, "", script_error("Unable to find user file")},
+      {{"-logout", "bob"}, 2, "", not_found},
+      {{"-ulist"}, 2, "", not_found},
+      {{"-verify"}, 2, "", not_found},
       {{"-verify", "extra"}, 2, "", script_error("Please use: bkadmin -verify")},
       {{"-repair", "-q"}, 2, "", script_error("Unknown option \"-q\"")},
       {{"-frombk", "-verify"}, 2, "", ""},

@@ -79,7 +79,11 @@ TEST_F(ScriptJobsTest, ThroughAPipeNoPromptAndEachOutcomeItsStatus) {
     SCOPED_TRACE(job.args[0] + " without a user file");
     const ProcessResult r = run(job.args, job.answers);
     EXPECT_EQ(r.status, 2) << "could not run";
-    EXPECT_EQ(r.err, script_error("Unable to find user file"));
+    EXPECT_EQ(r.err.rfind("bkadmin: Unable to find user file: no tarnwel3.ini beside the program, in the current "
+                          "directory (",
+                          0),
+              0u)
+        << r.err;
   }
 }
 
