@@ -12,7 +12,7 @@ namespace bk {
 namespace {
 
 constexpr std::size_t kNameChars = 24;
-constexpr std::size_t kNumberChars = 3;
+constexpr std::size_t kLengthChars = 4;  // -128 to 127, a length's signed byte
 constexpr std::size_t kTypeChars = 4;  // 0 to 4095, the 12 bits a style's type has
 constexpr std::uint32_t kLargestType = 4095;
 // The fields of the edit form that are hidden without -tooltech, by id, so
@@ -145,8 +145,8 @@ void StylesEditor::fill_modify_form(MenuDef& form) {
   min_length_ = std::to_string(style.min_length);
   max_length_ = std::to_string(style.max_length);
   type_ = std::to_string(static_cast<std::int16_t>(style.type));
-  bind_text_field(form, field::kMinLength, menus.value(3), min_length_, kNumberChars);
-  bind_text_field(form, field::kMaxLength, menus.value(4), max_length_, kNumberChars);
+  bind_text_field(form, field::kMinLength, menus.value(3), min_length_, kLengthChars);
+  bind_text_field(form, field::kMaxLength, menus.value(4), max_length_, kLengthChars);
   bind_text_field(form, field::kStyleType, menus.value(5), type_, kTypeChars);
   form.field(field::kAutostyle).current_choice = choice::yes_or_no((style.style_flags & kAutostyleFlag) != 0);
   form.field(field::kStyleDelete).current_choice = choice::yes_or_no(style.deleted);

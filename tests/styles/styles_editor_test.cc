@@ -147,6 +147,22 @@ TEST_F(StylesEditorTest, TypeTakesFourDigitsAndRefusesWhatTheFileCannotKeep) {
   EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({{.name = "Wide", .type = 1234, .block = pattern(3, 1)}}, 3));
 }
 
+// A length is a signed byte: -128 shows whole, and is kept whole when the
+// form is accepted as it is.
+TEST_F(StylesEditorTest, LengthsShowAndKeepTheirSign) {
+  const TestStyle style{.name = "Neg", .min_length = -128, .max_length = -1, .block = pattern(3, 1)};
+  write_styles({style}, 3);
+  modify("Neg");
+  terminal_.then([&] {
+    EXPECT_EQ(row(21), "          MINLEN -128" + std::string(11, ' ') + "MAXLEN -1");
+  });
+  terminal_.press(KeyCode::kEnter);
+  save();
+  leave();
+  run();
+  EXPECT_EQ(read_bytes(styles_path()), styles_file_bytes({style}, 3));
+}
+
 TEST_F(StylesEditorTest, WithoutTooltechHiddenFieldsKeepTheirValues) {
   struct Case {
     std::uint16_t type;
