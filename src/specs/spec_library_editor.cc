@@ -1,5 +1,7 @@
 #include "specs/spec_library_editor.h"
 
+#include "ui/program_texts.h"
+
 #include <algorithm>
 
 #include "ui/dialogs.h"
@@ -17,8 +19,16 @@ void set_flag(std::uint16_t& flags, std::uint16_t flag, bool on) {
 }  // namespace
 
 void edit_spec_library(MenuContext& context, const std::string& library_name) {
-  std::optional<SpecLibraryVisit> visit = SpecLibraryVisit::open(context.platform, library_name, context.report);
-  if (!visit) return;
+  std::string why;
+  std::optional<SpecLibraryVisit> visit = SpecLibraryVisit::open(context.platform, library_name, context.report, &why);
+  if (!visit) {
+    // Error 2's words name no file: which one, and why, on the next line.
+    if (!why.empty()) {
+      context.screen.notice(library_not_opened_notice(library_name, why));
+      context.screen.read_key();
+    }
+    return;
+  }
   SpecLibraryEditor editor(context, *visit);
   run_menu(context.screen, context.menus.conversion_spec, editor, &SpecLibraryEditor::spec_menu_handler);
 }

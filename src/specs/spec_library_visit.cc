@@ -1,5 +1,8 @@
 #include "specs/spec_library_visit.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "runtime/change_trail.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
@@ -23,15 +26,17 @@ SpecLibraryVisit::SpecLibraryVisit(Platform& platform, std::string library_name,
       report_(std::move(report)) {}
 
 std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::string library_name,
-                                                       ErrorReporter report) {
+                                                       ErrorReporter report, std::string* why) {
   // A name whose temporary name is its own (keep.tmp) is what a failed save
   // leaves, not a library: it is refused.
   if (spec_temporary_name(library_name) == library_name) {
+    if (why != nullptr) *why = "its name is that of a save's temporary file";
     report(kErrorOpenLibrary);
     return std::nullopt;
   }
   File source = File::open(platform, library_name, OpenMode::kRead);
   if (!source.is_open()) {
+    if (why != nullptr) *why = errno == EINVAL ? std::string("it is not a regular file") : std::strerror(errno);
     report(kErrorOpenLibrary);
     return std::nullopt;
   }

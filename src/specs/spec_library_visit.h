@@ -20,9 +20,10 @@ class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
  public:
   // Opens the library `library_name` (relative to the current directory)
   // and loads its directory. Nothing when the editor cannot go on; its error, if it has
-  // one, has been shown.
+  // one, has been shown. `why`, when given, is told why a library could
+  // not be opened (error 2), for the words that name it.
   [[nodiscard]] static std::optional<SpecLibraryVisit> open(Platform& platform, std::string library_name,
-                                                            ErrorReporter report);
+                                                            ErrorReporter report, std::string* why = nullptr);
 
   const std::string& library_name() const { return library_name_; }
 

@@ -46,7 +46,7 @@ inline constexpr std::size_t kHelpKeySize = 8;  // stored NUL-padded
 inline constexpr std::array<ErrorHelpEntry, 19> kErrorHelpTable = {{
     {static_cast<std::uint16_t>(kMessageCount), 0x8000, "XE0000"},
     {msg::kStylesFileMissing, 2, "XE9800"},
-    {msg::kUnableToOpenLibrary, 2, ""},
+    {msg::kUnableToOpenLibrary, 2, "XE9814"},
     {msg::kNoSpecifications, 2, ""},
     {msg::kNoMemory, 2, "XE9801"},
     {msg::kCreateTemporary, 2, "XE9914"},

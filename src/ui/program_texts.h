@@ -97,6 +97,9 @@ inline constexpr std::string_view kCountNotSetWarning =
 inline constexpr std::string_view kCountUnknownMessage =
     "Error writing user file: the count of users logged in may not be set, run -repair again";
 inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
+inline std::string library_not_opened_notice(std::string_view library, std::string_view why) {
+  return "The library " + std::string(library) + " cannot be opened: " + std::string(why);
+}
 inline std::string no_spec_directory_notice(std::string_view directory) {
   return "The spec directory " + std::string(directory) + " cannot be entered: no library to offer";
 }

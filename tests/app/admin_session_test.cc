@@ -162,12 +162,10 @@ TEST_F(AdminSessionTest, AltEOnAMessageOpensItsHelpAndOnlyErrorsWithHelpOfferIt)
   terminal_.press(KeyCode::kEscape);
   terminal_.press(KeyCode::kEnd);
   terminal_.press(KeyCode::kEnter);  // CONVERSION SPEC
-  terminal_.type("nosuch.lib");
-  terminal_.press(KeyCode::kEnter);  // error 2, which has no help
-  terminal_.then([&] {
-    EXPECT_EQ(row(23), "Unable to open library");
-    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-H for more help ");
-  });
+  write_bytes("specs/short.lib", {1, 2, 3});
+  terminal_.type("short.lib");
+  terminal_.press(KeyCode::kEnter);  // error 3, which has no help
+  terminal_.then([&] { EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-H for more help "); });
   terminal_.press(KeyCode::kEnter);
   quit();
   EXPECT_EQ(run(true).end, SessionEnd::kQuit);
@@ -236,7 +234,13 @@ TEST_F(AdminSessionTest, MissingLibraryIsReportedAndNothingEnds) {
   terminal_.press(KeyCode::kEnter);
   terminal_.type("nosuch.lib");
   terminal_.press(KeyCode::kEnter);
-  terminal_.then([&] { EXPECT_EQ(row(23), "Unable to open library"); });
+  terminal_.then([&] {
+    EXPECT_EQ(row(23), "Unable to open library");
+    EXPECT_EQ(terminal_.row(24).substr(59, 20), "ALT-E for error help") << "error 2 has a topic";
+  });
+  terminal_.press(KeyCode::kEnter);
+  // Which library, and why, on the line after the message.
+  terminal_.then([&] { EXPECT_EQ(row(23), "The library nosuch.lib cannot be opened: No such file or directory"); });
   terminal_.press(KeyCode::kEnter);
   quit();
   EXPECT_EQ(run(true).end, SessionEnd::kQuit);

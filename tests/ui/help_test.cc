@@ -112,7 +112,7 @@ TEST_F(HelpTest, MissingFileOrKeyIsOnlyANotice) {
   show_help(screen_, "CAS");
   terminal_.then([&] { EXPECT_EQ(row(23), "No help for this error"); });
   terminal_.press(KeyCode::kEnter);
-  screen_.last_error = kErrorOpenLibrary;  // an error without a topic
+  screen_.last_error = kErrorNoSpecifications;  // an error without a topic
   show_error_help(screen_);
   EXPECT_TRUE(terminal_.script_done());
   EXPECT_FALSE(screen_.closed());
