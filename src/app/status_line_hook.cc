@@ -5,15 +5,15 @@ namespace bk {
 int StatusLineHook::operator()(Screen& screen) {
   if (!status_window_) {
     status_window_ = screen.open_window(screen.status_row(), 0, 1, screen.columns());
-    // A fresh status window starts blank, which is what last_insert_mode_
+    // A fresh status window starts blank, which is what last_insert_shown_
     // (off) says is shown.
     if (status_window_) screen.clear_area(status_window_->row, 0, 1, status_window_->columns);
   }
   if (status_window_) {
     const int row = status_window_->row;
-    if (screen.insert_mode != last_insert_mode_) {
+    if (insert_shown(screen) != last_insert_shown_) {
       draw_insert_indicator(screen);
-      last_insert_mode_ = screen.insert_mode;
+      last_insert_shown_ = insert_shown(screen);
     }
     if (screen.error_help_pending) {
       screen.cells().put(row, kHintColumn, kErrorHelpHint, Attr::kHighlight);
@@ -29,7 +29,8 @@ int StatusLineHook::operator()(Screen& screen) {
 
 void StatusLineHook::draw_insert_indicator(Screen& screen) {
   // Three columns either way, so each state overwrites the other.
-  screen.cells().put(status_window_->row, kInsertIndicatorColumn, screen.insert_mode ? "Ins" : "   ", Attr::kHighlight);
+  screen.cells().put(status_window_->row, kInsertIndicatorColumn, insert_shown(screen) ? "Ins" : "   ",
+                     Attr::kHighlight);
 }
 
 }  // namespace bk

@@ -24,9 +24,12 @@ class StatusLineHook {
 
  private:
   void draw_insert_indicator(Screen& screen);
+  // "Ins" where typing edits a text: not in a pick window, where it finds
+  // a name.
+  static bool insert_shown(const Screen& screen) { return screen.insert_mode && !screen.in_pick; }
 
   std::unique_ptr<Window> status_window_;
-  bool last_insert_mode_ = false;
+  bool last_insert_shown_ = false;
   bool error_hint_shown_ = true;
 };
 

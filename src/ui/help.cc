@@ -7,6 +7,7 @@
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"
 #include "ui/message_catalogue.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 
@@ -103,11 +104,22 @@ class HelpVisit {
     if (event == MenuEvent::kStart) return HandlerResult::kRun;
     if (leave) return HandlerResult::kEnd;
     switch (menu.current_id) {
+      // At either end, a word: a key that seems to do nothing looks broken.
       case command::kHelpNext:
-        if (page_ + 1 < topic_->pages.size()) ++page_;
+        if (page_ + 1 < topic_->pages.size()) {
+          ++page_;
+        } else {
+          screen_.notice(kLastHelpPage);
+          screen_.read_key();
+        }
         break;
       case command::kHelpPrevious:
-        if (page_ > 0) --page_;
+        if (page_ > 0) {
+          --page_;
+        } else {
+          screen_.notice(kFirstHelpPage);
+          screen_.read_key();
+        }
         break;
       case command::kHelpLastError:
         if (const std::optional<std::string> none = no_error_help(screen_)) {

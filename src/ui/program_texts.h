@@ -97,6 +97,8 @@ inline constexpr std::string_view kCountNotSetWarning =
 inline constexpr std::string_view kCountUnknownMessage =
     "Error writing user file: the count of users logged in may not be set, run -repair again";
 inline constexpr std::string_view kUserListFull = "The list holds 32767 users, as many as it can: nothing was added";
+inline constexpr std::string_view kLastHelpPage = "This is the last page of the topic";
+inline constexpr std::string_view kFirstHelpPage = "This is the first page of the topic";
 inline std::string library_not_opened_notice(std::string_view library, std::string_view why) {
   return "The library " + std::string(library) + " cannot be opened: " + std::string(why);
 }

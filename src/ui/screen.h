@@ -91,6 +91,7 @@ class Screen {
   int help_area_row = 0, help_area_column = 0, help_area_lines = 0, help_area_columns = 0;
   MenuDef* help_menu = nullptr;
   bool in_help = false;
+  bool in_pick = false;  // a pick window runs: typing finds a name, so Ins means nothing there
   Platform& platform() const { return platform_; }
 
   // Called by present with every update; the program's status line.

@@ -42,6 +42,14 @@ TEST_F(StatusLineHookTest, InsertIndicatorIsDrawnOncePerChange) {
   screen_.insert_mode = false;
   update();
   EXPECT_EQ(status().substr(53, 3), "   ");
+  // In a pick window typing finds a name: no Ins there, back after it.
+  screen_.insert_mode = true;
+  screen_.in_pick = true;
+  update();
+  EXPECT_EQ(status().substr(53, 3), "   ");
+  screen_.in_pick = false;
+  update();
+  EXPECT_EQ(status().substr(53, 3), "Ins");
 }
 
 TEST_F(StatusLineHookTest, ErrorHintStaysForOneUpdatePerError) {

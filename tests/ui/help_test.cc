@@ -76,10 +76,16 @@ TEST_F(HelpTest, TopicPagesTurnAndTheScreenComesBack) {
   });
   terminal_.press(KeyCode::kEnter);  // NEXT
   terminal_.then([&] { EXPECT_EQ(row(14), " second page"); });
-  terminal_.press(KeyCode::kEnter);    // NEXT again: stays on the last page
+  terminal_.press(KeyCode::kEnter);  // NEXT again: stays on the last page, and says so
+  terminal_.then([&] { EXPECT_EQ(row(23), "This is the last page of the topic"); });
+  terminal_.press(KeyCode::kEnter);
+  terminal_.then([&] { EXPECT_EQ(row(14), " second page"); });
   terminal_.press(KeyCode::kLeft, 7);  // round to PREV
   terminal_.press(KeyCode::kEnter);
   terminal_.then([&] { EXPECT_EQ(row(14), " first page"); });
+  terminal_.press(KeyCode::kEnter);  // PREV again
+  terminal_.then([&] { EXPECT_EQ(row(23), "This is the first page of the topic"); });
+  terminal_.press(KeyCode::kEnter);
   terminal_.press(KeyCode::kEscape);
   show_help(screen_, "CAS");
   screen_.present();
