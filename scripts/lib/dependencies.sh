@@ -21,6 +21,8 @@ install_missing_dependencies() {
   command -v lintian >/dev/null || need+=(lintian)
   command -v mandoc >/dev/null || need+=(mandoc)
   command -v shellcheck >/dev/null || need+=(shellcheck)
+  # The completion's test runs it on bash-completion's helpers.
+  [ -f /usr/share/bash-completion/bash_completion ] || need+=(bash-completion)
   # The shared-drive tests: a FUSE file system of their own, and an SMB
   # share (Samba in a network namespace, mounted with smbnetfs).
   command -v pkg-config >/dev/null || need+=(pkg-config)
