@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kNameChars = 24;
 constexpr std::size_t kLengthChars = 4;  // -128 to 127, a length's signed byte
-constexpr std::size_t kTypeChars = 4;  // 0 to 4095, the 12 bits a style's type has
+constexpr std::size_t kTypeChars = 4;    // 0 to 4095, the 12 bits a style's type has
 constexpr std::uint32_t kLargestType = 4095;
 // The fields of the edit form that are hidden without -tooltech, by id, so
 // that their place in the form does not matter: NAME, DELETE and TYPE

@@ -19,8 +19,10 @@ TEST_F(CommandLineTest, OptionsModesAndConsoleTexts) {
   const std::string version = std::string("bkadmin ") + BKADMIN_VERSION + "\n";
   const std::string no_file = console_error("Unable to find user file");
   // A script is told where the program looked.
-  const std::string not_found = script_error("Unable to find user file: no tarnwel3.ini beside the program, in the "
-                                             "current directory (" + dir_.path() + ") or along PATH");
+  const std::string not_found = script_error(
+      "Unable to find user file: no tarnwel3.ini beside the program, in the "
+      "current directory (" +
+      dir_.path() + ") or along PATH");
   // The summary names every job and option.
   const ProcessResult help = run({"-help"});
   for (const char* word :

@@ -153,9 +153,7 @@ TEST_F(StylesEditorTest, LengthsShowAndKeepTheirSign) {
   const TestStyle style{.name = "Neg", .min_length = -128, .max_length = -1, .block = pattern(3, 1)};
   write_styles({style}, 3);
   modify("Neg");
-  terminal_.then([&] {
-    EXPECT_EQ(row(21), "          MINLEN -128" + std::string(11, ' ') + "MAXLEN -1");
-  });
+  terminal_.then([&] { EXPECT_EQ(row(21), "          MINLEN -128" + std::string(11, ' ') + "MAXLEN -1"); });
   terminal_.press(KeyCode::kEnter);
   save();
   leave();
