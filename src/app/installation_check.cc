@@ -31,7 +31,9 @@ class FaultReport {
       line += "}\n";
       out_(line);
     } else {
-      out_(file + ": " + fault + "\n");
+      // A file name in the spec directory is anybody's: escaped, so that it
+      // neither acts on a terminal nor forges a line of its own.
+      out_(escape_text(file) + ": " + fault + "\n");
     }
     ++result_.faults;
     if (!checked) ++result_.unchecked;

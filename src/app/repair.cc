@@ -27,9 +27,10 @@ namespace {
 class Mends {
  public:
   Mends(Platform& platform, const std::function<void(std::string_view)>& out) : platform_(platform), out_(out) {}
+  // `what` holds its names escaped already.
   void add(ChangeTrail trail, const std::string& file, const std::string& what) {
-    out_(file + ": mended: " + what + "\n");
-    platform_.log_change(trail, "repair: " + trail_path(platform_, file) + ": mended: " + escape_text(what));
+    out_(escape_text(file) + ": mended: " + what + "\n");
+    platform_.log_change(trail, "repair: " + trail_path(platform_, file) + ": mended: " + what);
   }
 
  private:
@@ -117,7 +118,7 @@ void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends
     }
     if (platform.remove_at(directory.fd(), leftover.name) == 0) {
       mends.add(ChangeTrail::kDataFiles, join_path(spec_directory, leftover.name),
-                "removed, left by a save of " + leftover.target + " that did not finish");
+                "removed, left by a save of " + escape_text(leftover.target) + " that did not finish");
     }
   }
 }

@@ -205,6 +205,22 @@ void append_escaped(std::string_view text, std::string& out) {
   out.resize(static_cast<std::size_t>(put_escaped_text(text, out.data() + start, false) - out.data()));
 }
 
+char* put_controls_escaped(std::string_view text, char* at) {
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      *at++ = '\\';
+      *at++ = 'x';
+      *at++ = kHex[byte >> 4];
+      *at++ = kHex[byte & 0xF];
+    } else {
+      *at++ = c;
+    }
+  }
+  return at;
+}
+
 std::string escape_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());

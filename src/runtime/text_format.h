@@ -38,6 +38,10 @@ inline char* put_number(int value, int width, char* at) {
 // written out: \\ for a backslash, \t, \n, \r, and \xHH for any other
 // control byte and for every byte above 0x7F.
 std::string escape_text(std::string_view text);
+// Only what acts on a terminal: control bytes and DEL as \xHH, every
+// other byte as it is (a listing whose 8-bit text is the Part's own
+// output), written at `at` with room for 4 bytes per byte; the end.
+char* put_controls_escaped(std::string_view text, char* at);
 void append_escaped(std::string_view text, std::string& out);
 // The same for the text of a field, written at `at`: its bytes up to the
 // first zero byte, or all of them when there is none, found in the same

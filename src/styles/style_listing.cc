@@ -6,6 +6,7 @@
 
 #include "runtime/coding.h"
 #include "runtime/json_text.h"
+#include "runtime/text_format.h"
 #include "styles/styles_visit.h"
 #include "ui/error_help.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t kChunkRecords = 1024;
 // One line, as "%-11s   %4u   %s  %s\n" would print it, formatted by hand
 // in a buffer of the longest line and added at once.
 void append_line(std::string& text, std::uint16_t category, std::uint16_t type, bool autostyle, std::string_view name) {
-  std::array<char, 64 + kMaxStyleNameLength> line;
+  std::array<char, 64 + 4 * kMaxStyleNameLength> line;  // a name's bytes may each take four
   char* at = line.data();
   if (category < kStyleCategories.size()) {
     at = std::copy(kStyleCategories[category].begin(), kStyleCategories[category].end(), at);
@@ -32,7 +33,8 @@ void append_line(std::string& text, std::uint16_t category, std::uint16_t type, 
   for (auto width = digits_end - digits.data(); width < 4; ++width) *at++ = ' ';
   at = std::copy(digits.data(), digits_end, at);
   at = std::copy_n(autostyle ? "   **  " : "       ", 7, at);
-  at = std::copy(name.begin(), name.end(), at);
+  // A name that a workstation wrote may hold bytes that act on a terminal.
+  at = put_controls_escaped(name.substr(0, kMaxStyleNameLength), at);
   *at++ = '\n';
   text.append(line.data(), static_cast<std::size_t>(at - line.data()));
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -193,6 +194,31 @@ class VerifyTest : public AdminJobsTest {
   std::vector<std::uint8_t> styles_;
   std::vector<std::uint8_t> library_;
 };
+
+// Any account of the sharing group can name a file in the spec directory:
+// its name neither acts on the terminal nor forges a line of its own, in
+// what -verify finds and in what -repair mends.
+TEST_F(VerifyTest, FileNamesThatCouldActOnATerminalAreEscaped) {
+  install();
+  write_installation();
+  const std::string hostile = "x\ny: forged fault\x1b[2J\x9b'";
+  write_bytes(dir_.file(hostile + ".lib"), {1, 2, 3});  // too short for a header
+  ProcessResult r = run({"-verify"});
+  EXPECT_EQ(r.status, 1);
+  const std::string shown = dir_.path() + "/x\\ny: forged fault\\x1B[2J\\x9B'.lib: ";
+  EXPECT_EQ(r.out.find(shown), 0u) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << "one fault, one line: " << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x9b'), std::string::npos);
+  fs::remove(dir_.file(hostile + ".lib"));
+  write_bytes(dir_.file("a.lib.q1w2e3.tmp"), {9});
+  write_bytes(dir_.file("z\x1b]0;owned\x07.lib"), library_);
+  write_bytes(dir_.file("z\x1b]0;owned\x07.lib.a1b2c3.tmp"), {9});
+  r = run({"-repair"}, "root\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("z\\x1B]0;owned\\x07.lib.a1b2c3.tmp: mended: "), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+}
 
 TEST_F(VerifyTest, ASoundInstallationPassesWithoutAPassword) {
   install();

@@ -35,6 +35,17 @@ TEST_F(StyleListingE2eTest, ListsTheStylesAfterSupersPassword) {
   EXPECT_EQ(read_bytes(styles()), before);
 }
 
+// A style's name is the workstations' 8-bit text, printed as it is, but
+// for what would act on a terminal.
+TEST_F(StyleListingE2eTest, NamesAreAsStoredButForControlBytes) {
+  write_bytes(styles(), styles_file_bytes({{.name = "A\x1b[31mB\x7f\x9b\x82"}, {.name = "two\nlines"}}, 0));
+  const ProcessResult r = run({"-stlist"}, "pw\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "USERDEFINED      0       A\\x1B[31mB\\x7F\x9b\x82\n"
+            "USERDEFINED      0       two\\x0Alines\n");
+}
+
 TEST_F(StyleListingE2eTest, MissingStylesFileIsReportedAndMadeEmpty) {
   const ProcessResult r = run({"-stlist"}, "pw\n");
   EXPECT_EQ(r.status, 0);

@@ -3,6 +3,7 @@
 // the listings, checked against printf.
 #include <gtest/gtest.h>
 
+#include "runtime/change_trail.h"
 #include "runtime/decimal.h"
 #include "runtime/text_format.h"
 
@@ -58,6 +59,28 @@ TEST(ListingWriters, NumbersAndTimesAreWhatPrintfWrites) {
     EXPECT_EQ(iso_time(t),
               format_text("%04d-%02d-%02dT%02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second));
   }
+}
+
+// A listing whose 8-bit names are the Part's own output keeps them, and
+// only what acts on a terminal is escaped.
+TEST(ListingWriters, OnlyControlBytesAndDelAreEscapedWhereTheTextStaysAsItIs) {
+  std::string every;
+  for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
+  std::string expected;
+  for (int b = 1; b < 256; ++b) {
+    expected += b < 0x20 || b == 0x7F ? format_text("\\x%02X", b) : std::string(1, static_cast<char>(b));
+  }
+  std::string out(every.size() * 4, '\0');
+  out.resize(static_cast<std::size_t>(put_controls_escaped(every, out.data()) - out.data()));
+  EXPECT_EQ(out, expected);
+}
+
+// A name in the trail is quoted: a quote inside it cannot end it early.
+TEST(ChangeTrail, NamesAreQuotedWithTheirQuotesEscaped) {
+  EXPECT_EQ(trail_name("bob"), "'bob'");
+  EXPECT_EQ(trail_name("o'hara"), "'o\\x27hara'");
+  EXPECT_EQ(trail_name("x' in /etc/passwd, '"), "'x\\x27 in /etc/passwd, \\x27'");
+  EXPECT_EQ(trail_name("a\nb\x1b"), "'a\\nb\\x1B'");
 }
 
 TEST(ListingWriters, EveryByteThatWouldBreakAColumnIsEscaped) {
