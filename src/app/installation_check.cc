@@ -18,18 +18,13 @@ namespace {
 
 class FaultReport {
  public:
-  FaultReport(const std::function<void(std::string_view)>& out, ListingForm form) : out_(out), form_(form) {}
+  FaultReport(const std::function<void(std::string_view)>& out, ListingForm form, std::string_view found)
+      : out_(out), form_(form), found_(found) {}
 
   // `checked` false: the file could not be checked (busy, locks, the drive).
   void add(const std::string& file, const std::string& fault, bool checked = true) {
     if (form_ == ListingForm::kJson) {
-      std::string line;
-      append_json_key("file", true, line);
-      append_json_path(file, installation_code_page(), line);
-      append_json_key("fault", false, line);
-      append_json_path(fault, installation_code_page(), line);
-      line += "}\n";
-      out_(line);
+      out_(fault_json_line(file, checked ? found_ : "unchecked", fault));
     } else {
       // A file name in the spec directory is anybody's: escaped, so that it
       // neither acts on a terminal nor forges a line of its own.
@@ -38,15 +33,18 @@ class FaultReport {
     ++result_.faults;
     if (!checked) ++result_.unchecked;
   }
+  // `checked` false: the file could not be checked to its end, and the
+  // last fault says why; those before it were found all the same.
   void add_all(const std::string& file, const std::vector<std::string>& faults, bool checked) {
-    for (const std::string& fault : faults) add(file, fault);
-    if (!checked) ++result_.unchecked;
+    for (std::size_t i = 0; i < faults.size(); ++i) add(file, faults[i], checked || i + 1 < faults.size());
+    if (!checked && faults.empty()) ++result_.unchecked;
   }
   const InstallationCheck& result() const { return result_; }
 
  private:
   const std::function<void(std::string_view)>& out_;
   ListingForm form_;
+  std::string_view found_;
   InstallationCheck result_;
 };
 
@@ -78,9 +76,22 @@ void check_table(Platform& platform, const std::string& path, bool required, std
 
 }  // namespace
 
+std::string fault_json_line(std::string_view file, std::string_view kind, std::string_view fault) {
+  std::string line;
+  append_json_key("file", true, line);
+  append_json_path(file, installation_code_page(), line);
+  append_json_key("kind", false, line);
+  append_json_path(kind, installation_code_page(), line);
+  append_json_key("fault", false, line);
+  append_json_path(fault, installation_code_page(), line);
+  line += "}\n";
+  return line;
+}
+
 InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
-                                     const std::function<void(std::string_view)>& out, ListingForm form) {
-  FaultReport report(out, form);
+                                     const std::function<void(std::string_view)>& out, ListingForm form,
+                                     std::string_view found) {
+  FaultReport report(out, form, found);
   const UserFileCheck users = check_user_file(platform, user_file_path);
   report.add_all(user_file_path, users.faults, users.checked);
   if (const std::optional<std::string> warning = mount_lock_warning(platform, user_file_path)) {

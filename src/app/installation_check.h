@@ -19,9 +19,14 @@ struct InstallationCheck {
 };
 
 // Writes one line per fault to `out`, "FILE: fault", and counts them; as
-// JSON, {"file":"FILE","fault":"fault"}.
+// JSON, {"file":"FILE","kind":"fault","fault":"fault"}, the kind
+// "unchecked" for a file that could not be checked, and `found` for the
+// others (-repair says "left" of what it could not mend).
 InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
                                      const std::function<void(std::string_view)>& out,
-                                     ListingForm form = ListingForm::kText);
+                                     ListingForm form = ListingForm::kText, std::string_view found = "fault");
+
+// One JSON line of -verify and -repair: {"file":...,"kind":...,"fault":...}.
+std::string fault_json_line(std::string_view file, std::string_view kind, std::string_view fault);
 
 }  // namespace bk

@@ -108,8 +108,9 @@ void list_styles_job(Platform& platform, const Options& options) {
   // Written in large pieces as the records are read.
   list_styles_file(platform, login.header.tntdir, report, write_out, form_of(options), user_file.identity());
   finish_output();
-  if (read_error) exit_program(1, read_failure_message(kStylesFileWords, *read_error));
-  if (damaged) exit_program(1, kStylesFileDamaged);
+  // Status 1 for the Part's -stlist; 2, could not list, for a script's.
+  if (read_error) exit_program(kExitFailed, read_failure_message(kStylesFileWords, *read_error));
+  if (damaged) exit_program(kExitFailed, kStylesFileDamaged);
 }
 
 void list_users_job(Platform& platform, const Options& options) {
@@ -236,12 +237,12 @@ void reset_super_job(Platform& platform, const Options&) {
 }
 
 // Mends and what is left are the answer, on standard output, as -verify's.
-void repair_job(Platform& platform, const Options&) {
+void repair_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   warn_of_local_locks(platform, user_file.path());
   (void)login_super(user_file);
   InstallationCheck left;
-  const Status repaired = repair_installation(user_file, write_out, left);
+  const Status repaired = repair_installation(user_file, write_out, left, form_of(options));
   finish_output();
   end_on_failure(repaired);
   end_with(left);
@@ -319,7 +320,8 @@ const std::array<Job, 12> kJobs = {{
     {.word = "-repair",
      .summary = "mend, then check as -verify (asks for super's password)",
      .run = repair_job,
-     .for_scripts = true},
+     .for_scripts = true,
+     .has_json_form = true},
     {.word = "-liblist",
      .parameters = "library",
      .summary = "list a library (asks for super's password)",

@@ -26,16 +26,19 @@ namespace {
 // Says one mend, on the output and in the trail.
 class Mends {
  public:
-  Mends(Platform& platform, const std::function<void(std::string_view)>& out) : platform_(platform), out_(out) {}
+  Mends(Platform& platform, const std::function<void(std::string_view)>& out, ListingForm form)
+      : platform_(platform), out_(out), form_(form) {}
   // `what` holds its names escaped already.
   void add(ChangeTrail trail, const std::string& file, const std::string& what) {
-    out_(escape_text(file) + ": mended: " + what + "\n");
+    out_(form_ == ListingForm::kJson ? fault_json_line(file, "mended", what)
+                                     : escape_text(file) + ": mended: " + what + "\n");
     platform_.log_change(trail, "repair: " + trail_path(platform_, file) + ": mended: " + what);
   }
 
  private:
   Platform& platform_;
   const std::function<void(std::string_view)>& out_;
+  ListingForm form_;
 };
 
 Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_directory) {
@@ -126,13 +129,13 @@ void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends
 }  // namespace
 
 Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out,
-                           InstallationCheck& left) {
+                           InstallationCheck& left, ListingForm form) {
   Platform& platform = user_file.platform();
-  Mends mends(platform, out);
+  Mends mends(platform, out, form);
   std::string spec_directory;
   if (Status mended = mend_user_file(user_file, mends, spec_directory); !mended.is_ok()) return mended;
   if (platform.is_directory(spec_directory)) mend_leftovers(platform, spec_directory, mends);
-  left = check_installation(platform, user_file.path(), out);
+  left = check_installation(platform, user_file.path(), out, form, "left");
   return Status::ok();
 }
 

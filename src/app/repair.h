@@ -19,7 +19,8 @@ namespace bk {
 // is one "FILE: mended: ..." line on `out` (and in the trail); then the
 // installation is checked and each fault left is one "FILE: fault" line.
 // `left` receives the check of what is left. A refused lock changes nothing.
+// As JSON Lines, each line's kind is "mended", "left" or "unchecked".
 Status repair_installation(UserFile& user_file, const std::function<void(std::string_view)>& out,
-                           InstallationCheck& left);
+                           InstallationCheck& left, ListingForm form = ListingForm::kText);
 
 }  // namespace bk

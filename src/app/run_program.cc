@@ -66,7 +66,8 @@ int run_program(int argc, char** argv) {
   const OptionScan scan = scan_options(args);
   state.from_front_end = scan.options.from_front_end;
   const Job* job = scan.options.job();
-  state.for_scripts = job != nullptr && job->for_scripts;
+  // -json is for scripts wherever it is given (-json -stlist too).
+  state.for_scripts = job != nullptr && (job->for_scripts || (scan.options.json && job->has_json_form));
   switch (scan.outcome) {
     case OptionScan::Outcome::kPrintVersion:
       std::printf("%s\n", version_text(state.program_name).c_str());

@@ -20,7 +20,7 @@ inline constexpr std::string_view kErrorWritingUserFile = "Error writing user fi
 inline constexpr std::string_view kPasswordPrompt = "Please enter the password for 'super':";
 inline constexpr std::string_view kPasswordWithNul = "A password cannot hold a NUL byte\n";
 inline constexpr std::string_view kPasswordTooLong = "Password too long: at most 24 characters\n";
-inline constexpr std::string_view kJsonJobsOnly = "-json is for -ulist, -liblist, -stlist and -verify";
+inline constexpr std::string_view kJsonJobsOnly = "-json is for -ulist, -liblist, -stlist, -verify and -repair";
 inline std::string unknown_code_page_warning(std::string_view name) {
   return "BKADMIN_CODEPAGE=" + escape_text(name) + " names none of cp437, cp850, cp1252, latin1: cp850 is used";
 }

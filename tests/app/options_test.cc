@@ -94,7 +94,7 @@ TEST(UsageText, IsTheJobTableThenTheOptions) {
       "Options:\n"
       "  -tooltech   offer every item of the menus\n"
       "  -frombk     started by the front end: no messages on the way out\n"
-      "  -json       -ulist, -liblist, -stlist and -verify write JSON Lines\n"
+      "  -json       -ulist, -liblist, -stlist, -verify and -repair write JSON Lines\n"
       "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
       "  -V          print the version (also --version)\n"
       "  -help       print this summary (also --help)\n"

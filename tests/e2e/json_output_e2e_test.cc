@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e/e2e_fixture.h"
 #include "runtime/code_page.h"
 #include "runtime/text_format.h"
 #include "support/data_file_bytes.h"
 #include "support/json_line.h"
+#include "support/lock_holder.h"
 
 namespace bk::test {
 namespace {
@@ -175,14 +177,54 @@ TEST_F(JsonOutputTest, StyleAndLibraryListingsAndVerify) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const JsonObject& o = objects[i];
       EXPECT_EQ(o.at("file").text + ": " + o.at("fault").text, lines[i]);
+      EXPECT_EQ(o.at("kind").text, "fault");
     }
   }
+}
+
+// -json is made for scripts wherever it is given: no prompt through a pipe,
+// a failure in one line and its status; each -verify and -repair line says
+// what kind of line it is.
+TEST_F(JsonOutputTest, ScriptsTellEachLineAndEachEndApart) {
+  auto bytes = read_bytes(user_file());
+  bytes[173] = 9;  // a wrong count: mended
+  write_bytes(user_file(), bytes);
+  write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});  // a leftover: removed
+  write_bytes(specs_ + "/short.lib", {1, 2});      // a damaged library: left
+  ProcessResult r = run({"-json", "-repair"}, "root\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  const auto objects = parse_json_lines(r.out);
+  ASSERT_TRUE(objects);
+  std::map<std::string, int> kinds;
+  for (const JsonObject& o : *objects) ++kinds[o.at("kind").text];
+  EXPECT_EQ(kinds, (std::map<std::string, int>{{"left", 1}, {"mended", 2}})) << r.out;
+  // A user file that another workstation writes: unchecked, not a fault.
+  {
+    const LockHolder writer(user_file(), true, 0, 10000);
+    ASSERT_TRUE(writer.held());
+    r = run({"-json", "-verify"});
+  }
+  EXPECT_EQ(r.status, 2);
+  const auto verified = parse_json_lines(r.out);
+  ASSERT_TRUE(verified);
+  ASSERT_FALSE(verified->empty());
+  EXPECT_EQ(verified->front().at("kind").text, "unchecked") << r.out;
+  // -json -stlist through a pipe: no prompt; a damaged file is one line, 2.
+  auto styles = read_bytes(specs_ + "/styles.twx");
+  styles[4] = 200;  // counts more styles than the file holds
+  write_bytes(specs_ + "/styles.twx", styles);
+  r = run({"-json", "-stlist"}, "root\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, script_error("Styles file is damaged"));
+  r = run({"-stlist"}, "root\n");
+  EXPECT_EQ(r.status, 1) << "the Part's -stlist keeps its status";
 }
 
 TEST_F(JsonOutputTest, OnlyTheListingsTakeIt) {
   const ProcessResult r = run({"-json", "-logout", "bob"}, "root\n");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, script_error("-json is for -ulist, -liblist, -stlist and -verify"));
+  EXPECT_EQ(r.err, script_error("-json is for -ulist, -liblist, -stlist, -verify and -repair"));
   const ProcessResult listed = run({"-json", "-ulist"}, "root\n");
   EXPECT_EQ(listed.status, 0);
   ProcessOptions options = program({"-ulist"});
