@@ -19,8 +19,9 @@ add_custom_command(OUTPUT ${man_page}
 add_custom_target(man_page ALL DEPENDS ${man_page})
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES data/tarnweln.hlp DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin)
-install(FILES data/sample/README data/sample/styles.twx data/sample/sample.lib
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin/sample)
+install(FILES data/sample/styles.twx data/sample/sample.lib DESTINATION ${CMAKE_INSTALL_DATADIR}/bkadmin/sample)
+# What the sample holds is documentation, where Debian keeps it.
+install(FILES data/sample/README DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME README.sample)
 install(FILES data/completion/bkadmin DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 # What Debian wants beside every package: the licence, machine-readable,
 # and the package's changelog, compressed without a time stamp.

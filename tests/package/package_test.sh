@@ -59,12 +59,11 @@ dpkg-deb -f "$deb" Description | grep -q -- -resetsuper || fail "the Description
 [ -n "$(dpkg-deb -f "$deb" Description)" ] || fail "description"
 dpkg-deb -f "$deb" Depends | grep -q libtinfo || fail "the program depends on its curses library"
 
-# Errors and warnings fail; informational and pedantic tags are shown. The
-# package carries no overrides.
-lintian --fail-on error,warning --display-info --pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
+# The package carries no overrides.
+# Clean: not even an informational or pedantic tag.
+lintian --fail-on error,warning,info,pedantic --display-info --pedantic "$deb" >"$work/lintian.txt" 2>&1 ||
   { cat "$work/lintian.txt" >&2; fail "lintian"; }
-cat "$work/lintian.txt"
-! grep -q 'non-standard-dir-perm\|non-standard-file-perm' "$work/lintian.txt" || fail "lintian: permissions"
+! grep -q '^[EWIP]: ' "$work/lintian.txt" || { cat "$work/lintian.txt" >&2; fail "lintian tags"; }
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
