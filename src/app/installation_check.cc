@@ -6,6 +6,7 @@
 #include "app/leftovers.h"
 #include "runtime/file.h"
 #include "runtime/mount_check.h"
+#include "runtime/open_directory.h"
 #include "runtime/paths.h"
 #include "runtime/table_check.h"
 #include "runtime/text_format.h"
@@ -100,9 +101,19 @@ InstallationCheck check_installation(Platform& platform, const std::string& user
   if (!users.header) return report.result();
 
   const std::string& directory = users.header->tntdir;
-  if (!platform.is_directory(directory)) {
-    report.add(directory, "the spec directory that the user file names is missing or not a directory");
-    return report.result();
+  {
+    // Opened to be looked at: a drive that fails is told from a directory
+    // that is not there.
+    const OpenDirectory spec(platform, directory.empty() ? std::string(".") : directory);
+    if (!spec.is_open()) {
+      const int error = errno;
+      if (error == ENOENT || error == ENOTDIR) {
+        report.add(directory, "the spec directory that the user file names is missing or not a directory");
+      } else {
+        report.add(directory, std::string("the spec directory cannot be looked at: ") + std::strerror(error), false);
+      }
+      return report.result();
+    }
   }
   std::optional<std::uint32_t> group;
   if (const std::optional<FileInfo> users_info = platform.info_of(user_file_path)) group = users_info->group;

@@ -74,9 +74,17 @@ FileInfo info_from(const struct stat& st) {
 // Only a regular file, as the descriptor shows it: no race with a name
 // swapped after a check.
 // `info` receives what fstat said of it.
+// A failed fstat keeps its own error (the drive's, EIO or ESTALE): it says
+// nothing of what the file is.
 int keep_if_regular(int fd, struct stat& info) {
   if (fd < 0) return fd;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = EINVAL;
     return -1;

@@ -51,7 +51,8 @@ Status list_library(Platform& platform, const std::string& path, const std::func
   const std::int64_t length = file.length();
   const std::int64_t end = static_cast<std::int64_t>(header.directory_offset) +
                            static_cast<std::int64_t>(header.count) * static_cast<std::int64_t>(kSpecEntrySize);
-  if (length < 0 || end > length || !file.seek_to(header.directory_offset)) {
+  if (length < 0) return Status::error(read_failure_message(kLibraryWords, errno));  // the drive, not the file
+  if (end > length || !file.seek_to(header.directory_offset)) {
     return Status::error(std::string(kLibraryDamaged));
   }
   namespace e = spec_entry_layout;

@@ -79,7 +79,13 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
   const std::int64_t length = file.length();
   const std::int64_t end = static_cast<std::int64_t>(header.records_offset) +
                            static_cast<std::int64_t>(header.style_count) * static_cast<std::int64_t>(kStyleRecordSize);
-  if (length < 0 || end > length || !file.seek_to(header.records_offset)) {
+  // A length the drive could not tell is no damage in the file.
+  if (length < 0) {
+    note_read_failure(errno);
+    report(kErrorReadFile);
+    return;
+  }
+  if (end > length || !file.seek_to(header.records_offset)) {
     report(kErrorDamagedFile);
     return;
   }

@@ -52,9 +52,16 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
   StylesPaths paths = StylesPaths::in(spec_directory);
   File source = File::open(platform, paths.styles, OpenMode::kRead);
   if (!source.is_open()) {
-    const bool missing = errno == ENOENT;
+    const int error = errno;
+    // A file that is missing, or there but not to be opened (no access, no
+    // regular file), is error 1; a drive that fails is no missing file.
+    if (error != ENOENT && error != EACCES && error != EPERM && error != EINVAL && error != ELOOP) {
+      note_read_failure(error);
+      report(kErrorReadFile);
+      return std::nullopt;
+    }
     report(kErrorStylesFile);
-    if (missing) replace_with_empty_file(platform, spec_directory, paths, std::nullopt, user_file, report);
+    if (error == ENOENT) replace_with_empty_file(platform, spec_directory, paths, std::nullopt, user_file, report);
     return std::nullopt;
   }
   StylesHeaderBytes header_bytes{};

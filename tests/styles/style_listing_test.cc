@@ -71,6 +71,16 @@ TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
   EXPECT_EQ(errors_, std::vector<int>{12});
 }
 
+// A length that the drive cannot tell says nothing of the file.
+TEST_F(StyleListingTest, ALengthTheDriveCannotTellIsAReadErrorNotDamage) {
+  write_styles({{.name = "one"}}, 0);
+  platform_.fail_length = true;
+  std::string streamed;
+  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile}) << "not \"File is damaged\"";
+  EXPECT_EQ(streamed, "");
+}
+
 TEST_F(StyleListingTest, AReadThatFailsAtALaterChunkIsAReadErrorAndTheListingIsAPart) {
   std::vector<TestStyle> styles;
   for (int i = 0; i < 2500; ++i) styles.push_back({.name = "s" + std::to_string(i)});

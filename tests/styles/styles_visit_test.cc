@@ -206,9 +206,19 @@ TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
   write_four();
   const auto original = read_bytes(styles_path());
   platform_.fail_open = [&](const std::string& path) { return path == styles_path(); };
-  EXPECT_FALSE(visit([](StylesVisit&) {}));
-  EXPECT_EQ(errors_, std::vector<int>{1});
-  EXPECT_EQ(read_bytes(styles_path()), original);
+  // No access is error 1; a drive that fails the open is a read error,
+  // never a missing file.
+  for (const auto& [error, shown] : {std::pair{EACCES, 1}, {EIO, kErrorReadFile}, {ESTALE, kErrorReadFile}}) {
+    SCOPED_TRACE(error);
+    errors_.clear();
+    platform_.open_error = error;
+    EXPECT_FALSE(visit([](StylesVisit&) {}));
+    std::string listed;
+    list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { listed += text; });
+    EXPECT_EQ(errors_, (std::vector<int>{shown, shown}));
+    EXPECT_EQ(listed, "");
+    EXPECT_EQ(read_bytes(styles_path()), original);
+  }
 }
 
 TEST_F(StylesVisitTest, HostileFilesLoadSafelyOrFailCleanly) {

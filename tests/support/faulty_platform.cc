@@ -17,7 +17,7 @@ int FaultyPlatform::opened(int fd) {
 
 int FaultyPlatform::open(const std::string& path, OpenMode mode, Links links) {
   if (fail_open(path)) {
-    errno = EACCES;
+    errno = open_error;
     return -1;
   }
   return opened(base_->open(path, mode, links));

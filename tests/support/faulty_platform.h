@@ -36,6 +36,7 @@ class FaultyPlatform : public Platform {
   std::optional<std::set<std::string>> read_write_paths;
   std::vector<std::string> probed;  // every path given to can_read_write
   std::function<bool(const std::string& path)> fail_open = [](const std::string&) { return false; };
+  int open_error = EACCES;  // what a failed open answers: EIO, ESTALE for a drive that fails
   std::function<bool(const std::string& path)> fail_create = [](const std::string&) { return false; };
   std::function<bool(const std::string& from, const std::string& to)> fail_rename =
       [](const std::string&, const std::string&) { return false; };
@@ -95,7 +96,16 @@ class FaultyPlatform : public Platform {
   std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) override;
   // Counts and fails like a write.
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
-  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
+  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
+    if (whence == Whence::kEnd && fail_length) {
+      errno = EIO;
+      return -1;
+    }
+    return base_->seek(fd, offset, whence);
+  }
+  bool fail_length = false;  // a file's length cannot be learnt: the drive fails
+  // Opening these directories fails with EIO, as a drive that fails.
+  std::function<bool(const std::string& path)> fail_open_directory = [](const std::string&) { return false; };
   int sync(int fd) override;
   std::optional<FileInfo> info(int fd) override {
     std::optional<FileInfo> info = base_->info(fd);
@@ -122,7 +132,13 @@ class FaultyPlatform : public Platform {
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
   int sync_directory(const std::string& directory) override { return base_->sync_directory(directory); }
-  int open_directory(const std::string& path) override { return base_->open_directory(path); }
+  int open_directory(const std::string& path) override {
+    if (fail_open_directory(path)) {
+      errno = EIO;
+      return -1;
+    }
+    return base_->open_directory(path);
+  }
   int open_directory_at(int at, const std::string& name) override { return base_->open_directory_at(at, name); }
   std::optional<FileInfo> info_at(int at, const std::string& name) override { return base_->info_at(at, name); }
   int remove_at(int at, const std::string& name) override { return base_->remove_at(at, name); }
