@@ -41,6 +41,29 @@ UserFilePass::UserFilePass(UserFile& user_file, File file)
       file_(std::move(file)),
       installation_{user_file.path(), user_file.identity(), std::nullopt} {}
 
+void UserFilePass::end() {
+  if (file_.is_open()) (void)file_.close();
+}
+
+void UserFilePass::tell(LogoutItem& item) {
+  if (!item.to_tell) return;
+  item.to_tell = false;
+  Platform& platform = user_file_->platform();
+  if (!installation_.spec_directory) {
+    installation_.spec_directory = directory_info(platform, decode_user_header(header_bytes_).tntdir);
+  }
+  std::string after;
+  if (!item.login_file.empty()) {
+    const LoginFileRemoval removal = remove_login_file(platform, installation_, item.login_file);
+    item.login_file_kept_because = removal.kept_because;
+    after = ", log-in file " + trail_name(item.login_file);
+    after += removal.removed                ? " removed"
+             : removal.kept_because.empty() ? " missing"
+                                            : " kept: " + removal.kept_because;
+  }
+  tell_user_trail(*user_file_, kUserLoggedOut, item.name, after);
+}
+
 UserFilePass::~UserFilePass() {
   // The close ends every lock of the pass: one call to the drive where an
   // unlock and a close would be two.
@@ -65,7 +88,6 @@ LogOut UserFilePass::scan(const RecordVisitor& each) {
     note_read_failure(read.error);
     return LogOut::kReadFailed;
   }
-  installation_.spec_directory = directory_info(user_file_->platform(), decode_user_header(header_bytes_).tntdir);
   return LogOut::kLoggedOut;
 }
 
@@ -115,18 +137,9 @@ LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const
   const bool count_set = write_logged_in_count(file_, header_bytes_, logged_in_) == CountWrite::kWritten;
   if (count_set)
     header_bytes_[user_header_layout::kLoggedInCountOffset] = static_cast<std::uint8_t>(std::clamp(logged_in_, 0, 127));
-  if (record_done_before) return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
-  // Only once the cleared record is written.
-  std::string after;
-  if (!item.login_file.empty()) {
-    const LoginFileRemoval removal = remove_login_file(platform, installation_, item.login_file);
-    item.login_file_kept_because = removal.kept_because;
-    after = ", log-in file " + trail_name(item.login_file);
-    after += removal.removed                ? " removed"
-             : removal.kept_because.empty() ? " missing"
-                                            : " kept: " + removal.kept_because;
-  }
-  tell_user_trail(*user_file_, kUserLoggedOut, item.name, after);
+  // The log-in file and the trail once the lock has ended (tell): the
+  // record is cleared, so an abandoned log out removes nothing.
+  if (!record_done_before) item.to_tell = true;
   return count_set ? LogOut::kLoggedOut : LogOut::kCountNotSet;
 }
 
@@ -154,7 +167,11 @@ LogOut change_one(UserFile& user_file, LogoutItem& item, const LockAttempts& att
   if (scanned != LogOut::kLoggedOut) return scanned;
   if (!found) return LogOut::kNoSuchUser;
   if (!found_logged_in && change == Change::kClearLogIn) return LogOut::kNotLoggedIn;
-  return pass->change(item, change, counted, attempts);
+  const LogOut result = pass->change(item, change, counted, attempts);
+  // The lock covers the user file alone: the log-in file after it.
+  pass->end();
+  pass->tell(item);
+  return result;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ struct LogoutItem {
   // The record's log-in was cleared by an earlier try that failed later:
   // a try again goes on from the count.
   bool cleared = false;
+  // Cleared now: the log-in file and the trail wait for the lock's end.
+  bool to_tell = false;
   // Why the log-in file was kept; empty when it was removed or missing.
   std::string login_file_kept_because;
   // The slot is not known yet: the scan under the lock, which reads every
@@ -91,11 +93,15 @@ class UserFilePass {
 
   // After scan: clears `item`'s log-in or frees its slot, the record read
   // again under its lock; then sets the count (less this user's, when
-  // `counted`: the scan counted the record), removes the log-in file where
-  // remove_login_file allows it and tells the trail. A record found
-  // without a log-in is left alone (freed, for kFreeSlot), and the count
-  // as it is.
+  // `counted`: the scan counted the record). A record found without a
+  // log-in is left alone (freed, for kFreeSlot), and the count as it is.
   [[nodiscard]] LogOut change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts);
+
+  // Ends the lock (and the file): what remains is no work on the user file.
+  void end();
+  // After end, for an item that change cleared: removes its log-in file
+  // where remove_login_file allows it and tells the trail.
+  void tell(LogoutItem& item);
 
   // The open user file, for the writes of a batch under the same lock.
   File& file() { return file_; }

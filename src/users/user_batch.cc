@@ -302,32 +302,53 @@ void BatchRun::set_passwords(UserFilePass& pass, const std::vector<std::size_t>&
 
 void BatchRun::log_out_or_delete(UserFilePass& pass, const std::vector<std::size_t>& lines) {
   const bool deleting = job_ == BatchJob::kDelete;
+  struct Applied {
+    std::size_t line;
+    LogoutItem item;
+    LogOut result;
+  };
+  std::vector<Applied> applied;
+  std::optional<std::pair<Status, std::size_t>> failure;
   for (const std::size_t i : lines) {
     const BatchLine& line = lines_[i];
     LogoutItem item{.slot = found_[i]->slot, .name = line.name};
     const LogOut result =
         pass.change(item, deleting ? Change::kFreeSlot : Change::kClearLogIn, found_[i]->shows_log_in, attempts_);
-    if (!item.login_file_kept_because.empty()) {
-      result_.warnings.push_back(login_file_kept_message(escape_text(item.login_file), item.login_file_kept_because));
-    }
-    if (result == LogOut::kCountNotSet)
-      result_.warnings.emplace_back(kCountNotSetWarning.substr(0, kCountNotSetWarning.size() - 1));
     if (deleting) {
       const RecordWrite deleted = deletion_result(result);
       if (deleted == RecordWrite::kNotThatUser) {
         pass_over(i, no_user_named_message(line.name) + " now: deleted meanwhile");
         continue;
       }
-      if (deleted != RecordWrite::kWritten) return fail(job_status(deleted, line.name), i);
-      tell_user_trail(user_file_, kUserDeleted, line.name);
+      if (deleted != RecordWrite::kWritten) {
+        failure.emplace(job_status(deleted, line.name), i);
+        break;
+      }
     } else if (result == LogOut::kNotLoggedIn || result == LogOut::kNotThatUser) {
       pass_over(i, not_logged_in_message(line.name) + " now: logged out meanwhile");
       continue;
     } else if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) {
-      return fail(job_status(result, line.name), i);
+      failure.emplace(job_status(result, line.name), i);
+      break;
     }
-    done(i);
+    applied.push_back({i, std::move(item), result});
   }
+  // The log-in files and the trail once the user file is no longer locked,
+  // as for a single log out.
+  pass.end();
+  for (Applied& a : applied) {
+    pass.tell(a.item);
+    if (!a.item.login_file_kept_because.empty()) {
+      result_.warnings.push_back(
+          login_file_kept_message(escape_text(a.item.login_file), a.item.login_file_kept_because));
+    }
+    if (a.result == LogOut::kCountNotSet) {
+      result_.warnings.emplace_back(kCountNotSetWarning.substr(0, kCountNotSetWarning.size() - 1));
+    }
+    if (deleting) tell_user_trail(user_file_, kUserDeleted, lines_[a.line].name);
+    done(a.line);
+  }
+  if (failure) fail(failure->first, failure->second);
 }
 
 }  // namespace
