@@ -94,23 +94,12 @@ ListingForm form_of(const Options& options) { return options.json ? ListingForm:
 void list_styles_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
   const Login login = login_super(user_file);
-  bool damaged = false;
-  std::optional<int> read_error;
-  const auto report = [&](int error) {
-    if (error == kErrorDamagedFile) {
-      damaged = true;
-    } else if (error == kErrorReadFile) {
-      read_error = last_read_failure();
-    } else {
-      report_error_on_console(error);
-    }
-  };
   // Written in large pieces as the records are read.
-  list_styles_file(platform, login.header.tntdir, report, write_out, form_of(options), user_file.identity());
+  const Status listed = list_styles_file(platform, login.header.tntdir, report_error_on_console, write_out,
+                                         form_of(options), user_file.identity());
   finish_output();
   // Status 1 for the Part's -stlist; 2, could not list, for a script's.
-  if (read_error) exit_program(kExitFailed, read_failure_message(kStylesFileWords, *read_error));
-  if (damaged) exit_program(kExitFailed, kStylesFileDamaged);
+  if (!listed.is_ok()) exit_program(kExitFailed, listed.message());
 }
 
 void list_users_job(Platform& platform, const Options& options) {

@@ -9,6 +9,7 @@
 #include "runtime/text_format.h"
 #include "styles/styles_visit.h"
 #include "ui/error_help.h"
+#include "ui/program_texts.h"
 
 namespace bk {
 namespace {
@@ -67,12 +68,26 @@ std::string list_styles(const std::vector<StyleEntry>& entries) {
   return listing;
 }
 
-void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out, ListingForm form,
-                      const std::optional<FileInfo>& user_file) {
+Status list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
+                        const std::function<void(std::string_view)>& out, ListingForm form,
+                        const std::optional<FileInfo>& user_file) {
   const auto append = form == ListingForm::kJson ? append_json_line : append_line;
-  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, report, user_file);
-  if (!source) return;
+  const auto read_failure = [](int error) { return Status::error(read_failure_message(kStylesFileWords, error)); };
+  const auto damaged = [] { return Status::error(std::string(kStylesFileDamaged)); };
+  // The opening's own errors that end a listing are its status; the Part's
+  // (the missing file, made empty) are reported as the visit reports them.
+  std::optional<Status> failed;
+  const ErrorReporter relay = [&](int error) {
+    if (error == kErrorReadFile) {
+      failed = read_failure(last_read_failure());
+    } else if (error == kErrorDamagedFile) {
+      failed = damaged();
+    } else {
+      report(error);
+    }
+  };
+  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, relay, user_file);
+  if (!source) return failed.value_or(Status::ok());
   File& file = source->file;
   const StylesFileHeader& header = source->header;
   // Checked before anything is printed: a damaged file lists nothing.
@@ -80,15 +95,8 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
   const std::int64_t end = static_cast<std::int64_t>(header.records_offset) +
                            static_cast<std::int64_t>(header.style_count) * static_cast<std::int64_t>(kStyleRecordSize);
   // A length the drive could not tell is no damage in the file.
-  if (length < 0) {
-    note_read_failure(errno);
-    report(kErrorReadFile);
-    return;
-  }
-  if (end > length || !file.seek_to(header.records_offset)) {
-    report(kErrorDamagedFile);
-    return;
-  }
+  if (length < 0) return read_failure(errno);
+  if (end > length || !file.seek_to(header.records_offset)) return damaged();
   namespace r = style_record_layout;
   std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.style_count, kChunkRecords) * kStyleRecordSize);
   std::string text;
@@ -99,8 +107,7 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
     if (const ReadResult read = file.read_fully(records); !read.whole(records.size())) {
       // A listing cut short is never one that ends as if whole.
       if (!text.empty()) out(text);
-      report(read.failed() ? kErrorReadFile : kErrorDamagedFile);
-      return;
+      return read.failed() ? read_failure(read.error) : damaged();
     }
     for (std::size_t i = 0; i < n; ++i) {
       const std::span<const std::uint8_t, kStyleRecordSize> record = record_slot<kStyleRecordSize>(records, i);
@@ -116,6 +123,7 @@ void list_styles_file(Platform& platform, std::string_view spec_directory, const
     text.clear();
     left -= n;
   }
+  return Status::ok();
 }
 
 }  // namespace bk

@@ -9,6 +9,7 @@
 
 #include "runtime/json_text.h"
 #include "runtime/platform.h"
+#include "runtime/status.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
 
@@ -20,10 +21,13 @@ std::string list_styles(const std::vector<StyleEntry>& entries);
 // Streams the listing of the styles file of `spec_directory` to `out` in
 // pieces, reading the records in chunks, without building the table. The
 // file is opened as a visit opens it; one whose record array holds fewer
-// records than its header counts lists nothing and reports error 12.
+// records than its header counts lists nothing; one that cannot be read
+// stops where it could not. Those end with their status (the words to end
+// with); a missing styles file is reported (error 1) and is no failure.
 // `user_file` as for open_styles_source.
-void list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
-                      const std::function<void(std::string_view)>& out, ListingForm form = ListingForm::kText,
-                      const std::optional<FileInfo>& user_file = std::nullopt);
+[[nodiscard]] Status list_styles_file(Platform& platform, std::string_view spec_directory, const ErrorReporter& report,
+                                      const std::function<void(std::string_view)>& out,
+                                      ListingForm form = ListingForm::kText,
+                                      const std::optional<FileInfo>& user_file = std::nullopt);
 
 }  // namespace bk

@@ -83,7 +83,7 @@ TEST_P(ConcurrentSavesTest, ASaveInsideAnotherIsRefusedAndSoIsOneAfterIt) {
 
   // The listing and the check, run now, remove nothing of the save.
   std::string listing;
-  list_styles_file(
+  (void)list_styles_file(
       system_platform(), dir_.path(), [](int) {}, [&](std::string_view text) { listing += text; });
   std::string checked;
   (void)check_installation(system_platform(), user_file(), [&](std::string_view text) { checked += text; });

@@ -54,10 +54,10 @@ TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
   const std::string from_table = listing();
   std::string streamed;
   int pieces = 0;
-  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) {
-    streamed += text;
-    ++pieces;
-  });
+  EXPECT_TRUE(list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) {
+                streamed += text;
+                ++pieces;
+              }).is_ok());
   EXPECT_EQ(streamed, from_table);
   EXPECT_GT(pieces, 1);
   EXPECT_TRUE(errors_.empty());
@@ -66,9 +66,11 @@ TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
   bytes.resize(bytes.size() - 1);
   write_bytes(styles_path(), bytes);
   streamed.clear();
-  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+  const Status cut =
+      list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
   EXPECT_EQ(streamed, "");
-  EXPECT_EQ(errors_, std::vector<int>{12});
+  EXPECT_EQ(cut.message(), "Styles file is damaged");
+  EXPECT_TRUE(errors_.empty());
 }
 
 // A length that the drive cannot tell says nothing of the file.
@@ -76,8 +78,9 @@ TEST_F(StyleListingTest, ALengthTheDriveCannotTellIsAReadErrorNotDamage) {
   write_styles({{.name = "one"}}, 0);
   platform_.fail_length = true;
   std::string streamed;
-  list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
-  EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile}) << "not \"File is damaged\"";
+  const Status listed =
+      list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+  EXPECT_EQ(listed.message().rfind("Error reading styles file: ", 0), 0u) << "not damaged: " << listed.message();
   EXPECT_EQ(streamed, "");
 }
 
@@ -93,8 +96,9 @@ TEST_F(StyleListingTest, AReadThatFailsAtALaterChunkIsAReadErrorAndTheListingIsA
     // The header, the first chunk, then the second.
     (short_answer ? platform_.short_read_at : platform_.fail_read_at) = 2;
     std::string streamed;
-    list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
-    EXPECT_EQ(errors_, std::vector<int>{kErrorReadFile}) << "not \"File is damaged\"";
+    const Status listed =
+        list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });
+    EXPECT_EQ(listed.message().rfind("Error reading styles file: ", 0), 0u) << "not damaged: " << listed.message();
     EXPECT_TRUE(whole.starts_with(streamed));
     EXPECT_LT(streamed.size(), whole.size());
   }

@@ -179,8 +179,9 @@ TEST_F(StylesVisitTest, TheEmptyFileIsMadeOnlyWhereTheInstallationsAccountsCould
     SCOPED_TRACE(listing ? "-stlist" : "STYLES");
     const auto open = [&](const FileInfo& user_file) {
       if (listing) {
-        list_styles_file(
-            platform_, dir_.path(), reporter(), [](std::string_view) {}, ListingForm::kText, user_file);
+        EXPECT_TRUE(list_styles_file(
+                        platform_, dir_.path(), reporter(), [](std::string_view) {}, ListingForm::kText, user_file)
+                        .is_ok());
       } else {
         EXPECT_FALSE(StylesVisit::open(platform_, dir_.path(), reporter(), user_file));
       }
@@ -214,8 +215,12 @@ TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
     platform_.open_error = error;
     EXPECT_FALSE(visit([](StylesVisit&) {}));
     std::string listed;
-    list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { listed += text; });
-    EXPECT_EQ(errors_, (std::vector<int>{shown, shown}));
+    const Status status =
+        list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { listed += text; });
+    // The menus show the error; the listing reports the Part's, and ends
+    // with a read error as its status.
+    EXPECT_EQ(errors_, (shown == 1 ? std::vector<int>{1, 1} : std::vector<int>{kErrorReadFile}));
+    EXPECT_EQ(status.is_ok(), shown == 1) << status.message();
     EXPECT_EQ(listed, "");
     EXPECT_EQ(read_bytes(styles_path()), original);
   }
