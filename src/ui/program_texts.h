@@ -3,6 +3,7 @@
 // one place, so that what is said in two places is said the same way.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -88,6 +89,17 @@ inline std::string backup_missed_notice(std::string_view backup) {
 // it goes to can show it.
 inline std::string login_file_kept_message(std::string_view shown, std::string_view why) {
   return "Log-in file '" + std::string(shown) + "' kept: " + std::string(why);
+}
+// The notice of a log-in file that a log out kept, for a screen `columns`
+// wide: the front of a long name gives way to why it was kept. The screen
+// shows each byte of the name as its cell.
+inline std::string login_file_kept_notice(std::string_view login_file, std::string_view why, int columns) {
+  constexpr std::string_view kCut = "...";
+  const std::size_t fixed = login_file_kept_message("", why).size();
+  const auto width = static_cast<std::size_t>(std::max(columns, 0));
+  if (fixed + login_file.size() <= width) return login_file_kept_message(login_file, why);
+  const std::size_t tail = std::min(login_file.size(), width > fixed + kCut.size() ? width - fixed - kCut.size() : 0);
+  return login_file_kept_message(std::string(kCut) + std::string(login_file.substr(login_file.size() - tail)), why);
 }
 // A log out (or the deletion of a logged-in user) done whose count could
 // not be written.

@@ -101,17 +101,6 @@ std::string_view LogOutLines::at(std::size_t i) const {
   return line_;
 }
 
-std::string login_file_kept_notice(std::string_view login_file, std::string_view why, int columns) {
-  // The screen shows each byte of the name as its cell; a long name gives
-  // up its front, so that why it was kept shows whole.
-  constexpr std::string_view kCut = "...";
-  const std::size_t fixed = login_file_kept_message("", why).size();
-  const auto width = static_cast<std::size_t>(std::max(columns, 0));
-  if (fixed + login_file.size() <= width) return login_file_kept_message(login_file, why);
-  const std::size_t tail = std::min(login_file.size(), width > fixed + kCut.size() ? width - fixed - kCut.size() : 0);
-  return login_file_kept_message(std::string(kCut) + std::string(login_file.substr(login_file.size() - tail)), why);
-}
-
 void run_log_outs(MenuContext& context, UserFile& user_file) {
   LogOutsVisit visit(context, user_file);
   run_menu(context.screen, context.menus.logout, visit, &LogOutsVisit::logouts_handler);

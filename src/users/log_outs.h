@@ -85,10 +85,6 @@ class LogOutsVisit {
   std::string selection_;
 };
 
-// The notice of a log-in file that a log out kept, for a screen
-// `columns` wide: the front of a long name gives way to why it was kept.
-std::string login_file_kept_notice(std::string_view login_file, std::string_view why, int columns);
-
 // Runs the LOGOUT form on the user file.
 void run_log_outs(MenuContext& context, UserFile& user_file);
 

@@ -236,6 +236,12 @@ bool UserNamesVisit::save_user_list() {
     screen.notice(damaged_record_notice(damaged));
     screen.read_key();
   }
+  // As LOG OUTS says it: which log-in file stayed where it was, and why.
+  for (const auto& [login_file, why] : kept_login_files_) {
+    screen.notice(login_file_kept_notice(login_file, why, screen.columns()));
+    screen.read_key();
+  }
+  kept_login_files_.clear();
   return !kept;
 }
 
@@ -255,7 +261,11 @@ RecordWrite UserNamesVisit::write_entry(std::uint32_t slot, std::int64_t now) {
     // The slot's user goes, whatever the visit gave the slot since: a
     // deletion, which logs a logged-in user out first (the record, the
     // count, the log-in file).
-    const RecordWrite deleted = delete_user(user_file_, slot, entry.slot_name);
+    Deletion deletion;
+    const RecordWrite deleted = delete_user(user_file_, slot, entry.slot_name, &deletion);
+    if (!deletion.login_file_kept_because.empty()) {
+      kept_login_files_.emplace_back(deletion.login_file, deletion.login_file_kept_because);
+    }
     if (deleted != RecordWrite::kWritten && deleted != RecordWrite::kNotThatUser) return deleted;
     if (deleted == RecordWrite::kWritten && !entry.name.empty()) {
       // Told now: a try again after a failed add must not delete twice.

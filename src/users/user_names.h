@@ -71,6 +71,9 @@ class UserNamesVisit {
   UserSlots slots_;
   DeleteList delete_list_{slots_};
   std::string password_;  // the ADD form's PASSWORD
+  // Log-in files that the deletion of a logged-in user kept, for the
+  // notices after the list is written: name and why.
+  std::vector<std::pair<std::string, std::string>> kept_login_files_;
 };
 
 // Runs the USERNAMES menu on the user file.

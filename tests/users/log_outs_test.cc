@@ -235,17 +235,20 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
       const auto warn = [&](std::string_view text) { warned += text; };
       UserFile user_file(platform_, path_);
       platform_.trail_lines.clear();
+      // The menus say which log-in file was kept, and why.
+      const auto kept_notice = [&] {
+        if (c.kept_because.empty()) return;
+        terminal_.then([&] {
+          const std::string shown = row(23);
+          EXPECT_EQ(shown.rfind("Log-in file '", 0), 0u) << shown;
+          EXPECT_TRUE(shown.ends_with("' kept: " + c.kept_because)) << shown;
+        });
+        terminal_.press(KeyCode::kEnter);
+      };
       switch (way) {
         case Way::kForm:
           log_out(0);
-          if (!c.kept_because.empty()) {
-            terminal_.then([&] {
-              const std::string shown = row(23);
-              EXPECT_EQ(shown.rfind("Log-in file '", 0), 0u) << shown;
-              EXPECT_TRUE(shown.ends_with("' kept: " + c.kept_because)) << shown;
-            });
-            terminal_.press(KeyCode::kEnter);
-          }
+          kept_notice();
           run();
           break;
         case Way::kLogOutJob: EXPECT_TRUE(log_out_by_name(user_file, "bob", warn).is_ok()); break;
@@ -253,6 +256,7 @@ TEST_F(LogOutsTest, TheLogInFileIsRemovedOnlyInsideTheInstallation) {
         case Way::kUserNames:
           remove(terminal_, "bob");
           terminal_.press(KeyCode::kEscape);
+          kept_notice();
           run_user_names(context_, user_file);
           break;
       }
