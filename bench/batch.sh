@@ -8,13 +8,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-20}
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-build=$PWD/build/release
+# shellcheck source=bench/lib/release.sh
+source bench/lib/release.sh batch
 bin=$build/bench
 bkadmin=$build/bkadmin
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/bkadmin-batch-XXXXXX")
-trap 'rm -rf "$work"' EXIT
 failed=0
 users=30000
 lines=1000

@@ -6,11 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-40}
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-build=$PWD/build/release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/lib/release.sh
+source bench/lib/release.sh chpwd-vs-cat
 "$build/bench/make_user_file" "$work/tarnwel3.ini" 32767
 cd "$work"
 printf '\n\n' >passwords.txt

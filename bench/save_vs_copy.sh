@@ -6,11 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-9}
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-build=$PWD/build/release
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/bkadmin-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+# shellcheck source=bench/lib/release.sh
+source bench/lib/release.sh save-vs-copy
 cd "$work"
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }

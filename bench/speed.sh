@@ -5,12 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${RUNS:-40}
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-build=$PWD/build/release
+# shellcheck source=bench/lib/release.sh
+source bench/lib/release.sh speed
 bin=$build/bench
-work=$(mktemp -d "${BENCH_DIR:-/tmp}/bkadmin-speed-XXXXXX")
-trap 'rm -rf "$work"' EXIT
 cd "$work"
 : >empty.txt
 failed=0
