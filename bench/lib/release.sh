@@ -5,6 +5,7 @@
 #   source bench/lib/release.sh NAME
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
+# shellcheck disable=SC2034  # for the scripts that source this
 build=$PWD/build/release
 work=$(mktemp -d "${BENCH_DIR:-/tmp}/bkadmin-$1-XXXXXX")
 trap 'rm -rf "$work"' EXIT
