@@ -52,7 +52,12 @@ void interactive_mode(Platform& platform, const Options& options) {
       } else {
         terminal->end();
       }
-      std::exit(1);
+      // Ended at once, without the exit handlers: the terminal is gone or
+      // going, and a handler (a sanitizer's leak check, which forks a
+      // helper into the same process group) would meet the same hang-up
+      // and never return.
+      std::fflush(nullptr);
+      std::_Exit(1);
   }
 }
 

@@ -227,6 +227,24 @@ TEST_F(TmuxTest, InterruptOrTerminationInTheLogInDialogEndsWithoutAQuestion) {
   }
 }
 
+// The terminal hung up under the running menus (the window closed, the
+// connection gone): the program ends, and nothing of it stays behind
+// spinning, whatever the build hooks onto the exit.
+TEST_F(TmuxTest, AHangUpEndsTheProgramAndLeavesNothingRunning) {
+  write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    start("-tooltech");
+    ASSERT_TRUE(wait_for_text("ADMIN  STYLES")) << screen();
+    const std::string pid = command_output("pgrep -P " + pane_shell());
+    ASSERT_FALSE(pid.empty());
+    const std::string proc = "/proc/" + pid.substr(0, pid.find('\n'));
+    tmux("kill-server");
+    EXPECT_TRUE(wait_for([&] { return !std::filesystem::exists(proc); })) << proc << " still runs";
+    end_session();
+  }
+}
+
 TEST_F(TmuxTest, FromTheFrontEndTheTerminalModesComeBackAndThePictureStays) {
   write_bytes(user_file(), user_file_bytes(dir_.file("specs"), 1, {{"super", ""}}));
   for (const char* end : {"q Enter", "C-c"}) {
