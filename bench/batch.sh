@@ -76,14 +76,11 @@ measure() {
   verdict "$label: a loop of $lines single -useradd runs against the batch ($loop us / $a us)" \
     "$(ratio "$loop" "$a")" 20 at-least
 }
-# operations DIRECTORY INPUT COMMAND...: what one run makes on the slow drive.
+# operations DIRECTORY INPUT COMMAND...: what one run makes on the slow
+# drive, from the user file as made.
 operations() {
-  local directory=$1 input=$2
-  shift 2
   cp "$work/orig.ini" "$slow_back/tarnwel3.ini"
-  echo "$(($(cut -d' ' -f1 "$control") + 1)) none -1 0 0" >"$control"
-  (cd "$directory" && "$@" <"$input" >/dev/null 2>&1) || true
-  wc -l <"$control.log"
+  drive_operations "$control" all "$@"
 }
 
 mkdir -p "$work/local"
@@ -94,20 +91,20 @@ bytes_kib=$(($(stat -c %s "$work/batch.txt") / 1024))
 verdict "peak memory, batch against twice its bytes + a single job (KiB $batch / $((2 * bytes_kib)) + $single)" \
   "$batch" $((2 * bytes_kib + single))
 
-if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_drive" ]; then
+# shellcheck source=bench/lib/slow_drive.sh
+source bench/lib/slow_drive.sh
+if slow_drive_available; then
   for delay in 1000 10000; do
     slow=$work/slow-$delay
     slow_back=$slow/back
     mkdir -p "$slow_back" "$slow/mnt"
     control=$slow/control
     echo "1 none -1 0 0" >"$control"
-    "$bin/slow_drive" carry "$slow_back" "$slow/mnt" "$control" "$delay" &
-    drive=$!
-    for ((i = 0; i < 100; i++)); do mountpoint -q "$slow/mnt" && break; sleep 0.05; done
+    mount_slow_drive "$slow_back" "$slow/mnt" "$control" "$delay"
     measure "slow drive, $((delay / 1000)) ms a call" "$slow/mnt" $((1 << 20)) $((delay > 1000 ? 10 : 40)) \
       $((delay > 1000 ? 5 : runs))
     fusermount3 -u "$slow/mnt"
-    wait "$drive" || true
+    wait "$slow_drive_pid" || true
     control=
   done
 fi

@@ -209,15 +209,16 @@ verdict "library save, directory reversed against in order ($(median "${reversed
 # The tests' passthrough forwards locks and waits 1 ms on every operation;
 # the program and its floor run over the same mount, and each job's count
 # of operations is printed beside its floor's.
-if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_drive" ]; then
+# shellcheck source=bench/lib/slow_drive.sh
+source bench/lib/slow_drive.sh
+if slow_drive_available; then
   slow=$work/slow
   mkdir -p "$slow/back/specs" "$slow/mnt"
   control=$slow/control
   echo "1 none -1 0 0" >"$control"
-  "$bin/slow_drive" carry "$slow/back" "$slow/mnt" "$control" "${SLOW_DRIVE_DELAY_US:-1000}" &
-  drive=$!
+  mount_slow_drive "$slow/back" "$slow/mnt" "$control" "${SLOW_DRIVE_DELAY_US:-1000}"
+  drive=$slow_drive_pid
   trap 'fusermount3 -u "$slow/mnt" 2>/dev/null; wait "$drive" 2>/dev/null; rm -rf "$work"' EXIT
-  for ((i = 0; i < 100; i++)); do mountpoint -q "$slow/mnt" && break; sleep 0.05; done
   "$bin/make_user_file" "$slow/back/tarnwel3.ini" 32767 logged-in "$slow/mnt/specs"
   chmod 660 "$slow/back/tarnwel3.ini"  # shared through a group: -verify finds nothing
   cp "$slow/back/tarnwel3.ini" "$slow/orig.ini"
@@ -227,11 +228,7 @@ if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_driv
   operations() {
     local kind=$1
     shift
-    # A new generation starts the log anew (kept in the file: this runs in
-    # subshells).
-    echo "$(($(cut -d' ' -f1 "$control") + 1)) none -1 0 0" >"$control"
-    (cd "$slow/mnt" && "$@" <"$work/slow-input.txt" >/dev/null 2>&1) || true
-    if [ "$kind" = all ]; then wc -l <"$control.log"; else grep -c " $kind " "$control.log" || true; fi
+    drive_operations "$control" "$kind" "$slow/mnt" "$work/slow-input.txt" "$@"
   }
   # slow_pair NAME GOAL INPUT -- A... -- B...: as pair, over the drive, and
   # the operations of one run of each.
@@ -285,10 +282,8 @@ if [ -e /dev/fuse ] && command -v fusermount3 >/dev/null && [ -x "$bin/slow_driv
   # as its SMB and NFS clients do: the look-ups of the directory and of
   # each name are no longer round trips (the program and the floor alike).
   mkdir -p "$slow/cached"
-  BK_LOCK_FS_CACHE_SECONDS=1 "$bin/slow_drive" carry "$slow/back" "$slow/cached" "$control" \
-    "${SLOW_DRIVE_DELAY_US:-1000}" &
-  cached_drive=$!
-  for ((i = 0; i < 100; i++)); do mountpoint -q "$slow/cached" && break; sleep 0.05; done
+  BK_LOCK_FS_CACHE_SECONDS=1 mount_slow_drive "$slow/back" "$slow/cached" "$control" "${SLOW_DRIVE_DELAY_US:-1000}"
+  cached_drive=$slow_drive_pid
   (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: styles save, against copy + flush + rename" 1.2 \
     "$work/empty.txt" -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx)
   (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: library save, against copy + flush + rename" 1.2 \

@@ -133,7 +133,7 @@ void batch_job(Platform& platform, BatchJob job) {
   std::string notes;
   for (const LineNote& note : result.refused) notes += line_text(note, "");
   for (const LineNote& note : result.passed_over) notes += line_text(note, "passed over: ");
-  for (const std::string& warning : result.warnings) notes += warning + "\n";
+  for (const std::string& warning : result.warnings) notes += warning;
   write_to(stderr, notes);
   if (result.end == BatchResult::End::kRefused) {
     exit_program(kExitRefused, std::to_string(result.refused.size()) +

@@ -90,6 +90,10 @@ inline std::string backup_missed_notice(std::string_view backup) {
 inline std::string login_file_kept_message(std::string_view shown, std::string_view why) {
   return "Log-in file '" + std::string(shown) + "' kept: " + std::string(why);
 }
+// The same as a line of the jobs' standard error, the name escaped.
+inline std::string login_file_kept_warning(std::string_view login_file, std::string_view why) {
+  return login_file_kept_message(escape_text(login_file), why) + "\n";
+}
 // The notice of a log-in file that a log out kept, for a screen `columns`
 // wide: the front of a long name gives way to why it was kept. The screen
 // shows each byte of the name as its cell.

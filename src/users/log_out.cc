@@ -64,11 +64,9 @@ void UserFilePass::tell(LogoutItem& item) {
   tell_user_trail(*user_file_, kUserLoggedOut, item.name, after);
 }
 
-UserFilePass::~UserFilePass() {
-  // The close ends every lock of the pass: one call to the drive where an
-  // unlock and a close would be two.
-  if (file_.is_open()) (void)file_.close();
-}
+// The close ends every lock of the pass: one call to the drive where an
+// unlock and a close would be two.
+UserFilePass::~UserFilePass() { end(); }
 
 LogOut UserFilePass::scan(const RecordVisitor& each) {
   // Everything is read before anything is written: a read that fails

@@ -339,12 +339,9 @@ void BatchRun::log_out_or_delete(UserFilePass& pass, const std::vector<std::size
   for (Applied& a : applied) {
     pass.tell(a.item);
     if (!a.item.login_file_kept_because.empty()) {
-      result_.warnings.push_back(
-          login_file_kept_message(escape_text(a.item.login_file), a.item.login_file_kept_because));
+      result_.warnings.push_back(login_file_kept_warning(a.item.login_file, a.item.login_file_kept_because));
     }
-    if (a.result == LogOut::kCountNotSet) {
-      result_.warnings.emplace_back(kCountNotSetWarning.substr(0, kCountNotSetWarning.size() - 1));
-    }
+    if (a.result == LogOut::kCountNotSet) result_.warnings.emplace_back(kCountNotSetWarning);
     if (deleting) tell_user_trail(user_file_, kUserDeleted, lines_[a.line].name);
     done(a.line);
   }

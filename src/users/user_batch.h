@@ -63,7 +63,7 @@ struct BatchResult {
   std::vector<LineNote> passed_over;
   std::vector<LineNote> done;
   std::string failure;                // with kFailed: why, in one line
-  std::vector<std::string> warnings;  // log-in files kept, a count not set
+  std::vector<std::string> warnings;  // whole lines: log-in files kept, a count not set
 };
 
 // Checks `batch` as each line's single job would and, when nothing is

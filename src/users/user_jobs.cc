@@ -78,7 +78,7 @@ Status delete_user_by_name(UserFile& user_file, const std::string& name,
   const RecordWrite deleted = delete_user(user_file, *slot, name, &deletion);
   if (deleted != RecordWrite::kWritten) return job_status(deleted, name);
   if (warn && !deletion.login_file_kept_because.empty()) {
-    warn(login_file_kept_message(escape_text(deletion.login_file), deletion.login_file_kept_because) + "\n");
+    warn(login_file_kept_warning(deletion.login_file, deletion.login_file_kept_because));
   }
   if (deletion.count_not_set && warn) warn(kCountNotSetWarning);
   tell_user_trail(user_file, kUserDeleted, name);
@@ -141,7 +141,7 @@ Status log_out_by_name(UserFile& user_file, const std::string& name,
   const LogOut result = log_out(user_file, item, kOneTry);
   if (result != LogOut::kLoggedOut && result != LogOut::kCountNotSet) return job_status(result, name);
   if (!item.login_file_kept_because.empty()) {
-    warn(login_file_kept_message(escape_text(item.login_file), item.login_file_kept_because) + "\n");
+    warn(login_file_kept_warning(item.login_file, item.login_file_kept_because));
   }
   if (result == LogOut::kCountNotSet) warn(kCountNotSetWarning);
   return Status::ok();
