@@ -151,9 +151,7 @@ BlockCopy BlockStream::finish() {
   return flush_batch();
 }
 
-bool copy_file(Platform& platform, const std::string& from, File& out) {
-  File in = File::open(platform, from, OpenMode::kRead, Links::kRefuse);
-  if (!in.is_open()) return false;
+bool copy_file(File& in, File& out) {
   const std::int64_t length = in.length();
   if (length < 0 || !in.seek_to(0)) return false;
   if (const std::optional<FileInfo>& info = in.opened()) (void)out.copy_ownership(*info);

@@ -64,9 +64,9 @@ class BlockStream {
   std::vector<std::uint8_t> source_gap_;      // what lies between a batch's runs in the source
 };
 
-// Copies the whole file `from` into `out` (empty, open for writing), gives
-// it the permissions, owner and group of `from` where it may, and flushes
-// it to the disk; false on any failure.
-[[nodiscard]] bool copy_file(Platform& platform, const std::string& from, File& out);
+// Copies the whole open file `in` into `out` (empty, open for writing),
+// gives it the permissions, owner and group of `in` where it may, and
+// flushes it to the disk; false on any failure.
+[[nodiscard]] bool copy_file(File& in, File& out);
 
 }  // namespace bk

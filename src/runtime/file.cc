@@ -30,6 +30,20 @@ File File::create(Platform& platform, const std::string& path, Creation how, std
   return file;
 }
 
+File File::open_at(Platform& platform, int at, const std::string& name, OpenMode mode) {
+  FileInfo info;
+  File file(platform, platform.open_at_and_stat(at, name, mode, info));
+  if (file.is_open()) file.note_opened(info);
+  return file;
+}
+
+File File::create_at(Platform& platform, int at, const std::string& name, Creation how, std::uint32_t permissions) {
+  FileInfo info;
+  File file(platform, platform.create_at(at, name, permissions, how, info));
+  if (file.is_open()) file.note_opened(info);
+  return file;
+}
+
 int File::copy_ownership(const FileInfo& like) {
   if (opened_ && opened_->owner == like.owner && opened_->group == like.group &&
       opened_->permissions == like.permissions) {

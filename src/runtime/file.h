@@ -47,6 +47,11 @@ class File {
   static constexpr std::uint32_t kEverybody = 0666;
   static File create(Platform& platform, const std::string& path, Creation how = Creation::kTruncate,
                      std::uint32_t permissions = kEverybody);
+  // The same for the name `name` of the open directory `at` (never through
+  // a symbolic link).
+  static File open_at(Platform& platform, int at, const std::string& name, OpenMode mode);
+  static File create_at(Platform& platform, int at, const std::string& name, Creation how,
+                        std::uint32_t permissions = kEverybody);
 
   bool is_open() const { return fd_ >= 0; }
   Platform& platform() const { return *platform_; }

@@ -91,10 +91,6 @@ int keep_if_regular(int fd, struct stat& info) {
   }
   return fd;
 }
-int keep_if_regular(int fd) {
-  struct stat info;
-  return keep_if_regular(fd, info);
-}
 
 // Sorts `names` byte by byte, as std::sort does, with each name's first
 // eight bytes held as one number to compare first: a directory of many
@@ -172,6 +168,10 @@ int Platform::create_and_stat(const std::string& path, std::uint32_t permissions
   return with_info(*this, create(path, permissions, how), info);
 }
 
+int Platform::open_at_and_stat(int at, const std::string& name, OpenMode mode, FileInfo& info) {
+  return with_info(*this, open_at(at, name, mode), info);
+}
+
 namespace {
 
 class SystemPlatform final : public Platform {
@@ -182,13 +182,19 @@ class SystemPlatform final : public Platform {
     return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }), info);
   }
 
-  static int create_regular(const std::string& path, std::uint32_t permissions, Creation how, struct stat& info) {
+  static int open_regular_at(int at, const std::string& name, OpenMode mode, struct stat& info) {
+    const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+    return keep_if_regular(retry_on_eintr([&] { return ::openat(at, name.c_str(), flags); }), info);
+  }
+
+  static int create_regular(int at, const std::string& path, std::uint32_t permissions, Creation how,
+                            struct stat& info) {
     // Never through a symbolic link planted at the name.
     int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
     if (how == Creation::kTruncate) flags |= O_TRUNC;
     if (how == Creation::kExclusive) flags |= O_EXCL;
     return keep_if_regular(
-        retry_on_eintr([&] { return ::open(path.c_str(), flags, static_cast<mode_t>(permissions)); }), info);
+        retry_on_eintr([&] { return ::openat(at, path.c_str(), flags, static_cast<mode_t>(permissions)); }), info);
   }
 
   // The user file search asks whether a name can be read and written; on
@@ -233,11 +239,11 @@ class SystemPlatform final : public Platform {
   }
   int create(const std::string& path, std::uint32_t permissions, Creation how) override {
     struct stat info;
-    return create_regular(path, permissions, how, info);
+    return create_regular(AT_FDCWD, path, permissions, how, info);
   }
   int create_and_stat(const std::string& path, std::uint32_t permissions, Creation how, FileInfo& info) override {
     struct stat st;
-    const int fd = create_regular(path, permissions, how, st);
+    const int fd = create_regular(AT_FDCWD, path, permissions, how, st);
     if (fd >= 0) info = info_from(st);
     return fd;
   }
@@ -320,7 +326,22 @@ class SystemPlatform final : public Platform {
     if (::fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return std::nullopt;
     return info_from(st);
   }
+  int open_directory_through_link_at(int at, const std::string& name) override {
+    return retry_on_eintr([&] { return ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+  }
   int remove_at(int at, const std::string& name) override { return ::unlinkat(at, name.c_str(), 0); }
+  int create_at(int at, const std::string& name, std::uint32_t permissions, Creation how, FileInfo& info) override {
+    struct stat st;
+    const int fd = create_regular(at, name, permissions, how, st);
+    if (fd >= 0) info = info_from(st);
+    return fd;
+  }
+  int rename_at(int at, const std::string& from, const std::string& to) override {
+    return ::renameat(at, from.c_str(), at, to.c_str());
+  }
+  int link_at(int at, const std::string& existing, const std::string& new_name) override {
+    return ::linkat(at, existing.c_str(), at, new_name.c_str(), 0);
+  }
   bool can_read_write(const std::string& path) override {
     drop_probe();
     struct stat info;
@@ -350,8 +371,14 @@ class SystemPlatform final : public Platform {
     return regular_files(dir, pattern, AT_SYMLINK_NOFOLLOW);
   }
   int open_at(int at, const std::string& name, OpenMode mode) override {
-    const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
-    return keep_if_regular(retry_on_eintr([&] { return ::openat(at, name.c_str(), flags); }));
+    struct stat st;
+    return open_regular_at(at, name, mode, st);
+  }
+  int open_at_and_stat(int at, const std::string& name, OpenMode mode, FileInfo& info) override {
+    struct stat st;
+    const int fd = open_regular_at(at, name, mode, st);
+    if (fd >= 0) info = info_from(st);
+    return fd;
   }
   std::string current_directory() override {
     std::vector<char> buffer(256);

@@ -135,6 +135,9 @@ class Platform {
   // (never through a symbolic link); -1 with errno set.
   virtual int open_directory(const std::string& path) = 0;
   virtual int open_directory_at(int at, const std::string& name) = 0;
+  // The same, through a symbolic link at `name` too: for a link that no
+  // account but root could have put there.
+  virtual int open_directory_through_link_at(int at, const std::string& name) = 0;
   // What `name` inside the open directory `at` is, a link looked at itself.
   virtual std::optional<FileInfo> info_at(int at, const std::string& name) = 0;
   // Removes the name `name` (not a directory) from the open directory `at`:
@@ -143,6 +146,14 @@ class Platform {
   // Opens the existing regular file `name` of the open directory `at`,
   // never through a symbolic link and never creating it; as open.
   virtual int open_at(int at, const std::string& name, OpenMode mode) = 0;
+  // The same, with what the system says of the file in `info`, as
+  // open_and_stat. By default open_at, then info.
+  virtual int open_at_and_stat(int at, const std::string& name, OpenMode mode, FileInfo& info);
+  // As create_and_stat, for the name `name` of the open directory `at`.
+  virtual int create_at(int at, const std::string& name, std::uint32_t permissions, Creation how, FileInfo& info) = 0;
+  // As rename and link, both names in the open directory `at`.
+  virtual int rename_at(int at, const std::string& from, const std::string& to) = 0;
+  virtual int link_at(int at, const std::string& existing, const std::string& new_name) = 0;
   // As list_directory, for the open directory `at`; a link is never
   // followed, so only regular files themselves are named.
   virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;

@@ -4,7 +4,6 @@
 #include <random>
 
 #include "runtime/block_copy.h"
-#include "runtime/paths.h"
 
 namespace bk {
 namespace {
@@ -30,11 +29,6 @@ std::string scratch_path(const std::string& target) {
   return target + "." + unique_part() + std::string(kScratchSuffix);
 }
 
-std::string directory_of(const std::string& path) {
-  const std::string directory = split_path(path).directory;
-  return directory.empty() ? "." : directory;
-}
-
 // `name` is `stem.XXXXXX` followed by `suffix`.
 bool has_unique_part(const std::string& stem, std::string_view suffix, const std::string& name) {
   const std::size_t unique_at = stem.size() + 1;
@@ -58,25 +52,31 @@ bool is_kept_backup_name_of(const std::string& backup_name, const std::string& n
   return has_unique_part(backup_name, {}, name);
 }
 
-SaveLock::SaveLock(Platform& platform, const std::string& target, const std::optional<FileInfo>& like) {
-  const std::string path = save_lock_name(target);
+SaveLock::SaveLock(const HeldDirectory& directory, const std::string& target, const std::optional<FileInfo>& like) {
+  Platform& platform = directory.platform();
+  const std::string name = save_lock_name(target);
   // It is there but for the first save: opened as it is, with one call.
-  file_ = File::open(platform, path, OpenMode::kReadWrite, Links::kRefuse);
+  file_ = File::open_at(platform, directory.fd(), name, OpenMode::kReadWrite);
   if (!file_.is_open() && errno == ENOENT) {
-    file_ = File::create(platform, path, Creation::kExclusive, like ? like->permissions & 0666 : File::kEverybody);
+    const std::uint32_t bits = like ? like->permissions & 0666 : File::kEverybody;
+    file_ = File::create_at(platform, directory.fd(), name, Creation::kExclusive, bits);
     if (file_.is_open()) {
       // Its owner and group, and its read and write bits only: never a
       // set-id or execute bit of the file it guards.
       if (like) {
-        FileInfo bits = *like;
-        bits.permissions &= 0666;
-        (void)file_.copy_ownership(bits);
+        FileInfo ownership = *like;
+        ownership.permissions &= 0666;
+        (void)file_.copy_ownership(ownership);
       }
     } else if (errno == EEXIST) {
-      file_ = File::open(platform, path, OpenMode::kReadWrite, Links::kRefuse);
+      file_ = File::open_at(platform, directory.fd(), name, OpenMode::kReadWrite);
     }
   }
-  if (!file_.is_open()) return;
+  if (!file_.is_open()) {
+    // A link, FIFO or directory in its place is refused by the open.
+    if (errno == ELOOP || errno == EINVAL || errno == EISDIR || errno == ENXIO) state_ = SaveLockState::kNotAFile;
+    return;
+  }
   if (file_.try_lock(LockKind::kWrite, 0, 1)) {
     state_ = SaveLockState::kHeld;
   } else {
@@ -91,50 +91,62 @@ SaveLock::~SaveLock() {
   (void)file_.close();
 }
 
+std::string lock_file_fault(const HeldDirectory& directory, const std::string& target) {
+  const std::optional<FileInfo> lock = directory.platform().info_at(directory.fd(), save_lock_name(target));
+  if (!lock || lock->regular) return {};
+  const char* what = lock->link ? "a symbolic link" : lock->directory ? "a directory" : "not a regular file";
+  return save_lock_name(target) + " is " + what + ", not a save lock: no save of " + target + " can take it";
+}
+
 ScratchName::ScratchName(ScratchName&& other) noexcept
-    : platform_(other.platform_), path_(std::move(other.path_)), names_(other.names_) {
-  other.path_.clear();
+    : platform_(other.platform_), at_(other.at_), name_(std::move(other.name_)), names_(other.names_) {
+  other.name_.clear();
 }
 
 ScratchName& ScratchName::operator=(ScratchName&& other) noexcept {
   if (this != &other) {
     remove();
     platform_ = other.platform_;
-    path_ = std::move(other.path_);
+    at_ = other.at_;
+    name_ = std::move(other.name_);
     names_ = other.names_;
-    other.path_.clear();
+    other.name_.clear();
   }
   return *this;
 }
 
 bool ScratchName::remove() {
-  if (path_.empty()) return true;
-  if (platform_->remove(path_) != 0 && errno != ENOENT) return false;
-  path_.clear();
+  if (name_.empty()) return true;
+  if (platform_->remove_at(at_, name_) != 0 && errno != ENOENT) return false;
+  name_.clear();
   return true;
 }
 
-ScratchName ScratchName::create(Platform& platform, const std::string& target, std::uint32_t permissions, File& out) {
+ScratchName ScratchName::create(const HeldDirectory& directory, const std::string& target, std::uint32_t permissions,
+                                File& out) {
   for (int i = 0; i < kNameTries; ++i) {
-    std::string path = scratch_path(target);
-    out = File::create(platform, path, Creation::kExclusive, permissions);
-    if (out.is_open()) return ScratchName(platform, std::move(path), out.opened());
+    std::string name = scratch_path(target);
+    out = File::create_at(directory.platform(), directory.fd(), name, Creation::kExclusive, permissions);
+    if (out.is_open()) return ScratchName(directory, std::move(name), out.opened());
     if (errno != EEXIST) break;
   }
   return {};
 }
 
-ScratchName ScratchName::keep_copy_of(Platform& platform, const std::string& target,
+ScratchName ScratchName::keep_copy_of(const HeldDirectory& directory, const std::string& target,
                                       const std::optional<FileInfo>& target_is) {
+  Platform& platform = directory.platform();
   for (int i = 0; i < kNameTries; ++i) {
-    std::string path = scratch_path(target);
-    if (platform.link(target, path) == 0) return ScratchName(platform, std::move(path), target_is);
+    std::string name = scratch_path(target);
+    if (platform.link_at(directory.fd(), target, name) == 0) return ScratchName(directory, std::move(name), target_is);
     if (errno != EEXIST) break;
   }
   // Where the file system has no links: a copy of its own.
   File out;
-  ScratchName copy = create(platform, target, File::kEverybody, out);
-  if (copy.empty() || !copy_file(platform, target, out)) return {};
+  ScratchName copy = create(directory, target, File::kEverybody, out);
+  if (copy.empty()) return {};
+  File from = File::open_at(platform, directory.fd(), target, OpenMode::kRead);
+  if (!from.is_open() || !copy_file(from, out)) return {};
   return copy;
 }
 
@@ -145,27 +157,28 @@ std::string scratch_target_of(const std::string& name) {
   return is_scratch_name_of(target, name) ? target : std::string();
 }
 
-std::string kept_backup_name(Platform& platform, const std::string& kept, const std::string& backup) {
+std::string kept_backup_name(const HeldDirectory& directory, const std::string& kept, const std::string& backup) {
+  Platform& platform = directory.platform();
+  const int at = directory.fd();
   for (int i = 0; i < kNameTries; ++i) {
-    std::string path = backup + "." + unique_part();
-    if (platform.link(kept, path) == 0) {
-      (void)platform.remove(kept);
-      return path;
+    std::string name = backup + "." + unique_part();
+    if (platform.link_at(at, kept, name) == 0) {
+      (void)platform.remove_at(at, kept);
+      return name;
     }
     if (errno == EEXIST) continue;
     // Where the drive has no links: the name taken only while it is free.
-    if (platform.info_of(path) || errno != ENOENT) continue;
-    if (platform.rename(kept, path) == 0) return path;
+    if (platform.info_at(at, name) || errno != ENOENT) continue;
+    if (platform.rename_at(at, kept, name) == 0) return name;
     break;
   }
   return {};
 }
 
-void remove_leftovers(Platform& platform, const std::string& target) {
-  const std::string directory = directory_of(target);
-  const std::string target_name(base_name(target));
-  for (const std::string& name : platform.list_directory(directory, "*" + std::string(kScratchSuffix))) {
-    if (is_scratch_name_of(target_name, name)) platform.remove(join_path(split_path(target).directory, name));
+void remove_leftovers(const HeldDirectory& directory, const std::string& target) {
+  Platform& platform = directory.platform();
+  for (const std::string& name : platform.list_directory_at(directory.fd(), "*" + std::string(kScratchSuffix))) {
+    if (is_scratch_name_of(target, name)) (void)platform.remove_at(directory.fd(), name);
   }
 }
 

@@ -2,8 +2,6 @@
 
 #include <cerrno>
 
-#include "runtime/paths.h"
-
 namespace bk::table_file_detail {
 
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
@@ -75,8 +73,9 @@ namespace {
 // visit knows it, unchanged, or none where the visit found none. A target
 // that cannot be looked at (not "no such file") is a failed read, not a
 // change.
-TableResult check_expected(Platform& platform, const std::string& target, const std::optional<FileInfo>& expected) {
-  const std::optional<FileInfo> now = platform.info_of(target);
+TableResult check_expected(const HeldDirectory& directory, const std::string& target,
+                           const std::optional<FileInfo>& expected) {
+  const std::optional<FileInfo> now = directory.platform().info_at(directory.fd(), target);
   if (!now && errno != ENOENT) {
     note_read_failure(errno);
     return TableResult::kReadFailed;
@@ -85,19 +84,15 @@ TableResult check_expected(Platform& platform, const std::string& target, const 
   return same ? TableResult::kDone : TableResult::kChanged;
 }
 
-std::string directory_of(const std::string& path) {
-  const std::string directory = split_path(path).directory;
-  return directory.empty() ? "." : directory;
-}
-
 // Renames `from` to `to`; where the drive answers with an error, the file
 // tells: `to` bearing the file `copy` is a rename that was carried out.
-int rename_judged(Platform& platform, const std::string& from, const std::string& to,
+int rename_judged(const HeldDirectory& directory, const std::string& from, const std::string& to,
                   const std::optional<FileInfo>& copy) {
-  if (platform.rename(from, to) == 0) return 0;
+  Platform& platform = directory.platform();
+  if (platform.rename_at(directory.fd(), from, to) == 0) return 0;
   const int error = errno;
   if (copy) {
-    const std::optional<FileInfo> now = platform.info_of(to);
+    const std::optional<FileInfo> now = platform.info_at(directory.fd(), to);
     if (now && now->same_file(*copy)) return 0;
   }
   errno = error;
@@ -109,12 +104,12 @@ bool is_refusal(int error) { return error == EBUSY || error == EACCES || error =
 
 // Keeps the previous file, `kept`, under `backup`; where that fails, under
 // a name of its own beside it, never one that a later save removes.
-void keep_backup(Platform& platform, ScratchName& kept, const std::string& backup, SaveSource& source) {
-  if (rename_judged(platform, kept.path(), backup, kept.names()) == 0) {
+void keep_backup(const HeldDirectory& directory, ScratchName& kept, const std::string& backup, SaveSource& source) {
+  if (rename_judged(directory, kept.name(), backup, kept.names()) == 0) {
     kept.release();
     return;
   }
-  if (std::string fallback = kept_backup_name(platform, kept.path(), backup); !fallback.empty()) {
+  if (std::string fallback = kept_backup_name(directory, kept.name(), backup); !fallback.empty()) {
     kept.release();
     source.backup_kept_as = std::move(fallback);
     return;
@@ -124,26 +119,31 @@ void keep_backup(Platform& platform, ScratchName& kept, const std::string& backu
 
 }  // namespace
 
-TableResult replace_table_file(Platform& platform, const std::string& target, const std::string& backup,
+TableResult replace_table_file(const HeldDirectory& directory, const std::string& target, const std::string& backup,
                                SaveSource& source, const CopyWriter& write) {
+  Platform& platform = directory.platform();
   source.backup_kept_as.clear();
   source.backup_missed = false;
   source.group_not_kept = false;
-  const SaveLock lock(platform, target, source.expected);
+  source.lock_fault.clear();
+  const SaveLock lock(directory, target, source.expected);
   switch (lock.state()) {
     case SaveLockState::kHeld: break;
     case SaveLockState::kBusy: return TableResult::kChanged;  // another save is replacing it now
     case SaveLockState::kLockFailed: return TableResult::kLockFailed;
+    case SaveLockState::kNotAFile:
+      source.lock_fault = lock_file_fault(directory, target);
+      return TableResult::kLockFailed;
     case SaveLockState::kUnavailable: return TableResult::kCreateFailed;
   }
-  remove_leftovers(platform, target);
-  if (const TableResult expected = check_expected(platform, target, source.expected); expected != TableResult::kDone) {
+  remove_leftovers(directory, target);
+  if (const TableResult expected = check_expected(directory, target, source.expected); expected != TableResult::kDone) {
     return expected;
   }
 
   File out;
   const std::uint32_t permissions = source.expected ? source.expected->permissions & 0666 : File::kEverybody;
-  ScratchName copy = ScratchName::create(platform, target, permissions, out);
+  ScratchName copy = ScratchName::create(directory, target, permissions, out);
   if (copy.empty()) return TableResult::kCreateFailed;
   // A copy that cannot get the group of the file it replaces is saved all
   // the same (the workstations may still reach it by its mode); the trail
@@ -156,8 +156,8 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
 
   // A backup that cannot be made now is told after the save. The target is
   // as expected: what a second name of it names.
-  ScratchName kept =
-      backup.empty() || !source.expected ? ScratchName() : ScratchName::keep_copy_of(platform, target, source.expected);
+  ScratchName kept = backup.empty() || !source.expected ? ScratchName()
+                                                        : ScratchName::keep_copy_of(directory, target, source.expected);
   if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
   // Some network drives (SMB) refuse to replace a file that is open, this
   // visit's own open too. The rename is tried with the source open, which
@@ -171,13 +171,13 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
   const auto rename_copy = [&] {
     // Whether the target now bears the copy tells whether a rename
     // answered with an error was carried out.
-    const bool done = rename_judged(platform, copy.path(), target, copy.names()) == 0;
+    const bool done = rename_judged(directory, copy.name(), target, copy.names()) == 0;
     rename_error = done ? 0 : errno;
     return done;
   };
   bool renamed = rename_copy();
   if (!renamed && source.is_target && source.file.is_open() && is_refusal(rename_error)) {
-    hold = ScratchName::keep_copy_of(platform, target, source.expected);
+    hold = ScratchName::keep_copy_of(directory, target, source.expected);
     if (!hold.empty() && (held = hold.names())) {
       (void)source.file.close();
       renamed = rename_copy();
@@ -191,10 +191,10 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
     source.is_target = false;
     // Best effort: the new name is in place, a directory that cannot be
     // flushed (some network drives) changes nothing of that.
-    (void)platform.sync_directory(directory_of(target));
+    (void)platform.sync(directory.fd());
   }
   if (held) {
-    source.file = File::open(platform, hold.path(), OpenMode::kRead, Links::kRefuse);
+    source.file = File::open_at(platform, directory.fd(), hold.name(), OpenMode::kRead);
     const std::optional<FileInfo>& reopened = source.file.opened();
     if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
     // A rename that failed left the file in place: the next save holds it
@@ -207,12 +207,12 @@ TableResult replace_table_file(Platform& platform, const std::string& target, co
     source.backup_missed = false;
     return refused_open ? TableResult::kTargetOpen : TableResult::kRenameFailed;
   }
-  if (!kept.empty()) keep_backup(platform, kept, backup, source);
+  if (!kept.empty()) keep_backup(directory, kept, backup, source);
   // The file is the copy now: what the next save must find, as the drive
   // shows it once closed (some set its time at the close). Where it cannot
   // be looked at, the copy as made, which the next save finds changed
   // rather than replace what it does not know.
-  const std::optional<FileInfo> now = platform.info_of(target);
+  const std::optional<FileInfo> now = platform.info_at(directory.fd(), target);
   source.expected = now ? now : copy.names();
   return TableResult::kDone;
 }

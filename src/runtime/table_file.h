@@ -39,6 +39,7 @@
 #include "runtime/block_copy.h"
 #include "runtime/coding.h"
 #include "runtime/file.h"
+#include "runtime/held_directory.h"
 #include "runtime/shared_save.h"
 
 namespace bk {
@@ -209,12 +210,15 @@ struct SaveSource {
   // The last save's copy could not be given the group of the file it
   // replaced.
   bool group_not_kept = false;
+  // The last save found its lock file's name taken by what no save can
+  // lock (a link, FIFO or directory): what it is.
+  std::string lock_fault;
 };
 
 // Writes the new copy into `out` from `source`.
 using CopyWriter = std::function<TableResult(File& source, File& out)>;
 
-// Replaces `target` by a complete new copy, as several administrators may
+// Replaces the file `target` of `directory` by a complete new copy, as several administrators may
 // at once (see runtime/shared_save.h): under the save lock, only while the
 // target is still `source.expected`; the copy gets the permissions, owner
 // and group of the file it replaces, is flushed, and takes the name in one
@@ -225,9 +229,9 @@ using CopyWriter = std::function<TableResult(File& source, File& out)>;
 // (see SaveSource). A reply lost is judged by the file: a rename answered
 // with an error that the target shows carried out (the copy's device and
 // inode) is a save done. The source stays readable for later saves, also
-// after its name has gone.
-[[nodiscard]] TableResult replace_table_file(Platform& platform, const std::string& target, const std::string& backup,
-                                             SaveSource& source, const CopyWriter& write);
+// after its name has gone. Every name is one of `directory`.
+[[nodiscard]] TableResult replace_table_file(const HeldDirectory& directory, const std::string& target,
+                                             const std::string& backup, SaveSource& source, const CopyWriter& write);
 
 // An open table file and its working copy: the base of an editor's visit.
 // The file as opened stays the only source of blocks for every save of the
@@ -243,16 +247,18 @@ class TableFile {
   bool unsaved = false;  // edits not saved yet
 
  protected:
-  TableFile(Platform& platform, File source, const Header& header) : platform_(platform), header_(header) {
+  TableFile(HeldDirectory directory, File source, const Header& header)
+      : platform_(directory.platform()), directory_(std::move(directory)), header_(header) {
     source_.expected = source.opened() ? source.opened() : source.info();
     source_.file = std::move(source);
   }
 
   [[nodiscard]] TableResult load() { return load_table<Layout>(source_.file, header_, entries); }
-  // Saves the entries as `target`, keeping the replaced file as `backup`
-  // unless that is empty; a saved table has no unsaved edits.
+  // Saves the entries as `target` of the visit's directory, keeping the
+  // replaced file as `backup` unless that is empty; a saved table has no
+  // unsaved edits.
   [[nodiscard]] TableResult save_as(const std::string& target, const std::string& backup = {}) {
-    const TableResult result = replace_table_file(platform_, target, backup, source_, [this](File& from, File& out) {
+    const TableResult result = replace_table_file(directory_, target, backup, source_, [this](File& from, File& out) {
       return write_table<Layout>(out, from, header_, entries);
     });
     if (result == TableResult::kDone) unsaved = false;
@@ -261,14 +267,25 @@ class TableFile {
 
   // What the last save found of the backup (SaveSource).
   const SaveSource& save_source() const { return source_; }
+
+ public:
+  // After a save refused for its lock file (error 15): what took the
+  // lock's name; empty otherwise.
+  const std::string& lock_fault() const { return source_.lock_fault; }
+
+ protected:
   // What the trail adds to a save's line: a group that could not be kept.
   std::string save_trail_note() const {
     return source_.group_not_kept ? ", its group could not be kept: check who may write it" : "";
   }
 
+  // The directory the file was opened in, held for the visit.
+  const HeldDirectory& directory() const { return directory_; }
+
   Platform& platform_;
 
  private:
+  HeldDirectory directory_;
   SaveSource source_;
   Header header_;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/field_binding.h"
 
@@ -38,7 +39,13 @@ HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent even
   if (const auto answer = start_or_leave_table_editor(context_.screen, event, leave, visit_.unsaved)) return *answer;
   switch (menu.current_id) {
     case command::kSpecModify: modify(); break;
-    case command::kSpecSave: (void)visit_.save(); break;  // a failure has been shown
+    case command::kSpecSave:
+      // A failure has been shown; what took the save lock's name is told.
+      if (!visit_.save() && !visit_.lock_fault().empty()) {
+        context_.screen.notice(escape_text(visit_.lock_fault()));
+        context_.screen.read_key();
+      }
+      break;
     default: break;
   }
   return HandlerResult::kStay;

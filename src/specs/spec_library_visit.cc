@@ -6,6 +6,7 @@
 #include "runtime/change_trail.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
+#include "runtime/text_format.h"
 #include "ui/error_help.h"
 
 namespace bk {
@@ -19,9 +20,9 @@ int error_for(TableResult result) {
 
 std::string spec_temporary_name(const std::string& library_name) { return set_extension(library_name, "tmp"); }
 
-SpecLibraryVisit::SpecLibraryVisit(Platform& platform, std::string library_name, File source,
+SpecLibraryVisit::SpecLibraryVisit(HeldDirectory directory, std::string library_name, File source,
                                    const SpecLibraryHeader& header, ErrorReporter report)
-    : TableFile(platform, std::move(source), header),
+    : TableFile(std::move(directory), std::move(source), header),
       library_name_(std::move(library_name)),
       report_(std::move(report)) {}
 
@@ -34,7 +35,18 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
     report(kErrorOpenLibrary);
     return std::nullopt;
   }
-  File source = File::open(platform, library_name, OpenMode::kRead);
+  HeldDirectory directory = HeldDirectory::of_file(platform, library_name);
+  if (!directory.is_open()) {
+    if (why != nullptr) {
+      *why = directory.error() == ELOOP
+                 ? "its directory is reached through a symbolic link (" + escape_text(directory.failed_part()) +
+                       ") that another account could change"
+                 : std::strerror(directory.error());
+    }
+    report(kErrorOpenLibrary);
+    return std::nullopt;
+  }
+  File source = File::open_at(platform, directory.fd(), std::string(base_name(library_name)), OpenMode::kRead);
   if (!source.is_open()) {
     if (why != nullptr) *why = errno == EINVAL ? std::string("it is not a regular file") : std::strerror(errno);
     report(kErrorOpenLibrary);
@@ -46,8 +58,8 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
     report(read.failed() ? kErrorReadFile : kErrorNoSpecifications);
     return std::nullopt;
   }
-  SpecLibraryVisit visit(platform, std::move(library_name), std::move(source), decode_spec_header(header_bytes),
-                         std::move(report));
+  SpecLibraryVisit visit(std::move(directory), std::move(library_name), std::move(source),
+                         decode_spec_header(header_bytes), std::move(report));
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
@@ -57,7 +69,7 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
 }
 
 bool SpecLibraryVisit::save() {
-  const TableResult result = save_as(library_name_);
+  const TableResult result = save_as(std::string(base_name(library_name_)));
   if (result == TableResult::kDone) {
     platform_.log_change(ChangeTrail::kDataFiles,
                          "library saved: " + trail_path(platform_, library_name_) + save_trail_note());

@@ -35,7 +35,7 @@ class SpecLibraryVisit : public TableFile<SpecLibraryLayout> {
   [[nodiscard]] bool save();
 
  private:
-  SpecLibraryVisit(Platform& platform, std::string library_name, File source, const SpecLibraryHeader& header,
+  SpecLibraryVisit(HeldDirectory directory, std::string library_name, File source, const SpecLibraryHeader& header,
                    ErrorReporter report);
 
   std::string library_name_;

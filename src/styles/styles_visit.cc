@@ -7,6 +7,7 @@
 #include "runtime/open_directory.h"
 #include "runtime/paths.h"
 #include "runtime/table_file.h"
+#include "runtime/text_format.h"
 #include "ui/error_help.h"
 #include "ui/program_texts.h"
 
@@ -22,46 +23,55 @@ int error_for(TableResult result) { return table_file_error(result, kErrorModify
 // header may name any directory, and a root that makes the file, its save
 // lock and removes scratch files in another account's directory is doing
 // what no account of the installation could.
-void replace_with_empty_file(Platform& platform, std::string_view spec_directory, const StylesPaths& paths,
-                             std::optional<FileInfo> found, const std::optional<FileInfo>& user_file,
-                             const ErrorReporter& report) {
+void replace_with_empty_file(const HeldDirectory& directory, std::optional<FileInfo> found,
+                             const std::optional<FileInfo>& user_file, const ErrorReporter& report) {
+  Platform& platform = directory.platform();
   if (user_file) {
-    const OpenDirectory directory(platform, spec_directory.empty() ? std::string(".") : std::string(spec_directory));
-    const std::optional<FileInfo> info = directory.is_open() ? directory.info() : std::nullopt;
+    const std::optional<FileInfo> info = directory.info();
     if (!info || !installation_may_write(*info, *user_file)) return;
   }
   SaveSource none{.expected = found};
-  const TableResult result = replace_table_file(platform, paths.styles, {}, none, [](File& from, File& out) {
-    return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {});
-  });
+  const TableResult result = replace_table_file(
+      directory, std::string(kStylesFileName), {}, none,
+      [](File& from, File& out) { return write_table<StylesFileLayout>(out, from, StylesFileHeader{}, {}); });
   if (result == TableResult::kDone) {
-    platform.log_change(ChangeTrail::kDataFiles, "styles file made empty: " + trail_path(platform, paths.styles));
+    platform.log_change(ChangeTrail::kDataFiles,
+                        "styles file made empty: " + trail_path(platform, directory.path_of(kStylesFileName)));
   } else if (result != TableResult::kChanged) {
     report(error_for(result));
   }
 }
 
-}  // namespace
-
-StylesPaths StylesPaths::in(std::string_view spec_directory) {
-  return {join_path(spec_directory, kStylesFileName), join_path(spec_directory, kStylesBackupName)};
+// A file that is missing, or there but not to be opened (no access, no
+// regular file, a link), is error 1; a drive that fails is no missing file.
+bool is_not_there(int error) {
+  return error == ENOENT || error == EACCES || error == EPERM || error == EINVAL || error == ELOOP || error == ENOTDIR;
 }
+
+}  // namespace
 
 std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
                                                const ErrorReporter& report, const std::optional<FileInfo>& user_file) {
-  StylesPaths paths = StylesPaths::in(spec_directory);
-  File source = File::open(platform, paths.styles, OpenMode::kRead);
+  HeldDirectory directory = HeldDirectory::open(platform, std::string(spec_directory));
+  if (!directory.is_open()) {
+    if (is_not_there(directory.error())) {
+      report(kErrorStylesFile);
+    } else {
+      note_read_failure(directory.error());
+      report(kErrorReadFile);
+    }
+    return std::nullopt;
+  }
+  File source = File::open_at(platform, directory.fd(), std::string(kStylesFileName), OpenMode::kRead);
   if (!source.is_open()) {
     const int error = errno;
-    // A file that is missing, or there but not to be opened (no access, no
-    // regular file), is error 1; a drive that fails is no missing file.
-    if (error != ENOENT && error != EACCES && error != EPERM && error != EINVAL && error != ELOOP) {
+    if (!is_not_there(error)) {
       note_read_failure(error);
       report(kErrorReadFile);
       return std::nullopt;
     }
     report(kErrorStylesFile);
-    if (error == ENOENT) replace_with_empty_file(platform, spec_directory, paths, std::nullopt, user_file, report);
+    if (error == ENOENT) replace_with_empty_file(directory, std::nullopt, user_file, report);
     return std::nullopt;
   }
   StylesHeaderBytes header_bytes{};
@@ -76,18 +86,18 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
     const std::optional<FileInfo> found = source.info();
     (void)source.close();  // not open at the rename that replaces it
     if (found && found->size < static_cast<std::int64_t>(kStylesHeaderSize)) {
-      replace_with_empty_file(platform, spec_directory, paths, found, user_file, report);
+      replace_with_empty_file(directory, found, user_file, report);
     }
     return std::nullopt;
   }
-  return StylesSource{std::move(paths), std::move(source), decode_styles_header(header_bytes)};
+  return StylesSource{std::move(directory), std::move(source), decode_styles_header(header_bytes)};
 }
 
 std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_view spec_directory, ErrorReporter report,
                                              const std::optional<FileInfo>& user_file) {
   std::optional<StylesSource> opened = open_styles_source(platform, spec_directory, report, user_file);
   if (!opened) return std::nullopt;
-  StylesVisit visit(platform, std::move(opened->paths), std::move(opened->file), opened->header, std::move(report));
+  StylesVisit visit(std::move(*opened), std::move(report));
   switch (visit.load()) {
     case TableResult::kDone: return visit;
     case TableResult::kNoMemory: visit.report_(kErrorNoMemory); return std::nullopt;
@@ -97,10 +107,10 @@ std::optional<StylesVisit> StylesVisit::open(Platform& platform, std::string_vie
 }
 
 bool StylesVisit::save() {
-  const TableResult result = save_as(paths_.styles, paths_.backup);
+  const TableResult result = save_as(std::string(kStylesFileName), std::string(kStylesBackupName));
   if (result == TableResult::kDone) {
     platform_.log_change(ChangeTrail::kDataFiles,
-                         "styles file saved: " + trail_path(platform_, paths_.styles) + save_trail_note());
+                         "styles file saved: " + trail_path(platform_, styles_path()) + save_trail_note());
     return true;
   }
   report_(error_for(result));
@@ -109,10 +119,19 @@ bool StylesVisit::save() {
 
 std::optional<std::string> StylesVisit::backup_notice() const {
   const SaveSource& saved = save_source();
-  const std::string_view backup = base_name(paths_.backup);
+  const std::string_view backup = kStylesBackupName;
   if (!saved.backup_kept_as.empty()) return backup_kept_as_notice(backup, base_name(saved.backup_kept_as));
   if (saved.backup_missed) return backup_missed_notice(backup);
   return std::nullopt;
+}
+
+}  // namespace bk
+
+namespace bk {
+
+std::optional<std::string> StylesVisit::refusal_notice() const {
+  if (lock_fault().empty()) return std::nullopt;
+  return escape_text(lock_fault());
 }
 
 }  // namespace bk

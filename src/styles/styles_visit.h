@@ -9,22 +9,18 @@
 #include <vector>
 
 #include "runtime/file.h"
+#include "runtime/held_directory.h"
+#include "runtime/installation_names.h"
 #include "runtime/table_file.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
 
 namespace bk {
 
-struct StylesPaths {
-  std::string styles;
-  std::string backup;
-
-  static StylesPaths in(std::string_view spec_directory);
-};
-
-// The styles file of a spec directory, open and its header read.
+// The styles file of a spec directory, open and its header read, and the
+// directory it was opened in, held.
 struct StylesSource {
-  StylesPaths paths;
+  HeldDirectory directory;
   File file;
   StylesFileHeader header;
 };
@@ -52,7 +48,8 @@ class StylesVisit : public TableFile<StylesFileLayout> {
                                                        ErrorReporter report,
                                                        const std::optional<FileInfo>& user_file = std::nullopt);
 
-  const StylesPaths& paths() const { return paths_; }
+  // The styles file as messages and the trail name it.
+  std::string styles_path() const { return directory().path_of(kStylesFileName); }
 
   // Writes the compacted styles file under a scratch name, flushed to the
   // disk, gives it the styles file's name in one step and keeps the file it
@@ -64,12 +61,14 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   // After a save that replaced the styles file but could not make the
   // backup: the notice that says where the previous file is.
   std::optional<std::string> backup_notice() const;
+  // After a save refused for what took its lock's name: the notice that
+  // says what it is.
+  std::optional<std::string> refusal_notice() const;
 
  private:
-  StylesVisit(Platform& platform, StylesPaths paths, File source, const StylesFileHeader& header, ErrorReporter report)
-      : TableFile(platform, std::move(source), header), paths_(std::move(paths)), report_(std::move(report)) {}
+  StylesVisit(StylesSource source, ErrorReporter report)
+      : TableFile(std::move(source.directory), std::move(source.file), source.header), report_(std::move(report)) {}
 
-  StylesPaths paths_;
   ErrorReporter report_;
 };
 

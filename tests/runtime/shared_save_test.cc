@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "runtime/paths.h"
 #include "runtime/shared_save.h"
 #include "runtime/table_file.h"
 #include "support/faulty_platform.h"
@@ -36,7 +37,8 @@ class SharedSaveTest : public ::testing::Test {
   }
   // A save whose new copy is `prefix` followed by the whole source.
   TableResult save(SaveSource& source, std::string_view prefix, const std::string& backup = {}) {
-    return replace_table_file(platform_, target_, backup, source, [&](File& from, File& out) {
+    const std::string backup_name = backup.empty() ? std::string() : std::string(base_name(backup));
+    return replace_table_file(directory_, "x.lib", backup_name, source, [&](File& from, File& out) {
       std::vector<std::uint8_t> bytes(prefix.begin(), prefix.end());
       std::vector<std::uint8_t> rest(from.is_open() ? 4096 : 0);
       if (from.is_open() && !from.seek_to(0)) return TableResult::kShortRead;
@@ -61,6 +63,8 @@ class SharedSaveTest : public ::testing::Test {
   TempDir dir_;
   std::string target_ = dir_.file("x.lib");
   FaultyPlatform platform_;
+  // Held as a visit holds it, for all the saves of a test.
+  HeldDirectory directory_ = HeldDirectory::open(platform_, dir_.path());
 };
 
 TEST_F(SharedSaveTest, TheSaveLockGetsTheFilesReadAndWriteBitsOnly) {

@@ -31,8 +31,79 @@ int FaultyPlatform::create(const std::string& path, std::uint32_t permissions, C
   return opened(base_->create(path, permissions, how));
 }
 
+int FaultyPlatform::directory_opened(int fd, std::string path) {
+  if (fd >= 0) directory_paths_[fd] = std::move(path);
+  return fd;
+}
+
+std::string FaultyPlatform::path_at(int at, const std::string& name) const {
+  const auto it = directory_paths_.find(at);
+  const std::string directory = it == directory_paths_.end() ? std::string() : it->second;
+  if (directory.empty() || directory == ".") return name;
+  return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+int FaultyPlatform::open_directory(const std::string& path) {
+  if (fail_open_directory(path)) {
+    errno = EIO;
+    return -1;
+  }
+  return directory_opened(base_->open_directory(path), path);
+}
+
+int FaultyPlatform::open_directory_at(int at, const std::string& name) {
+  std::string path = path_at(at, name);
+  if (fail_open_directory(path)) {
+    errno = EIO;
+    return -1;
+  }
+  return directory_opened(base_->open_directory_at(at, name), std::move(path));
+}
+
+int FaultyPlatform::open_directory_through_link_at(int at, const std::string& name) {
+  return directory_opened(base_->open_directory_through_link_at(at, name), path_at(at, name));
+}
+
+std::optional<FileInfo> FaultyPlatform::info_at(int at, const std::string& name) {
+  if (fail_info_of(path_at(at, name))) {
+    errno = EIO;
+    return std::nullopt;
+  }
+  return base_->info_at(at, name);
+}
+
+int FaultyPlatform::open_at(int at, const std::string& name, OpenMode mode) {
+  if (fail_open(path_at(at, name))) {
+    errno = open_error;
+    return -1;
+  }
+  return opened(base_->open_at(at, name, mode));
+}
+
+int FaultyPlatform::create_at(int at, const std::string& name, std::uint32_t permissions, Creation how,
+                              FileInfo& info) {
+  if (fail_create(path_at(at, name))) {
+    errno = EACCES;
+    return -1;
+  }
+  return opened(base_->create_at(at, name, permissions, how, info));
+}
+
+int FaultyPlatform::rename_at(int at, const std::string& from, const std::string& to) {
+  return faulty_rename(path_at(at, from), path_at(at, to), [&] { return base_->rename_at(at, from, to); });
+}
+
+int FaultyPlatform::link_at(int at, const std::string& existing, const std::string& new_name) {
+  if (fail_link) {
+    errno = EPERM;
+    return -1;
+  }
+  return base_->link_at(at, existing, new_name);
+}
+
 int FaultyPlatform::close(int fd) {
   open_files_.erase(fd);
+  directory_paths_.erase(fd);
   const int result = base_->close(fd);
   if (result == 0 && close_fails) {
     errno = EIO;
@@ -180,6 +251,10 @@ bool FaultyPlatform::try_lock(int fd, LockKind kind, std::int64_t offset, std::i
 }
 
 int FaultyPlatform::rename(const std::string& from, const std::string& to) {
+  return faulty_rename(from, to, [&] { return base_->rename(from, to); });
+}
+
+int FaultyPlatform::faulty_rename(const std::string& from, const std::string& to, const std::function<int()>& rename) {
   if (fail_rename(from, to)) {
     errno = EXDEV;
     return -1;
@@ -196,7 +271,7 @@ int FaultyPlatform::rename(const std::string& from, const std::string& to) {
     }
   }
   ++renames;
-  const int result = base_->rename(from, to);
+  const int result = rename();
   if (result == 0 && rename_done_but_fails(from, to)) {
     errno = EIO;
     return -1;

@@ -132,19 +132,19 @@ class FaultyPlatform : public Platform {
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& new_name) override;
   int sync_directory(const std::string& directory) override { return base_->sync_directory(directory); }
-  int open_directory(const std::string& path) override {
-    if (fail_open_directory(path)) {
-      errno = EIO;
-      return -1;
-    }
-    return base_->open_directory(path);
-  }
-  int open_directory_at(int at, const std::string& name) override { return base_->open_directory_at(at, name); }
-  std::optional<FileInfo> info_at(int at, const std::string& name) override { return base_->info_at(at, name); }
+  // Calls on a name of an open directory fail as those on its path do:
+  // the path is the directory's, as it was opened, and the name.
+  int open_directory(const std::string& path) override;
+  int open_directory_at(int at, const std::string& name) override;
+  int open_directory_through_link_at(int at, const std::string& name) override;
+  std::optional<FileInfo> info_at(int at, const std::string& name) override;
   int remove_at(int at, const std::string& name) override { return base_->remove_at(at, name); }
-  int open_at(int at, const std::string& name, OpenMode mode) override {
-    return opened(base_->open_at(at, name, mode));
-  }
+  int open_at(int at, const std::string& name, OpenMode mode) override;
+  int create_at(int at, const std::string& name, std::uint32_t permissions, Creation how, FileInfo& info) override;
+  int rename_at(int at, const std::string& from, const std::string& to) override;
+  int link_at(int at, const std::string& existing, const std::string& new_name) override;
+  // The path of `name` in the open directory `at`.
+  std::string path_at(int at, const std::string& name) const;
   std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
     return base_->list_directory_at(at, pattern);
   }
@@ -182,6 +182,11 @@ class FaultyPlatform : public Platform {
   bool end_next_read_ = false;
   void wrote(std::int64_t n);
   int opened(int fd);
+  int directory_opened(int fd, std::string path);
+  // A rename, failed or carried out as the fields above say; `rename`
+  // makes the real one.
+  int faulty_rename(const std::string& from, const std::string& to, const std::function<int()>& rename);
+  std::map<int, std::string> directory_paths_;
 
   Platform* base_;
   std::set<int> open_files_;
