@@ -6,8 +6,9 @@
 #include "app/leftovers.h"
 #include "runtime/file.h"
 #include "runtime/mount_check.h"
-#include "runtime/open_directory.h"
-#include "runtime/paths.h"
+#include "runtime/held_directory.h"
+#include "runtime/installation_names.h"
+#include "runtime/shared_save.h"
 #include "runtime/table_check.h"
 #include "runtime/text_format.h"
 #include "specs/spec_library_format.h"
@@ -54,13 +55,14 @@ class FaultReport {
 // (`group`), through which the administrators share the installation: a
 // save that could not keep the group leaves another.
 template <class Layout>
-void check_table(Platform& platform, const std::string& path, bool required, std::optional<std::uint32_t> group,
-                 FaultReport& report) {
-  File file = File::open(platform, path, OpenMode::kRead);
+void check_table(const HeldDirectory& directory, const std::string& name, bool required,
+                 std::optional<std::uint32_t> group, FaultReport& report) {
+  const std::string path = directory.path_of(name);
+  File file = File::open_at(directory.platform(), directory.fd(), name, OpenMode::kRead);
   if (!file.is_open()) {
     if (errno == ENOENT && !required) return;
-    if (errno == EINVAL) {
-      report.add(path, "not a regular file");
+    if (errno == EINVAL || errno == ELOOP) {
+      report.add(path, errno == ELOOP ? "a symbolic link, not a regular file" : "not a regular file");
     } else {
       report.add(path, std::string("cannot be opened: ") + std::strerror(errno), false);
     }
@@ -73,6 +75,13 @@ void check_table(Platform& platform, const std::string& path, bool required, std
   if (!required && file.length() == 0) return;  // made anew as an empty one, as a missing one is
   const TableCheck check = check_table_file<Layout>(file);
   report.add_all(path, check.faults, !check.read_failed);
+}
+
+// A save lock's name taken by what no save can lock refuses every save.
+void check_save_lock(const HeldDirectory& directory, const std::string& target, FaultReport& report) {
+  if (const std::string fault = lock_file_fault(directory, target); !fault.empty()) {
+    report.add(directory.path_of(save_lock_name(target)), fault);
+  }
 }
 
 }  // namespace
@@ -100,31 +109,36 @@ InstallationCheck check_installation(Platform& platform, const std::string& user
   }
   if (!users.header) return report.result();
 
-  const std::string& directory = users.header->tntdir;
-  {
-    // Opened to be looked at: a drive that fails is told from a directory
-    // that is not there.
-    const OpenDirectory spec(platform, directory.empty() ? std::string(".") : directory);
-    if (!spec.is_open()) {
-      const int error = errno;
-      if (error == ENOENT || error == ENOTDIR) {
-        report.add(directory, "the spec directory that the user file names is missing or not a directory");
-      } else {
-        report.add(directory, std::string("the spec directory cannot be looked at: ") + std::strerror(error), false);
-      }
-      return report.result();
+  // Walked as the editors walk it: a drive that fails is told from a
+  // directory that is not there.
+  const HeldDirectory spec = HeldDirectory::open(platform, users.header->tntdir);
+  const std::string& directory = spec.path();
+  if (!spec.is_open()) {
+    const int error = spec.error();
+    if (error == ENOENT || error == ENOTDIR) {
+      report.add(directory, "the spec directory that the user file names is missing or not a directory");
+    } else if (error == ELOOP) {
+      report.add(directory, "the spec directory is reached through a symbolic link (" +
+                                escape_text(spec.failed_part()) +
+                                ") that another account could change: no styles or library can be opened");
+    } else {
+      report.add(directory, std::string("the spec directory cannot be looked at: ") + std::strerror(error), false);
     }
+    return report.result();
   }
   std::optional<std::uint32_t> group;
   if (const std::optional<FileInfo> users_info = platform.info_of(user_file_path)) group = users_info->group;
   // No styles file is no fault: the STYLES item makes an empty one.
-  check_table<StylesFileLayout>(platform, join_path(directory, kStylesFileName), false, group, report);
-  for (const std::string& name : platform.list_directory(directory, "*.lib")) {
-    check_table<SpecLibraryLayout>(platform, join_path(directory, name), true, group, report);
+  check_table<StylesFileLayout>(spec, std::string(kStylesFileName), false, group, report);
+  check_save_lock(spec, std::string(kStylesFileName), report);
+  // Every name of a library, whatever it is: a FIFO or a link in a
+  // library's place is a fault too.
+  for (const std::string& name : platform.list_names_at(spec.fd(), "*" + std::string(kLibraryExtension))) {
+    check_table<SpecLibraryLayout>(spec, name, true, group, report);
+    check_save_lock(spec, name, report);
   }
-  for (const Leftover& leftover : find_leftovers(platform, directory)) {
-    report.add(join_path(directory, leftover.name),
-               "a temporary file of a save that did not finish (or is running now)");
+  for (const Leftover& leftover : find_leftovers_at(platform, spec.fd())) {
+    report.add(spec.path_of(leftover.name), "a temporary file of a save that did not finish (or is running now)");
   }
   return report.result();
 }

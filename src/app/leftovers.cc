@@ -23,9 +23,16 @@ std::vector<Leftover> leftovers_in(const List& list) {
       return library.size() == stem.size() + kLibraryExtension.size() && library.compare(0, stem.size(), stem) == 0;
     });
   };
+  const std::vector<std::string> styles = list(std::string(kStylesFileName));
+  const auto data_file_there = [&](const std::string& target) {
+    const auto in = [&](const std::vector<std::string>& names) {
+      return std::find(names.begin(), names.end(), target) != names.end();
+    };
+    return in(styles) || in(libraries);
+  };
   for (std::string& name : list("*.tmp")) {
     if (std::string target = data_file_scratch_target(name); !target.empty()) {
-      found.push_back({std::move(name), std::move(target)});
+      if (data_file_there(target)) found.push_back({std::move(name), std::move(target)});
     } else if (keyword_compare(name, "styles.tmp") == 0 || beside_library(name)) {
       found.push_back({std::move(name), {}});
     }
@@ -35,10 +42,6 @@ std::vector<Leftover> leftovers_in(const List& list) {
 }
 
 }  // namespace
-
-std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory) {
-  return leftovers_in([&](const std::string& pattern) { return platform.list_directory(spec_directory, pattern); });
-}
 
 std::vector<Leftover> find_leftovers_at(Platform& platform, int directory) {
   return leftovers_in([&](const std::string& pattern) { return platform.list_directory_at(directory, pattern); });

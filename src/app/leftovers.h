@@ -21,8 +21,9 @@ struct Leftover {
 // (`T.XXXXXX.tmp`), and the temporary names of earlier versions' saves
 // (styles.tmp, styles.bak.new, and X.tmp beside a library X.lib), sorted by
 // name. Nothing else counts: another *.tmp is somebody's file.
-std::vector<Leftover> find_leftovers(Platform& platform, const std::string& spec_directory);
-// The same in the open directory `directory`, no link followed.
+// A scratch name counts only beside its data file: `notes.lib.XXXXXX.tmp`
+// where no notes.lib is belongs to no save of this installation. Found in
+// the open directory `directory`, no link followed.
 std::vector<Leftover> find_leftovers_at(Platform& platform, int directory);
 
 }  // namespace bk

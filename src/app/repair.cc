@@ -11,7 +11,7 @@
 #include "app/leftovers.h"
 #include "runtime/change_trail.h"
 #include "runtime/file.h"
-#include "runtime/open_directory.h"
+#include "runtime/held_directory.h"
 #include "runtime/paths.h"
 #include "runtime/shared_save.h"
 #include "runtime/text_format.h"
@@ -103,13 +103,10 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
 // meanwhile leads nowhere else), no link is followed, and nothing is
 // created: a lock file that is missing means that no save is running.
 void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends& mends) {
-  // The spec directory itself is no link either: entered from its parent.
-  std::string path = spec_directory;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  OpenDirectory directory(platform, slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1));
-  if (name.empty() || !directory.is_open() || !directory.enter(name)) return;
+  // Walked as the editors walk it: no link that another account could
+  // change is followed.
+  const HeldDirectory directory = HeldDirectory::open(platform, spec_directory);
+  if (!directory.is_open()) return;
   for (const Leftover& leftover : find_leftovers_at(platform, directory.fd())) {
     if (leftover.target.empty()) continue;  // an earlier version's save may be using it
     File lock(platform, platform.open_at(directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite));

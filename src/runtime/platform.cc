@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -121,13 +122,19 @@ void sort_names(std::vector<std::string>& names) {
 // The names of the regular files in `dir` (closed here) that match the
 // shell pattern `pattern` regardless of letter case, sorted; a link is
 // looked through unless `stat_flags` says AT_SYMLINK_NOFOLLOW.
-std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int stat_flags) {
+// `regular_only` false: every name but "." and "..".
+std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int stat_flags, bool regular_only = true) {
   std::vector<std::string> names;
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     // The name first, then the type that the directory gives; only a link
     // or an unknown type costs a stat.
     if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
+    if (!regular_only) {
+      const std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names.emplace_back(name);
+      continue;
+    }
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
@@ -364,11 +371,18 @@ class SystemPlatform final : public Platform {
     return regular_files(::opendir(directory.c_str()), pattern, 0);
   }
   std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
+    return regular_files(reopened(at), pattern, AT_SYMLINK_NOFOLLOW);
+  }
+  std::vector<std::string> list_names_at(int at, const std::string& pattern) override {
+    return regular_files(reopened(at), pattern, AT_SYMLINK_NOFOLLOW, false);
+  }
+  // A stream of the open directory `at` from its start, `at` left open.
+  static DIR* reopened(int at) {
     const int fd = ::dup(at);
     DIR* dir = fd < 0 ? nullptr : ::fdopendir(fd);
     if (dir == nullptr && fd >= 0) ::close(fd);
     if (dir != nullptr) ::rewinddir(dir);
-    return regular_files(dir, pattern, AT_SYMLINK_NOFOLLOW);
+    return dir;
   }
   int open_at(int at, const std::string& name, OpenMode mode) override {
     struct stat st;

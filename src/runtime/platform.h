@@ -157,6 +157,8 @@ class Platform {
   // As list_directory, for the open directory `at`; a link is never
   // followed, so only regular files themselves are named.
   virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;
+  // The same, every name of any kind (a link, a FIFO, a directory too).
+  virtual std::vector<std::string> list_names_at(int at, const std::string& pattern) = 0;
   // The file exists and this process may both read and write it.
   virtual bool can_read_write(const std::string& path) = 0;
   // The names of the regular files in `directory` that match the shell

@@ -95,7 +95,7 @@ std::string lock_file_fault(const HeldDirectory& directory, const std::string& t
   const std::optional<FileInfo> lock = directory.platform().info_at(directory.fd(), save_lock_name(target));
   if (!lock || lock->regular) return {};
   const char* what = lock->link ? "a symbolic link" : lock->directory ? "a directory" : "not a regular file";
-  return save_lock_name(target) + " is " + what + ", not a save lock: no save of " + target + " can take it";
+  return std::string(what) + ", not a save lock: no save of " + target + " can take it";
 }
 
 ScratchName::ScratchName(ScratchName&& other) noexcept

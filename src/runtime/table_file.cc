@@ -140,6 +140,21 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   if (const TableResult expected = check_expected(directory, target, source.expected); expected != TableResult::kDone) {
     return expected;
   }
+  // The file held aside for a refused rename could not be opened again:
+  // it still bears the target's name (the rename was not made) and is
+  // opened by it, as a fresh visit would open it, once it is still the
+  // file the visit opened.
+  if (!source.file.is_open() && source.is_target && source.expected) {
+    source.file = File::open_at(platform, directory.fd(), target, OpenMode::kRead);
+    if (!source.file.is_open()) {
+      note_read_failure(errno);
+      return TableResult::kReadFailed;
+    }
+    if (!source.file.opened() || !source.file.opened()->same_version(*source.expected)) {
+      (void)source.file.close();
+      return TableResult::kChanged;
+    }
+  }
 
   File out;
   const std::uint32_t permissions = source.expected ? source.expected->permissions & 0666 : File::kEverybody;

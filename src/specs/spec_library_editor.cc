@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "runtime/paths.h"
+#include "runtime/shared_save.h"
 #include "runtime/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/field_binding.h"
@@ -42,7 +44,8 @@ HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent even
     case command::kSpecSave:
       // A failure has been shown; what took the save lock's name is told.
       if (!visit_.save() && !visit_.lock_fault().empty()) {
-        context_.screen.notice(escape_text(visit_.lock_fault()));
+        context_.screen.notice(
+            escape_text(save_lock_name(std::string(base_name(visit_.library_name()))) + " is " + visit_.lock_fault()));
         context_.screen.read_key();
       }
       break;

@@ -83,7 +83,7 @@ inline std::string backup_kept_as_notice(std::string_view backup, std::string_vi
   return "Saved; " + std::string(backup) + " could not be made, the previous file is " + std::string(kept_as);
 }
 inline std::string backup_missed_notice(std::string_view backup) {
-  return "Saved; " + std::string(backup) + " could not be made: it holds an older version";
+  return "Saved; " + std::string(backup) + " could not be made: the previous file was not kept";
 }
 // A log-in file that a log out left where it was, `shown` as the output
 // it goes to can show it.

@@ -4,6 +4,11 @@
 // or a killed process leaves the old file or the new one, never a mix.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "specs/spec_library_visit.h"
 #include "styles/styles_visit.h"
@@ -132,6 +137,43 @@ TYPED_TEST(TableSaveTest, EveryFailedSaveKeepsTheFileAndCanBeRetried) {
   }
 }
 
+// Any account of the sharing group may put something else at a save
+// lock's name: no save locks it or writes through it, each says what is
+// there (error 15 and its words), and a save takes the lock once a file
+// is back in its place.
+TYPED_TEST(TableSaveTest, ASaveLockNameTakenByWhatIsNoFileRefusesTheSave) {
+  using K = TypeParam;
+  const std::string lock = K::file(this->dir_) + ".lck";
+  const TempDir elsewhere;
+  const std::string theirs = elsewhere.file("theirs");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* said;
+  } cases[] = {
+      {"a link", [&] { ASSERT_EQ(::symlink(theirs.c_str(), lock.c_str()), 0); }, "a symbolic link, not a save lock"},
+      {"a FIFO", [&] { ASSERT_EQ(::mkfifo(lock.c_str(), 0666), 0); }, "not a regular file, not a save lock"},
+      {"a directory", [&] { std::filesystem::create_directory(lock); }, "a directory, not a save lock"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(theirs, {7});
+    this->errors_.clear();
+    std::optional<typename K::Visit> visit = this->open_edited();
+    ASSERT_TRUE(visit);
+    std::filesystem::remove(lock);  // the one the last save left
+    c.plant();
+    EXPECT_FALSE(visit->save());
+    EXPECT_EQ(this->errors_, std::vector<int>{kErrorLocksFailed});
+    EXPECT_TRUE(visit->lock_fault().starts_with(c.said)) << visit->lock_fault();
+    EXPECT_EQ(this->now(), K::original());
+    EXPECT_EQ(read_bytes(theirs), std::vector<std::uint8_t>{7}) << "nothing written through it";
+    std::filesystem::remove(lock);
+    EXPECT_TRUE(visit->save()) << "a save lock made anew";
+    EXPECT_EQ(this->now(), K::saved());
+  }
+}
+
 TYPED_TEST(TableSaveTest, ALoadThatFailsToReadIsAReadErrorNotADamagedFile) {
   using K = TypeParam;
   this->write_original();
@@ -183,6 +225,30 @@ TYPED_TEST(TableSaveTest, AFileOpenOnAnotherWorkstationIsError17AndSavedOnceClos
   (void)viewer.close();
   EXPECT_TRUE(visit->save()) << "once the other editor is left";
   EXPECT_EQ(this->now(), K::saved());
+}
+
+// The file held aside for a refused rename could not be opened again (the
+// drive failed that once): the next save opens the file by its name, as a
+// fresh visit would, and saves once it is still the file the visit opened.
+TYPED_TEST(TableSaveTest, AVisitWhoseFileCouldNotBeOpenedAgainStillSaves) {
+  using K = TypeParam;
+  std::optional<typename K::Visit> visit = this->open_edited();
+  ASSERT_TRUE(visit);
+  this->platform_.refuse_rename_over_open_file = true;
+  File viewer = File::open(this->platform_, K::file(this->dir_), OpenMode::kRead);
+  ASSERT_TRUE(viewer.is_open());
+  bool failed_once = false;
+  this->platform_.open_error = EIO;
+  this->platform_.fail_open = [&](const std::string& path) {
+    return path.ends_with(".tmp") && !std::exchange(failed_once, true);
+  };
+  EXPECT_FALSE(visit->save());
+  EXPECT_EQ(this->errors_, std::vector<int>{kErrorFileOpenElsewhere});
+  ASSERT_TRUE(failed_once) << "the reopen of the held file failed";
+  (void)viewer.close();
+  EXPECT_TRUE(visit->save()) << "the file by its name";
+  EXPECT_EQ(this->now(), K::saved());
+  EXPECT_EQ(this->dir_.temporary_files(), std::vector<std::string>{});
 }
 
 TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
@@ -257,6 +323,28 @@ TEST(StylesBackup, ABackupThatCannotBeMadeAfterTheRenameIsKeptUnderANameOfItsOwn
   EXPECT_FALSE(visit->backup_notice());
   EXPECT_EQ(read_bytes(dir.file(kept)), StylesKind::original());
   EXPECT_EQ(read_bytes(dir.file("styles.bak")), StylesKind::saved());
+}
+
+// The server gone right after the rename: no name of its own can be
+// given to the previous file, and the notice says that it was not kept,
+// not that a backup holds it.
+TEST(StylesBackup, APreviousFileThatNoNameCouldKeepIsSaidToBeLost) {
+  TempDir dir;
+  write_bytes(dir.file("styles.twx"), StylesKind::original());
+  write_bytes(dir.file("styles.bak"), {1, 2, 3});
+  FaultyPlatform platform;
+  std::vector<int> errors;
+  std::optional<StylesVisit> visit = StylesVisit::open(platform, dir.path(), [&](int e) { errors.push_back(e); });
+  ASSERT_TRUE(visit);
+  StylesKind::edit(*visit);
+  platform.fail_rename = [&](const std::string&, const std::string& to) {
+    if (to.ends_with("/styles.twx")) platform.fail_link = true;  // from the rename on, nothing more is made
+    return to.ends_with("/styles.bak") || to.find("/styles.bak.") != std::string::npos;
+  };
+  ASSERT_TRUE(visit->save());
+  EXPECT_EQ(read_bytes(dir.file("styles.twx")), StylesKind::saved());
+  EXPECT_EQ(visit->backup_notice(), "Saved; styles.bak could not be made: the previous file was not kept");
+  EXPECT_EQ(read_bytes(dir.file("styles.bak")), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TYPED_TEST(TableSaveTest, InterruptedSaveLeavesTheOldOrTheNewFile) {

@@ -371,9 +371,11 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
        {{"super", "root"}},
        0,
        [&] {
+         write_bytes(specs_ + "/styles.twx", styles_file_bytes({}, 0));
          write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
          write_bytes(specs_ + "/styles.twx.ABC123.tmp", {1});  // as other writers name them
          write_bytes(specs_ + "/notes.tmp", {1});              // somebody's own file: no leftover
+         write_bytes(specs_ + "/gone.lib.a1b2c3.tmp", {1});    // no gone.lib: no save of this installation's
          write_bytes(legacy, {1});                             // an earlier version's: its save may be running
        },
        specs_ + "/a.lib.x1y2z3.tmp: mended: removed, left by a save of a.lib that did not finish\n" + specs_ +
@@ -404,15 +406,16 @@ TEST_F(UserJobsTest, RepairMendsWhatItCanAndReportsWhatIsLeft) {
 
 TEST_F(UserJobsTest, RepairInADirectoryThatARewrittenTntdirNamesTouchesOnlyScratchFilesAndCreatesNone) {
   // Any workstation can rewrite the header: tntdir points at another
-  // account's directory. Only scratch files of a styles file or library go.
+  // account's directory. Only scratch files of a styles file or library
+  // there go.
   const TempDir other;
   auto bytes = user_file_bytes(other.path(), 1, {{"super", "root"}});
   write_bytes(user_file(), bytes);
   ::chmod(user_file().c_str(), 0660);
-  const std::vector<std::string> theirs = {"report.q1w2e3.tmp", "report.lck", "notes.tmp", "a.lib.lck"};
+  const std::vector<std::string> theirs = {"report.q1w2e3.tmp", "report.lck", "notes.tmp", "a.lib.lck", "a.lib",
+                                          "styles.twx.k9m8n7.tmp"};  // no styles.twx there: no leftover
   for (const std::string& name : theirs) write_bytes(other.file(name), {5});
   write_bytes(other.file("a.lib.x1y2z3.tmp"), {1});
-  write_bytes(other.file("styles.twx.k9m8n7.tmp"), {1});
   const ProcessResult r = run({"-repair"}, "root\n");
   EXPECT_EQ(r.out.find("report"), std::string::npos) << r.out;
   std::vector<std::string> left;
@@ -420,16 +423,20 @@ TEST_F(UserJobsTest, RepairInADirectoryThatARewrittenTntdirNamesTouchesOnlyScrat
   std::sort(left.begin(), left.end());
   std::vector<std::string> expected = theirs;
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(left, expected) << "their files stay, no lock file is made, both scratch files go";
+  EXPECT_EQ(left, expected) << "their files stay, no lock file is made, the library's scratch file goes";
   for (const std::string& name : theirs) EXPECT_EQ(read_bytes(other.file(name)), std::vector<std::uint8_t>{5});
 }
 
 TEST_F(UserJobsTest, RepairWhileTheSpecDirectorysNameIsSwappedForALinkTouchesNothingElsewhere) {
   // Another account swaps the spec directory's name for a link to its own
-  // directory and back, over and over, while -repair runs.
+  // directory and back, over and over, while -repair runs: the directory
+  // that holds it is one that the sharing accounts may write.
   const TempDir other;
   install({{"super", "root"}});
+  ASSERT_EQ(::chmod(fs::path(specs_).parent_path().c_str(), 0777), 0);
+  write_bytes(other.file("a.lib"), {5});
   write_bytes(other.file("a.lib.q1w2e3.tmp"), {5});
+  write_bytes(specs_ + "/a.lib", {5});
   write_bytes(specs_ + "/a.lib.x1y2z3.tmp", {1});
   const std::string aside = specs_ + ".real";
   std::atomic<bool> stop{false};
@@ -446,7 +453,8 @@ TEST_F(UserJobsTest, RepairWhileTheSpecDirectorysNameIsSwappedForALinkTouchesNot
   swapper.join();
   std::vector<std::string> there;
   for (const auto& entry : fs::directory_iterator(other.path())) there.push_back(entry.path().filename().string());
-  EXPECT_EQ(there, std::vector<std::string>{"a.lib.q1w2e3.tmp"}) << "nothing removed or made there";
+  std::sort(there.begin(), there.end());
+  EXPECT_EQ(there, (std::vector<std::string>{"a.lib", "a.lib.q1w2e3.tmp"})) << "nothing removed or made there";
   ASSERT_TRUE(fs::is_directory(fs::symlink_status(specs_)));
   (void)run({"-repair"}, "root\n");
   EXPECT_FALSE(exists(specs_ + "/a.lib.x1y2z3.tmp")) << "the spec directory's own leftover goes";

@@ -148,6 +148,9 @@ class FaultyPlatform : public Platform {
   std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
     return base_->list_directory_at(at, pattern);
   }
+  std::vector<std::string> list_names_at(int at, const std::string& pattern) override {
+    return base_->list_names_at(at, pattern);
+  }
   bool can_read_write(const std::string& path) override;
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {

@@ -56,7 +56,7 @@ inline const TableKind kKinds[] = {
      [](Platform& platform, const std::string& directory, const std::string&, int edit, std::vector<int>& errors) {
        std::optional<StylesVisit> visit =
            StylesVisit::open(platform, directory, [&errors](int error) { errors.push_back(error); });
-       if (!visit) return std::function<int()>();
+       if (!visit || visit->entries.size() < 3) return std::function<int()>();  // not the file of three
        if (edit == 1) visit->entries[0].deleted = true;
        if (edit == 2) visit->entries[1].name = "Renamed";
        return saver(std::move(visit), errors);
@@ -71,7 +71,7 @@ inline const TableKind kKinds[] = {
      [](Platform& platform, const std::string&, const std::string& path, int edit, std::vector<int>& errors) {
        std::optional<SpecLibraryVisit> visit =
            SpecLibraryVisit::open(platform, path, [&errors](int error) { errors.push_back(error); });
-       if (!visit) return std::function<int()>();
+       if (!visit || visit->entries.size() < 3) return std::function<int()>();
        if (edit == 1) visit->entries[2].flags |= kSpecDeleted;
        if (edit == 2) visit->entries[0].name = "renamed";
        return saver(std::move(visit), errors);
