@@ -18,12 +18,12 @@ void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser) {
 }
 
 AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path,
-                           const SessionOptions& options, std::string saved_directory)
+                           const SessionOptions& options, std::string saved_directory, File opened)
     : platform_(platform),
       screen_(terminal, platform),
       menus_(make_menus()),
       context_{platform, screen_, menus_, options.tooltech, [this](int error) { screen_.show_message(error); }},
-      user_file_(platform, std::move(user_file_path)),
+      user_file_(platform, std::move(user_file_path), std::move(opened)),
       saved_directory_(std::move(saved_directory)) {
   screen_.help_menu = &menus_.help;
 }

@@ -33,8 +33,9 @@ struct SessionOptions {
 // The state of the ADMIN menu for one run of the program.
 class AdminSession {
  public:
+  // `opened`: the user file as the search opened it, where it did.
   AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path, const SessionOptions& options,
-               std::string saved_directory);
+               std::string saved_directory, File opened = {});
 
   // Places the menus, logs super in (asking a stored password in a dialog),
   // trims the ADMIN menu and runs it until QUIT.

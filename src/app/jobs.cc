@@ -169,7 +169,7 @@ void log_out_job(Platform& platform, const Options& options) {
 }
 
 void verify_job(Platform& platform, const Options& options) {
-  end_with(check_installation(platform, require_user_file(platform), write_out, form_of(options)));
+  end_with(check_installation(platform, *require_user_file(platform).path, write_out, form_of(options)));
 }
 
 // Says on standard output what a job did, unless started by the front end.
@@ -337,12 +337,15 @@ void warn_of_local_locks(Platform& platform, const std::string& path) {
   }
 }
 
-std::string require_user_file(Platform& platform) {
-  std::string passed_over;
-  std::optional<std::string> path = find_user_file(platform, program_state().program_name, &passed_over);
-  if (!path) {
-    if (!passed_over.empty() && !program_state().from_front_end) {
-      write_to(stderr, program_state().program_name + ": " + passed_over_message(passed_over) + "\n");
+UserFileSearch require_user_file(Platform& platform) {
+  UserFileSearch found = find_user_file(platform, program_state().program_name);
+  if (found.read_error != 0) {
+    exit_program(kExitFailed, read_failure_message("user file " + escape_text(found.unread), found.read_error));
+  }
+  if (!found.path) {
+    if (!found.passed_over.empty() && !program_state().from_front_end) {
+      write_to(stderr,
+               program_state().program_name + ": " + passed_over_message(escape_text(found.passed_over)) + "\n");
     }
     // A script (under cron, in the account's home) is told where it looked.
     if (program_state().for_scripts) {
@@ -352,7 +355,7 @@ std::string require_user_file(Platform& platform) {
     }
     exit_program(kExitFailed, kUserFileNotFound);
   }
-  return *path;
+  return found;
 }
 
 }  // namespace bk

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/platform.h"
+#include "users/user_file_search.h"
 
 namespace bk {
 
@@ -46,9 +47,10 @@ extern const std::array<Job, 12> kJobs;
 // in code page" and `shown` when it holds a character the code page lacks.
 std::string in_code_page(const std::string& given, std::string_view shown);
 
-// The user file found along the search path; ends the program when there
-// is none.
-std::string require_user_file(Platform& platform);
+// The user file found along the search path (its path set, and opened
+// where the search could); ends the program when there is none, or when
+// the drive failed to answer for a candidate.
+UserFileSearch require_user_file(Platform& platform);
 
 // Says once on standard error (not when started by the front end) that the
 // mount holding `path` keeps its locks local or carries none: a job that

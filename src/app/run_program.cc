@@ -24,7 +24,8 @@ namespace {
 
 void interactive_mode(Platform& platform, const Options& options) {
   const std::string saved_directory = platform.current_directory();
-  const std::string path = require_user_file(platform);
+  UserFileSearch found = require_user_file(platform);
+  const std::string path = *found.path;
   warn_of_local_locks(platform, path);
   catch_termination_signals();
   ProgramState& state = program_state();
@@ -40,7 +41,8 @@ void interactive_mode(Platform& platform, const Options& options) {
   state.screen_started = true;
   terminal->set_colours(static_cast<ColourSet>(options.colour_set), options.colour_chosen);
 
-  AdminSession session(platform, *terminal, path, {.tooltech = options.tooltech}, saved_directory);
+  AdminSession session(platform, *terminal, path, {.tooltech = options.tooltech}, saved_directory,
+                       std::move(found.opened));
   const SessionResult result = session.run();
   switch (result.end) {
     case SessionEnd::kQuit: exit_program(0);

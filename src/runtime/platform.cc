@@ -183,7 +183,6 @@ namespace {
 
 class SystemPlatform final : public Platform {
   int open_regular(const std::string& path, OpenMode mode, Links links, struct stat& info) {
-    if (const int probed = take_probe(path, info); probed >= 0) return probed;
     // Without waiting: a FIFO would block the open.
     const int flags = open_flags(mode) | O_CLOEXEC | O_NONBLOCK | (links == Links::kRefuse ? O_NOFOLLOW : 0);
     return keep_if_regular(retry_on_eintr([&] { return ::open(path.c_str(), flags); }), info);
@@ -204,36 +203,7 @@ class SystemPlatform final : public Platform {
         retry_on_eintr([&] { return ::openat(at, path.c_str(), flags, static_cast<mode_t>(permissions)); }), info);
   }
 
-  // The user file search asks whether a name can be read and written; on
-  // a network drive every call is a round trip, so it opens the file for
-  // reading and writing (which answers it) and keeps that open for the
-  // open of the same name that follows, and its fstat for a look at the
-  // name. Closing any descriptor of a file drops every lock this process
-  // holds on it, so one that is not used is never closed before the end:
-  // it is parked (a search or two a run).
-  struct Probe {
-    std::string path;
-    int fd = -1;
-    struct stat info {};
-  };
-  Probe probe_;
-  std::vector<int> parked_;
-  void drop_probe() {
-    if (probe_.fd >= 0) parked_.push_back(probe_.fd);
-    probe_.fd = -1;
-  }
-  int take_probe(const std::string& path, struct stat& info) {
-    if (probe_.fd < 0 || probe_.path != path) return -1;
-    const int fd = std::exchange(probe_.fd, -1);
-    info = probe_.info;
-    return fd;
-  }
-
  public:
-  ~SystemPlatform() override {
-    drop_probe();
-    for (const int fd : parked_) ::close(fd);
-  }
   int open(const std::string& path, OpenMode mode, Links links) override {
     struct stat info;
     return open_regular(path, mode, links, info);
@@ -292,8 +262,6 @@ class SystemPlatform final : public Platform {
     return info_from(st);
   }
   std::optional<FileInfo> info_of(const std::string& path) override {
-    // The probe's file is no link: what lstat would say.
-    if (probe_.fd >= 0 && probe_.path == path) return info_from(probe_.info);
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return info_from(st);
@@ -350,17 +318,7 @@ class SystemPlatform final : public Platform {
     return ::linkat(at, existing.c_str(), at, new_name.c_str(), 0);
   }
   bool can_read_write(const std::string& path) override {
-    drop_probe();
     struct stat info;
-    const int fd = keep_if_regular(
-        retry_on_eintr([&] { return ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW); }), info);
-    if (fd >= 0) {
-      probe_ = {path, fd, info};
-      return true;
-    }
-    if (errno != ELOOP) return false;
-    // A link is looked through, as the search always has; using the file
-    // through it is refused later, with its own words.
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), R_OK | W_OK) == 0;
   }
   bool is_directory(const std::string& path) override {

@@ -159,7 +159,8 @@ class Platform {
   virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;
   // The same, every name of any kind (a link, a FIFO, a directory too).
   virtual std::vector<std::string> list_names_at(int at, const std::string& pattern) = 0;
-  // The file exists and this process may both read and write it.
+  // The file `path` leads to, through symbolic links too, is a regular
+  // file that this process may both read and write.
   virtual bool can_read_write(const std::string& path) = 0;
   // The names of the regular files in `directory` that match the shell
   // pattern `pattern` regardless of letter case, sorted; empty when the

@@ -1,6 +1,7 @@
 #include "users/change_password.h"
 
 #include "runtime/file.h"
+#include "runtime/text_format.h"
 #include "users/user_file_search.h"
 #include "users/user_record_writer.h"
 #include "users/user_trail.h"
@@ -29,18 +30,22 @@ Status read_new_password(const ConsoleIo& console, std::string& password) {
 
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
                        const ConsoleIo& console, const std::function<void(const std::string&)>& found) {
-  std::string passed_over;
-  const std::optional<std::string> path = find_user_file(platform, program_name, &passed_over);
-  if (!path) {
-    if (!passed_over.empty())
-      console.write_error(std::string(program_name) + ": " + passed_over_message(passed_over) + "\n");
+  UserFileSearch search = find_user_file(platform, program_name);
+  if (search.read_error != 0) {
+    return Status::error(read_failure_message("user file " + escape_text(search.unread), search.read_error));
+  }
+  if (!search.path) {
+    if (!search.passed_over.empty()) {
+      console.write_error(std::string(program_name) + ": " + passed_over_message(escape_text(search.passed_over)) +
+                          "\n");
+    }
     return Status::error(std::string(kUserFileNotFound));
   }
-  if (found) found(*path);
+  if (found) found(*search.path);
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
   const std::string& uname = params[0];
 
-  UserFile user_file(platform, *path);
+  UserFile user_file(platform, std::move(search));
   Login login;
   Status status = login_user(user_file, uname, console.read_password, login);
   if (!status.is_ok()) return status;

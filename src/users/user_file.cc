@@ -7,7 +7,7 @@
 namespace bk {
 
 File UserFile::open(OpenMode mode) {
-  File file = File::open(platform_, path_, mode, Links::kRefuse);
+  File file = first_.is_open() ? std::move(first_) : File::open(platform_, path_, mode, Links::kRefuse);
   refused_ = !file.is_open() && errno == ELOOP;
   if (!file.is_open()) return file;
   const FileInfo& info = *file.opened();

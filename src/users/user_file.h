@@ -11,12 +11,20 @@
 
 #include "runtime/file.h"
 #include "runtime/platform.h"
+#include "users/user_file_search.h"
 
 namespace bk {
 
 class UserFile {
  public:
   UserFile(Platform& platform, std::string path) : platform_(platform), path_(std::move(path)) {}
+  // The file a search found, and opened where it could: that open is the
+  // run's first.
+  UserFile(Platform& platform, std::string path, File opened)
+      : platform_(platform), path_(std::move(path)), first_(std::move(opened)) {}
+  // The file a search found (its path set).
+  UserFile(Platform& platform, UserFileSearch&& found)
+      : UserFile(platform, found.path.value_or(""), std::move(found.opened)) {}
   UserFile(const UserFile&) = delete;
   UserFile& operator=(const UserFile&) = delete;
 
@@ -24,7 +32,8 @@ class UserFile {
   const std::string& path() const { return path_; }
 
   // The file, or a file that is not open (errno set: ELOOP for a link,
-  // ESTALE for another file than the run's).
+  // ESTALE for another file than the run's). The search's open, where it
+  // made one, serves the first (it reads and writes).
   File open(OpenMode mode);
 
   // The last open failed because the name leads through a link or to
@@ -41,6 +50,7 @@ class UserFile {
  private:
   Platform& platform_;
   std::string path_;
+  File first_;  // the search's open, not used yet
   std::optional<FileInfo> identity_;
   std::string trail_path_;
   bool refused_ = false;

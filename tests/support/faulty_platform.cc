@@ -218,12 +218,6 @@ std::int64_t FaultyPlatform::copy_range(int from_fd, std::int64_t from_offset, i
   return n;
 }
 
-bool FaultyPlatform::can_read_write(const std::string& path) {
-  probed.push_back(path);
-  if (read_write_paths) return read_write_paths->count(path) > 0;
-  return base_->can_read_write(path);
-}
-
 std::optional<std::string> FaultyPlatform::environment(const std::string& name) {
   auto it = environment_override.find(name);
   if (it != environment_override.end()) return it->second;

@@ -32,9 +32,6 @@ class FaultyPlatform : public Platform {
   // Environment variables that differ from the process's own; a null value
   // stands for an unset variable.
   std::map<std::string, std::optional<std::string>> environment_override;
-  // Paths that can_read_write accepts; unset: ask the file system.
-  std::optional<std::set<std::string>> read_write_paths;
-  std::vector<std::string> probed;  // every path given to can_read_write
   std::function<bool(const std::string& path)> fail_open = [](const std::string&) { return false; };
   int open_error = EACCES;  // what a failed open answers: EIO, ESTALE for a drive that fails
   std::function<bool(const std::string& path)> fail_create = [](const std::string&) { return false; };
@@ -151,7 +148,7 @@ class FaultyPlatform : public Platform {
   std::vector<std::string> list_names_at(int at, const std::string& pattern) override {
     return base_->list_names_at(at, pattern);
   }
-  bool can_read_write(const std::string& path) override;
+  bool can_read_write(const std::string& path) override { return base_->can_read_write(path); }
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     return base_->list_directory(directory, pattern);

@@ -169,8 +169,8 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
   platform_.write_budget.reset();
   test::write_bytes(path_, before);
 
-  int opens = 0;  // the log-in's open works, the open for writing fails
-  platform_.fail_open = [&opens](const std::string&) { return opens++ > 0; };
+  int opens = 0;  // the search's open (the log-in's) works, the open for writing fails
+  platform_.fail_open = [&](const std::string& path) { return path == path_ && opens++ > 0; };
   EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error opening user file");
   EXPECT_EQ(test::read_bytes(path_), before);
 }
