@@ -120,6 +120,14 @@ std::optional<std::string> read_whole_file(Platform& platform, const std::string
 // nobody holds anything, and waiting does not help.
 inline bool is_lock_conflict(int error) { return error == EAGAIN || error == EACCES; }
 
+// An open refused for what the file is (missing, not allowed, no regular
+// file, a link), as opposed to a drive that fails to answer (EIO, ESTALE,
+// ETIMEDOUT...), which is a read error.
+inline bool is_missing_or_refused(int error) {
+  return error == ENOENT || error == EACCES || error == EPERM || error == EINVAL || error == ELOOP ||
+         error == ENOTDIR || error == EISDIR || error == ENXIO;
+}
+
 // The system's error of the last lock that a lock service refused; noted by
 // note_lock_failure, for the words of the jobs.
 int last_lock_failure();

@@ -36,6 +36,11 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
     return std::nullopt;
   }
   HeldDirectory directory = HeldDirectory::of_file(platform, library_name);
+  if (!directory.is_open() && !is_missing_or_refused(directory.error())) {
+    note_read_failure(directory.error());
+    report(kErrorReadFile);
+    return std::nullopt;
+  }
   if (!directory.is_open()) {
     if (why != nullptr) {
       *why = directory.error() == ELOOP
@@ -48,7 +53,18 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   }
   File source = File::open_at(platform, directory.fd(), std::string(base_name(library_name)), OpenMode::kRead);
   if (!source.is_open()) {
-    if (why != nullptr) *why = errno == EINVAL ? std::string("it is not a regular file") : std::strerror(errno);
+    const int error = errno;
+    // A drive that fails is a read error, not a library that is not there.
+    if (!is_missing_or_refused(error)) {
+      note_read_failure(error);
+      report(kErrorReadFile);
+      return std::nullopt;
+    }
+    if (why != nullptr) {
+      *why = error == EINVAL  ? std::string("it is not a regular file")
+             : error == ELOOP ? std::string("it is a symbolic link")
+                              : std::strerror(error);
+    }
     report(kErrorOpenLibrary);
     return std::nullopt;
   }

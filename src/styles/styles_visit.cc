@@ -42,19 +42,16 @@ void replace_with_empty_file(const HeldDirectory& directory, std::optional<FileI
   }
 }
 
-// A file that is missing, or there but not to be opened (no access, no
-// regular file, a link), is error 1; a drive that fails is no missing file.
-bool is_not_there(int error) {
-  return error == ENOENT || error == EACCES || error == EPERM || error == EINVAL || error == ELOOP || error == ENOTDIR;
-}
-
 }  // namespace
 
 std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
                                                const ErrorReporter& report, const std::optional<FileInfo>& user_file) {
   HeldDirectory directory = HeldDirectory::open(platform, std::string(spec_directory));
+  // A file that is missing, or there but not to be opened (no access, no
+  // regular file, a link), is error 1; a drive that fails is no missing
+  // file.
   if (!directory.is_open()) {
-    if (is_not_there(directory.error())) {
+    if (is_missing_or_refused(directory.error())) {
       report(kErrorStylesFile);
     } else {
       note_read_failure(directory.error());
@@ -65,7 +62,7 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
   File source = File::open_at(platform, directory.fd(), std::string(kStylesFileName), OpenMode::kRead);
   if (!source.is_open()) {
     const int error = errno;
-    if (!is_not_there(error)) {
+    if (!is_missing_or_refused(error)) {
       note_read_failure(error);
       report(kErrorReadFile);
       return std::nullopt;

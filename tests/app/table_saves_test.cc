@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <utility>
@@ -188,6 +189,25 @@ TYPED_TEST(TableSaveTest, ALoadThatFailsToReadIsAReadErrorNotADamagedFile) {
       EXPECT_FALSE(K::open(platform, this->dir_, this->reporter()));
       EXPECT_EQ(this->errors_, std::vector<int>{kErrorReadFile});
       EXPECT_EQ(this->now(), K::original()) << "nothing replaced";
+    }
+  }
+  // The open itself, or the walk to the directory, answered by a drive that
+  // fails: a read error, not a file that is missing (error 1, which would
+  // make an empty styles file) or a library that cannot be opened (2).
+  for (const bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "the directory" : "the file");
+    for (const int error : {EIO, ESTALE, ETIMEDOUT}) {
+      this->errors_.clear();
+      FaultyPlatform platform;
+      if (directory) {
+        platform.fail_open_directory = [&](const std::string& path) { return path == this->dir_.path(); };
+      } else {
+        platform.open_error = error;
+        platform.fail_open = [&](const std::string& path) { return path == K::file(this->dir_); };
+      }
+      EXPECT_FALSE(K::open(platform, this->dir_, this->reporter()));
+      EXPECT_EQ(this->errors_, std::vector<int>{kErrorReadFile}) << std::strerror(error);
+      EXPECT_EQ(this->now(), K::original());
     }
   }
 }

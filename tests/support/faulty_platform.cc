@@ -233,7 +233,8 @@ int FaultyPlatform::sync(int fd) {
 }
 
 bool FaultyPlatform::try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) {
-  if (lock_service_fails) {
+  const int call = lock_calls++;
+  if (lock_service_fails || (fail_lock_at && call == *fail_lock_at)) {
     errno = ENOLCK;
     return false;
   }

@@ -50,6 +50,9 @@ class FaultyPlatform : public Platform {
       [](LockKind, std::int64_t, std::int64_t) { return false; };
   // Every lock fails as a lock service that does not work fails (ENOLCK).
   bool lock_service_fails = false;
+  // The lock call with this number (from 0) fails so, the others work.
+  std::optional<int> fail_lock_at;
+  int lock_calls = 0;
   // Called after each successful write, e.g. to change the file behind the
   // program's back.
   std::function<void()> after_write = [] {};

@@ -313,6 +313,50 @@ TEST_F(UserNamesTest, RefusedLockAsksAgainUntilGrantedOrGivenUp) {
   }
 }
 
+// A lock that the lock service refuses (no other holder) is error 15,
+// whichever lock of the save it is (a deletion with its log out, an add,
+// a password changed): never the question that waits for another
+// workstation, and the save is made whole on the next leave.
+TEST_F(UserNamesTest, ALockThatFailsIsError15NeverTheBusyQuestion) {
+  // The locks of a healthy save, counted; then each fails in turn.
+  int locks = 0;
+  for (int failing = -1; failing < locks; ++failing) {
+    SCOPED_TRACE("lock " + std::to_string(failing));
+    write_users({{"super"}, {"guest"}, {"bob", "old", 1, 1, 5, "bob.lck"}, {"dave", "d"}});
+    errors_.clear();
+    remove("bob");
+    add("carol", "c");
+    add("dave", "d2");
+    bool asked = false;
+    terminal_.then([&] {
+      platform_.lock_calls = 0;
+      if (failing >= 0) platform_.fail_lock_at = failing;
+    });
+    leave();
+    if (failing >= 0) {
+      // What the failed save shows, each dismissed with a key the menu
+      // ignores; then the menu is left again, the lock service working.
+      for (int i = 0; i < 3; ++i) {
+        terminal_.then([&] { asked = asked || row(23).starts_with("Unable to lock user file"); });
+        terminal_.type("Z");
+      }
+      terminal_.then([&] {
+        if (platform_.lock_calls <= failing) ADD_FAILURE() << "the save made fewer locks";
+        platform_.fail_lock_at.reset();
+      });
+      leave();
+    }
+    run();
+    if (failing < 0) locks = platform_.lock_calls;
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(errors_, failing < 0 ? std::vector<int>{} : std::vector<int>{kErrorLocksFailed});
+    EXPECT_TRUE(logs_in("carol", "c"));
+    EXPECT_FALSE(logs_in("bob", "old"));
+    EXPECT_TRUE(logs_in("dave", "d2"));
+  }
+  EXPECT_GT(locks, 0);
+}
+
 TEST_F(UserNamesTest, FailedWriteIsShownAndTriedAgainOnTheNextLeave) {
   // The disk that fills inside bob's record cannot take the old bytes back
   // either: the user is told that the record may be damaged.
