@@ -74,6 +74,16 @@ inline std::string cannot_delete_message(std::string_view name) {
 inline constexpr std::string_view kLibraryDamaged = "Library is damaged";
 inline constexpr std::string_view kUnableToOpenLibrary = "Unable to open library";
 // Notices of the menus, shown until a key is pressed.
+// A write the drive answered with an error and did not confirm.
+inline std::string unconfirmed_record_message(std::string_view name) {
+  return "Error writing user file: the record of '" + shown_name(name) +
+         "' was written on this workstation; the drive did not confirm it\n";
+}
+inline std::string unconfirmed_record_notice(std::string_view name) {
+  return "The record of '" + shown_name(name) + "' was written here; the drive did not confirm it: check it";
+}
+inline constexpr std::string_view kPasswordUnconfirmed =
+    "Password changed on this workstation; the drive did not confirm it";
 inline std::string damaged_record_notice(std::string_view name) {
   return "The record of '" + shown_name(name) + "' may be damaged: check it before anyone logs in with it";
 }

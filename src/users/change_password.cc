@@ -70,6 +70,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
       file, login.slot, uname, [&](UserRecord& record) { set_user_password(record, uname, first, true, now); });
   // The Part's words for a user gone from the slot since the log-in.
   if (written == RecordWrite::kNotThatUser) return Status::refused(std::string(kInvalidPassword));
+  if (written == RecordWrite::kUnconfirmed) return Status::error(std::string(kPasswordUnconfirmed));
   if (Status failed = job_status(written, uname); !failed.is_ok()) return failed;
   // The record was flushed or read back as written: a close that fails now
   // changes nothing of what the drive holds.

@@ -60,7 +60,8 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
       case RecordWrite::kNotThatUser:
       case RecordWrite::kReadFailed:
       case RecordWrite::kFailed:
-      case RecordWrite::kDamaged: return Status::error(write_failed);
+      case RecordWrite::kDamaged:
+      case RecordWrite::kUnconfirmed: return Status::error(write_failed);
     }
   }
   if (!file.close()) return Status::error(write_failed);

@@ -121,6 +121,7 @@ LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const
       // The slot was freed or given to somebody else meanwhile.
       case RecordWrite::kNotThatUser: return LogOut::kNotThatUser;
       case RecordWrite::kDamaged: return LogOut::kDamaged;
+      case RecordWrite::kUnconfirmed: return LogOut::kUnconfirmed;
       case RecordWrite::kLockFailed: return LogOut::kLockFailed;
       case RecordWrite::kReadFailed: return LogOut::kReadFailed;
       default: return LogOut::kWriteFailed;
@@ -188,6 +189,7 @@ RecordWrite deletion_result(LogOut result) {
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
     case LogOut::kLockFailed: return RecordWrite::kLockFailed;
     case LogOut::kDamaged: return RecordWrite::kDamaged;
+    case LogOut::kUnconfirmed: return RecordWrite::kUnconfirmed;
     case LogOut::kReadFailed: return RecordWrite::kReadFailed;
     case LogOut::kOpenFailed:
     case LogOut::kWriteFailed: return RecordWrite::kFailed;

@@ -58,6 +58,7 @@ enum class LogOut {
   kReadFailed,   // the drive answered a read with an error: nothing more was written
   kWriteFailed,  // the record or the count could not be written
   kDamaged,      // the record could be neither written nor put back
+  kUnconfirmed,  // the drive did not confirm what the record holds (RecordWrite::kUnconfirmed)
 };
 
 // Tries a lock until it is granted or the caller gives up: true once held.

@@ -169,8 +169,8 @@ HandlerResult LogOutsVisit::log_out_user(LogoutItem& item) {
   const LogOut result = log_out(
       user_file_, item, [&](const std::function<bool()>& try_lock) { return lock_with_retry(screen, try_lock); });
   if (const int error = menu_error(result); error != 0) context_.report(error);
-  if (result == LogOut::kDamaged) {
-    screen.notice(damaged_record_notice(item.name));
+  if (result == LogOut::kDamaged || result == LogOut::kUnconfirmed) {
+    screen.notice(result == LogOut::kDamaged ? damaged_record_notice(item.name) : unconfirmed_record_notice(item.name));
     screen.read_key();
   }
   if ((result == LogOut::kLoggedOut || result == LogOut::kCountNotSet) && !item.login_file_kept_because.empty()) {

@@ -102,6 +102,7 @@ Status give_password(UserFile& user_file, const std::string& name, const std::st
   const RecordWrite written = update_user_record(file, lookup.found->slot, name, [&](UserRecord& record) {
     set_user_password(record, name, password, false, now);
   });
+  if (written == RecordWrite::kUnconfirmed) return Status::error(std::string(kPasswordUnconfirmed));
   if (Status failed = job_status(written, name); !failed.is_ok()) return failed;
   tell_user_trail(user_file, done, name, by);
   return Status::ok();

@@ -200,6 +200,7 @@ bool UserNamesVisit::save_user_list() {
   std::vector<int> errors;  // each shown once, in the order met
   bool kept = false;        // a change left to try again on the next leave
   std::string damaged;      // a user whose record may be half old, half new
+  std::string unconfirmed;  // a user whose record the drive did not confirm
   for (auto& slot_entry : slots_.entries()) {
     const std::uint32_t slot = slot_entry.first;
     UserEntry& entry = slot_entry.second;
@@ -217,8 +218,9 @@ bool UserNamesVisit::save_user_list() {
         error != 0 && std::find(errors.begin(), errors.end(), error) == errors.end()) {
       errors.push_back(error);
     }
-    if (result == RecordWrite::kDamaged && damaged.empty()) {
-      damaged = entry.slot_name.empty() ? entry.name : entry.slot_name;
+    if (result == RecordWrite::kDamaged || result == RecordWrite::kUnconfirmed) {
+      std::string& first = result == RecordWrite::kDamaged ? damaged : unconfirmed;
+      if (first.empty()) first = entry.slot_name.empty() ? entry.name : entry.slot_name;
     }
     if (result != RecordWrite::kWritten && result != RecordWrite::kNotThatUser) {
       kept = true;  // kept, to be tried again on the next leave
@@ -234,6 +236,10 @@ bool UserNamesVisit::save_user_list() {
   for (const int error : errors) context_.report(error);
   if (!damaged.empty()) {
     screen.notice(damaged_record_notice(damaged));
+    screen.read_key();
+  }
+  if (!unconfirmed.empty()) {
+    screen.notice(unconfirmed_record_notice(unconfirmed));
     screen.read_key();
   }
   // As LOG OUTS says it: which log-in file stayed where it was, and why.

@@ -31,22 +31,26 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
   if (read.whole(now.size())) {
     if (now == after) {
       (void)file.sync();  // once more; what the drive holds is the new record
-      return RecordWrite::kWritten;
+      // A network drive may answer the read from this workstation's own
+      // cache of the write it has just refused.
+      return file.on_anonymous_device() ? RecordWrite::kUnconfirmed : RecordWrite::kWritten;
     }
     if (before != nullptr && now == *before) return RecordWrite::kFailed;
   } else if (!read.failed() && read.count == 0) {
     return RecordWrite::kFailed;  // nothing of it reached the end of the file
   }
-  // A record that cannot be read back may hold anything: with nothing to
-  // put back (a record added at the end), it may be damaged.
-  if (before == nullptr) return read.failed() ? RecordWrite::kDamaged : RecordWrite::kFailed;
+  // A record read back neither old nor new may be damaged; one that could
+  // not be read back at all is not known to be either.
+  const RecordWrite unknown = read.failed() ? RecordWrite::kUnconfirmed : RecordWrite::kDamaged;
+  // Nothing to put back: a record added at the end.
+  if (before == nullptr) return read.failed() ? unknown : RecordWrite::kFailed;
   // The old bytes are back once they are written whole, flushed or not.
   const bool restored = file.write_fully_at(*before, offset) == before->size();
   if (restored) (void)file.sync();
-  return restored ? RecordWrite::kFailed : RecordWrite::kDamaged;
+  return restored ? RecordWrite::kFailed : unknown;
 }
 
-enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kReadFailed, kFailed, kDamaged };
+enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kReadFailed, kFailed, kDamaged, kUnconfirmed };
 
 // Locks bytes [from, end) of `file` beyond the first `held` bytes, which
 // the caller holds already (none when it holds them all): false, with
@@ -78,6 +82,7 @@ Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record, std::int64_
   switch (replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record))) {
     case RecordWrite::kWritten: return Claim::kWritten;
     case RecordWrite::kDamaged: return Claim::kDamaged;
+    case RecordWrite::kUnconfirmed: return Claim::kUnconfirmed;
     default: return Claim::kFailed;
   }
 }
@@ -89,6 +94,7 @@ RecordWrite result_of(Claim claim) {
     case Claim::kLockFailed: return RecordWrite::kLockFailed;
     case Claim::kReadFailed: return RecordWrite::kReadFailed;
     case Claim::kDamaged: return RecordWrite::kDamaged;
+    case Claim::kUnconfirmed: return RecordWrite::kUnconfirmed;
     default: return RecordWrite::kFailed;
   }
 }
@@ -239,12 +245,13 @@ RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes, 
   for (std::size_t i = 0; i < records.size(); ++i) {
     UserRecordBytes now{};
     const ReadResult read = file.read_fully_at(now, offset + static_cast<std::int64_t>(i * kUserRecordSize));
-    if (read.failed()) return i < written ? RecordWrite::kDamaged : RecordWrite::kFailed;
+    if (read.failed()) return i < written ? RecordWrite::kUnconfirmed : RecordWrite::kFailed;
     if (!read.whole(now.size()) || now != encode_user_record(records[i])) break;
     done = i + 1;
   }
   (void)file.sync();  // once more; what the drive holds is what was read
-  return done == records.size() ? RecordWrite::kWritten : RecordWrite::kFailed;
+  if (done == records.size()) return file.on_anonymous_device() ? RecordWrite::kUnconfirmed : RecordWrite::kWritten;
+  return RecordWrite::kFailed;
 }
 
 RecordWrite update_user_record(File& file, std::uint32_t slot, std::string_view name,

@@ -26,6 +26,11 @@ enum class RecordWrite {
   kReadFailed,   // the drive answered a read of the slot with an error: nothing was written
   kFailed,       // the slot could not be written; it holds what it held before
   kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged
+  // The write or flush was answered with an error, and the drive did not
+  // confirm what the record holds: it could not be read back, or it read
+  // back new on a drive that may answer from this workstation's own cache
+  // (a network or FUSE mount).
+  kUnconfirmed,
 };
 
 // A fresh record of user `name` with clear `password` (at most 24

@@ -16,6 +16,7 @@ Status job_status(RecordWrite result, std::string_view name) {
     case RecordWrite::kNotThatUser: return Status::refused(no_user_named_message(name));
     case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
+    case RecordWrite::kUnconfirmed: return Status::error(unconfirmed_record_message(name));
     case RecordWrite::kFailed: break;
   }
   return Status::error(std::string(kErrorWritingUserFile));
@@ -29,7 +30,8 @@ int menu_error(RecordWrite result) {
     case RecordWrite::kNotThatUser: return kErrorChangedUser;
     case RecordWrite::kReadFailed: return kErrorReadFile;
     case RecordWrite::kFailed:
-    case RecordWrite::kDamaged: break;
+    case RecordWrite::kDamaged:
+    case RecordWrite::kUnconfirmed: break;
   }
   return kErrorWriteUserFile;
 }
@@ -46,6 +48,7 @@ Status job_status(LogOut result, std::string_view name) {
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
     case LogOut::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
     case LogOut::kDamaged: return Status::error(damaged_record_message(name));
+    case LogOut::kUnconfirmed: return Status::error(unconfirmed_record_message(name));
     case LogOut::kWriteFailed: break;
   }
   return Status::error(std::string(kErrorWritingUserFile));
@@ -63,7 +66,8 @@ int menu_error(LogOut result) {
     case LogOut::kReadFailed: return kErrorReadFile;
     case LogOut::kCountNotSet:
     case LogOut::kWriteFailed:
-    case LogOut::kDamaged: break;
+    case LogOut::kDamaged:
+    case LogOut::kUnconfirmed: break;
   }
   return kErrorWriteUserFile;
 }

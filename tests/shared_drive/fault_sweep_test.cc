@@ -232,7 +232,11 @@ class FaultSweepTest : public ::testing::Test {
              const std::function<Said()>& job) {
     ++tally_.points;
     const Files now = files();
-    const bool damaged_said = said.words.find("may be damaged") != std::string::npos;
+    // A record the drive did not confirm may be old, new or torn: the
+    // program says so and asks for it to be checked, as for one that may
+    // be damaged.
+    const bool damaged_said = said.words.find("may be damaged") != std::string::npos ||
+                              said.words.find("the drive did not confirm it") != std::string::npos;
     bool any_old = false, any_new = false;
     bool whole = regions_old_or_new(now.users, old.users, done.users, &any_old, &any_new);
     for (const auto& [n, o, d] :

@@ -164,6 +164,29 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
   EXPECT_NE(test::read_bytes(path_), before);
   test::write_bytes(path_, before);
 
+  // The same flush refused on a network drive: the record that reads back
+  // new may be this workstation's own cache of it, so the change is not
+  // reported as a plain success.
+  platform_.fail_sync = true;
+  platform_.anonymous_device = true;
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Password changed on this workstation; the drive did not confirm it");
+  platform_.fail_sync = false;
+  platform_.anonymous_device = false;
+  test::write_bytes(path_, before);
+
+  // The server gone after the write: nothing reads back, nothing goes back.
+  // Not known to be damaged, nor known to be changed.
+  platform_.fail_sync = true;
+  platform_.after_write = [&] {
+    platform_.write_budget = 0;
+    platform_.fail_read_at = platform_.read_calls;
+    platform_.reads_fail_from_then_on = true;
+  };
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Password changed on this workstation; the drive did not confirm it");
+  platform_ = test::FaultyPlatform();
+  platform_.environment_override["PATH"] = dir_.path();
+  test::write_bytes(path_, before);
+
   platform_.write_budget = 30;  // cut inside the name, and the old bytes cannot go back
   EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error writing user file: the record of 'bob' may be damaged\n");
   platform_.write_budget.reset();
