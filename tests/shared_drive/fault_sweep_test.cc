@@ -47,6 +47,9 @@ struct Said {
   bool done = false;
   std::string words;  // its messages (standard error, errors shown)
   std::string output;
+  // -verify's status 1: it reported faults (none are there at any point,
+  // the drive only failing).
+  bool faults_reported = false;
 };
 
 // The files a point is judged by, as the server holds them.
@@ -165,6 +168,7 @@ class FaultSweepTest : public ::testing::Test {
   void sweep(const std::string& name, const std::function<Said()>& job) {
     job_ = name;
     install();
+    if (prepare_) prepare_();
     const Files old = files();
     drive_->heal();
     const Said healthy = job();
@@ -212,6 +216,7 @@ class FaultSweepTest : public ::testing::Test {
         SCOPED_TRACE(std::string(way.what) + " at operation " + std::to_string(index) + " (" + operation.kind + " " +
                      std::to_string(of_kind[index]) + ", " + operation.path + ")");
         install();
+        if (prepare_) prepare_();
         drive_->plan(operation.kind, of_kind[index], way.error, way.how);
         const Said said = job();
         if (only_) {
@@ -276,6 +281,10 @@ class FaultSweepTest : public ::testing::Test {
       ++tally_.wrong;
       ADD_FAILURE() << "said done, but printed a part";
     }
+    if (said.faults_reported) {
+      ++tally_.wrong;
+      ADD_FAILURE() << "reported damage that is not there: " << said.output;
+    }
     // The previous styles file is never lost without a word: it is the
     // styles file itself, its backup, or the copy that a notice names, or
     // the notice says that the backup could not be made.
@@ -329,6 +338,9 @@ class FaultSweepTest : public ::testing::Test {
   bool full_ = false;
   bool for_repair_ = false;
   std::optional<long> only_;
+  // Run after each install, on the healthy drive, before the job: what
+  // the job goes on from (a visit that has saved once already).
+  std::function<void()> prepare_;
   std::string job_;
   std::string verified_;  // what -verify finds once the job is done on a healthy drive
   Tally tally_;
@@ -401,6 +413,44 @@ TEST_F(FaultSweepTest, ListUsers) {
   sweep("-ulist", [&] { return run_program({"-ulist"}, "root\n"); });
 }
 
+TEST_F(FaultSweepTest, ListUsersForScripts) {
+  sweep("-json -ulist", [&] { return run_program({"-json", "-ulist"}, "root\n"); });
+}
+
+TEST_F(FaultSweepTest, ListStyles) {
+  sweep("-stlist", [&] { return run_program({"-stlist"}, "root\n"); });
+}
+
+TEST_F(FaultSweepTest, ListStylesForScripts) {
+  sweep("-json -stlist", [&] { return run_program({"-json", "-stlist"}, "root\n"); });
+}
+
+TEST_F(FaultSweepTest, ListALibrary) {
+  sweep("-liblist", [&] { return run_program({"-liblist", "a.lib"}, "root\n"); });
+}
+
+TEST_F(FaultSweepTest, ListALibraryForScripts) {
+  sweep("-json -liblist", [&] { return run_program({"-json", "-liblist", "a.lib"}, "root\n"); });
+}
+
+// Status 0 where all is sound; 2 where the drive kept it from checking; 1,
+// faults, is damage reported where there is none.
+Said verify_said(const ProcessResult& r) { return {r.status == 0, r.err, r.status == 0 ? r.out : "", r.status == 1}; }
+
+TEST_F(FaultSweepTest, Verify) {
+  sweep("-verify", [&] { return verify_said(run_process(program_in(drive_->mount(), {"-verify"}), "")); });
+}
+
+TEST_F(FaultSweepTest, VerifyForScripts) {
+  sweep("-json -verify", [&] {
+    return verify_said(run_process(program_in(drive_->mount(), {"-json", "-verify"}), ""));
+  });
+}
+
+TEST_F(FaultSweepTest, ResetSuper) {
+  sweep("-resetsuper", [&] { return run_program({"-resetsuper"}, "new\nnew\n"); });
+}
+
 // The editors run in this process, on the drive as the system sees it.
 Said table_save(const TableKind& kind, const std::string& directory, bool styles) {
   std::vector<int> errors;
@@ -423,6 +473,33 @@ Said table_save(const TableKind& kind, const std::string& directory, bool styles
 
 TEST_F(FaultSweepTest, StylesSave) {
   sweep("styles save", [&] { return table_save(kKinds[0], mounted("specs"), true); });
+}
+
+// The second SAVE of a visit: the first has replaced the file (on this
+// drive, which refuses nothing, with the file as opened still open), and
+// the second copies from the file as opened, not from the first's copy.
+TEST_F(FaultSweepTest, AVisitsSecondStylesSave) {
+  std::unique_ptr<StylesVisit> visit;
+  std::vector<int> errors;
+  prepare_ = [&] {
+    visit.reset();
+    std::optional<StylesVisit> opened =
+        StylesVisit::open(system_platform(), mounted("specs"), [&](int error) { errors.push_back(error); });
+    ASSERT_TRUE(opened);
+    visit = std::make_unique<StylesVisit>(std::move(*opened));
+    visit->entries[0].deleted = true;
+    ASSERT_TRUE(visit->save());
+    errors.clear();
+  };
+  sweep("styles save, the second", [&] {
+    Said said;
+    visit->entries[1].deleted = true;
+    said.done = visit->save();
+    if (said.done) said.words = visit->backup_notice().value_or("");
+    for (const int error : errors) said.words += " error " + std::to_string(error);
+    errors.clear();
+    return said;  // the visit stays: a retry is its next SAVE
+  });
 }
 
 TEST_F(FaultSweepTest, LibrarySave) {
