@@ -83,6 +83,12 @@ class File {
   // Opened on an anonymous device (a network drive, FUSE; see
   // FileInfo::anonymous_device), where every call may be a round trip.
   bool on_anonymous_device() const { return opened_ && opened_->anonymous_device(); }
+  // How many records of `record_size` bytes one read moves: `local` on a
+  // local disk, a piece of about kDrivePieceBytes where every read is a
+  // round trip.
+  std::size_t records_per_read(std::size_t record_size, std::size_t local) const {
+    return on_anonymous_device() ? kDrivePieceBytes / record_size : local;
+  }
   std::int64_t opened_size() const { return opened_ ? opened_->size : -1; }
   std::int64_t position() { return platform_->seek(fd_, 0, Whence::kCurrent); }
   // Positions at `offset`; false when the seek failed.

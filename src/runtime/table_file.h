@@ -74,7 +74,7 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
 template <std::size_t RecordSize, class Each>
 TableResult for_each_record(File& source, std::int64_t offset, std::size_t count, Each each) {
   constexpr std::size_t kRecordsPerRead = 4096;
-  const std::size_t per_read = source.on_anonymous_device() ? kDrivePieceBytes / RecordSize : kRecordsPerRead;
+  const std::size_t per_read = source.records_per_read(RecordSize, kRecordsPerRead);
   std::vector<std::uint8_t> records;
   for (std::size_t first = 0; first < count; first += per_read) {
     const std::size_t n = std::min(per_read, count - first);

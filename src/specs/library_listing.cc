@@ -56,11 +56,12 @@ Status list_library(Platform& platform, const std::string& path, const std::func
     return Status::error(std::string(kLibraryDamaged));
   }
   namespace e = spec_entry_layout;
-  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.count, kChunkEntries) * kSpecEntrySize);
+  const std::size_t per_read = file.records_per_read(kSpecEntrySize, kChunkEntries);
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.count, per_read) * kSpecEntrySize);
   std::string text;
   std::size_t position = 0;
   for (std::size_t left = header.count; left > 0;) {
-    const std::size_t n = std::min(left, kChunkEntries);
+    const std::size_t n = std::min(left, per_read);
     const std::span<std::uint8_t> entries(chunk.data(), n * kSpecEntrySize);
     if (auto failed = read_fails(file.read_fully(entries), entries.size())) return std::move(*failed);
     for (std::size_t i = 0; i < n; ++i) {

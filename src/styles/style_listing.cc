@@ -98,11 +98,12 @@ Status list_styles_file(Platform& platform, std::string_view spec_directory, con
   if (length < 0) return read_failure(errno);
   if (end > length || !file.seek_to(header.records_offset)) return damaged();
   namespace r = style_record_layout;
-  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.style_count, kChunkRecords) * kStyleRecordSize);
+  const std::size_t per_read = file.records_per_read(kStyleRecordSize, kChunkRecords);
+  std::vector<std::uint8_t> chunk(std::min<std::size_t>(header.style_count, per_read) * kStyleRecordSize);
   std::string text;
-  text.reserve(chunk.size() + kChunkRecords * 16);
+  text.reserve(chunk.size() + per_read * 16);
   for (std::size_t left = header.style_count; left > 0;) {
-    const std::size_t n = std::min(left, kChunkRecords);
+    const std::size_t n = std::min(left, per_read);
     const std::span<std::uint8_t> records(chunk.data(), n * kStyleRecordSize);
     if (const ReadResult read = file.read_fully(records); !read.whole(records.size())) {
       // A listing cut short is never one that ends as if whole.
