@@ -10,9 +10,9 @@
 #include <string>
 
 #include "menu_session.h"
-#include "runtime/coding.h"
-#include "runtime/file.h"
-#include "runtime/local_times.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/local_times.h"
+#include "runtime/text/coding.h"
 #include "styles/styles_editor.h"
 #include "styles/styles_file_format.h"
 #include "users/log_outs.h"

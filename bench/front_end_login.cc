@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "users/user_file_format.h"
 #include "users/user_record_writer.h"
 

@@ -11,8 +11,8 @@
 #include <optional>
 
 #include "menu_session.h"
-#include "runtime/file.h"
-#include "runtime/memory_terminal.h"
+#include "runtime/drive/file.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "styles/styles_editor.h"
 #include "ui/field_binding.h"
 #include "ui/menu_definitions.h"

@@ -2,8 +2,8 @@
 // the benchmarks that open editors.
 #pragma once
 
-#include "runtime/memory_terminal.h"
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "ui/menu_context.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "specs/spec_library_visit.h"
 #include "styles/styles_visit.h"
 

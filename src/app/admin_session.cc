@@ -1,7 +1,7 @@
 #include "app/admin_session.h"
 
 #include "app/status_line_hook.h"
-#include "runtime/paths.h"
+#include "runtime/text/paths.h"
 #include "specs/library_form.h"
 #include "specs/spec_library_editor.h"
 #include "styles/styles_editor.h"

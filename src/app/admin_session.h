@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "runtime/platform.h"
-#include "runtime/status.h"
-#include "runtime/terminal.h"
+#include "runtime/drive/platform.h"
+#include "runtime/terminal/terminal.h"
+#include "runtime/text/status.h"
 #include "ui/menu_context.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"

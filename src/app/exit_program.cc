@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "runtime/console.h"
+#include "runtime/terminal/console.h"
 
 namespace bk {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/json_text.h"
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/json_text.h"
 
 namespace bk {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "users/user_file_search.h"
 
 namespace bk {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "runtime/installation_names.h"
-#include "runtime/keyword.h"
+#include "runtime/drive/installation_names.h"
+#include "runtime/text/keyword.h"
 #include "styles/styles_file_format.h"
 
 namespace bk {

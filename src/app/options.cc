@@ -5,9 +5,9 @@
 #include <iterator>
 #include <tuple>
 
-#include "runtime/decimal.h"
-#include "runtime/keyword.h"
-#include "runtime/text_format.h"
+#include "runtime/text/decimal.h"
+#include "runtime/text/keyword.h"
+#include "runtime/text/text_format.h"
 
 namespace bk {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/installation_check.h"
-#include "runtime/status.h"
+#include "runtime/text/status.h"
 #include "users/user_file.h"
 
 namespace bk {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/coding.h"
-#include "runtime/file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/text_format.h"
 #include "specs/spec_library_format.h"
 #include "ui/program_texts.h"
 

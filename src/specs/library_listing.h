@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/json_text.h"
-#include "runtime/platform.h"
-#include "runtime/status.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/json_text.h"
+#include "runtime/text/status.h"
 
 namespace bk {
 

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "runtime/paths.h"
-#include "runtime/shared_save.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/shared_save.h"
+#include "runtime/text/paths.h"
+#include "runtime/text/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/field_binding.h"
 

@@ -59,7 +59,7 @@ SpecLibraryHeader decode_spec_header(std::span<const std::uint8_t, kSpecHeaderSi
 void encode_spec_entry(const SpecEntry& entry, std::uint32_t data_offset, std::span<std::uint8_t, kSpecEntrySize> out);
 SpecEntry decode_spec_entry(std::span<const std::uint8_t, kSpecEntrySize> bytes);
 
-// A spec library as a table file (runtime/table_file.h): the directory
+// A spec library as a table file (runtime/drive/table_file.h): the directory
 // entries name the data blocks.
 struct SpecLibraryLayout {
   using Header = SpecLibraryHeader;

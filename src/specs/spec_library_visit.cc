@@ -3,10 +3,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "runtime/change_trail.h"
-#include "runtime/paths.h"
-#include "runtime/table_file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/drive/table_file.h"
+#include "runtime/text/paths.h"
+#include "runtime/text/text_format.h"
 #include "ui/error_help.h"
 
 namespace bk {

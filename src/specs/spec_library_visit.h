@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file.h"
-#include "runtime/table_file.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/table_file.h"
 #include "specs/spec_library_format.h"
 #include "ui/error_reporter.h"
 

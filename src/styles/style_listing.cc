@@ -4,9 +4,9 @@
 #include <array>
 #include <charconv>
 
-#include "runtime/coding.h"
-#include "runtime/json_text.h"
-#include "runtime/text_format.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/json_text.h"
+#include "runtime/text/text_format.h"
 #include "styles/styles_visit.h"
 #include "ui/error_help.h"
 #include "ui/program_texts.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/json_text.h"
-#include "runtime/platform.h"
-#include "runtime/status.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/json_text.h"
+#include "runtime/text/status.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
 

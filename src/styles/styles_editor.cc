@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/decimal.h"
-#include "runtime/keyword.h"
+#include "runtime/text/decimal.h"
+#include "runtime/text/keyword.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/coding.h"
+#include "runtime/text/coding.h"
 
 namespace bk {
 

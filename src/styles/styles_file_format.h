@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/installation_names.h"
+#include "runtime/drive/installation_names.h"
 
 namespace bk {
 
@@ -84,7 +84,7 @@ void encode_style_record(const StyleEntry& entry, std::uint32_t block_offset,
                          std::span<std::uint8_t, kStyleRecordSize> out);
 StyleEntry decode_style_record(std::span<const std::uint8_t, kStyleRecordSize> bytes);
 
-// The styles file as a table file (runtime/table_file.h): the style
+// The styles file as a table file (runtime/drive/table_file.h): the style
 // records name the format blocks.
 struct StylesFileLayout {
   using Header = StylesFileHeader;

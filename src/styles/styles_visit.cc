@@ -2,12 +2,12 @@
 
 #include <cerrno>
 
-#include "runtime/change_trail.h"
-#include "runtime/installation_accounts.h"
-#include "runtime/open_directory.h"
-#include "runtime/paths.h"
-#include "runtime/table_file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/drive/installation_accounts.h"
+#include "runtime/drive/open_directory.h"
+#include "runtime/drive/table_file.h"
+#include "runtime/text/paths.h"
+#include "runtime/text/text_format.h"
 #include "ui/error_help.h"
 #include "ui/program_texts.h"
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/file.h"
-#include "runtime/held_directory.h"
-#include "runtime/installation_names.h"
-#include "runtime/table_file.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/held_directory.h"
+#include "runtime/drive/installation_names.h"
+#include "runtime/drive/table_file.h"
 #include "styles/styles_file_format.h"
 #include "ui/error_reporter.h"
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/table_file.h"
+#include "runtime/drive/table_file.h"
 #include "ui/message_catalogue.h"
 
 namespace bk {

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "ui/error_help.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"

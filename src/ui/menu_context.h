@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "ui/error_reporter.h"
 #include "ui/menu_definitions.h"
 #include "ui/screen.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/text_format.h"
+#include "runtime/text/text_format.h"
 
 namespace bk {
 

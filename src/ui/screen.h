@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/cell_buffer.h"
-#include "runtime/platform.h"
-#include "runtime/terminal.h"
+#include "runtime/drive/platform.h"
+#include "runtime/terminal/cell_buffer.h"
+#include "runtime/terminal/terminal.h"
 
 namespace bk {
 

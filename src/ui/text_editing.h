@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "runtime/keys.h"
+#include "runtime/terminal/keys.h"
 
 namespace bk {
 

@@ -1,7 +1,7 @@
 #include "users/change_password.h"
 
-#include "runtime/file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/text_format.h"
 #include "users/user_file_search.h"
 #include "users/user_record_writer.h"
 #include "users/user_trail.h"

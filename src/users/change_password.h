@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/platform.h"
-#include "runtime/status.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/status.h"
 #include "users/login.h"
 
 namespace bk {

@@ -1,10 +1,10 @@
 #include "users/create_user_file.h"
 
-#include "runtime/change_trail.h"
+#include "runtime/drive/change_trail.h"
 
-#include "runtime/decimal.h"
-#include "runtime/file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/decimal.h"
+#include "runtime/text/text_format.h"
 #include "users/user_file_format.h"
 #include "users/user_record_writer.h"
 

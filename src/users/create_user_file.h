@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/platform.h"
-#include "runtime/status.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/status.h"
 #include "ui/program_texts.h"
 
 namespace bk {

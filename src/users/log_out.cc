@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "runtime/change_trail.h"
-#include "runtime/coding.h"
-#include "runtime/file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/text_format.h"
 #include "users/user_file_format.h"
 #include "users/user_file_reader.h"
 #include "users/user_trail.h"

@@ -13,7 +13,7 @@
 #include <optional>
 #include <span>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "users/login_file_removal.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"

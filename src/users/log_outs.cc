@@ -4,10 +4,10 @@
 #include <array>
 #include <new>
 
-#include "runtime/change_trail.h"
-#include "runtime/file.h"
-#include "runtime/local_times.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/local_times.h"
+#include "runtime/text/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "runtime/local_times.h"
-#include "runtime/platform.h"
+#include "runtime/drive/local_times.h"
+#include "runtime/drive/platform.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_names.h"

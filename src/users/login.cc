@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "runtime/coding.h"
-#include "runtime/file.h"
-#include "runtime/paths.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/paths.h"
 #include "users/user_file_reader.h"
 
 namespace bk {

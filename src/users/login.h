@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/installation_names.h"
-#include "runtime/platform.h"
-#include "runtime/status.h"
+#include "runtime/drive/installation_names.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/status.h"
 #include "ui/program_texts.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"

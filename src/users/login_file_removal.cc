@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime/installation_accounts.h"
-#include "runtime/installation_names.h"
-#include "runtime/open_directory.h"
-#include "runtime/paths.h"
+#include "runtime/drive/installation_accounts.h"
+#include "runtime/drive/installation_names.h"
+#include "runtime/drive/open_directory.h"
+#include "runtime/text/paths.h"
 
 namespace bk {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 
 namespace bk {
 

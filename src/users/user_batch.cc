@@ -4,9 +4,9 @@
 #include <optional>
 #include <unordered_map>
 
-#include "runtime/coding.h"
-#include "runtime/console.h"
-#include "runtime/text_format.h"
+#include "runtime/terminal/console.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/text_format.h"
 #include "ui/program_texts.h"
 #include "users/change_password.h"
 #include "users/log_out.h"

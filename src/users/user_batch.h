@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/code_page.h"
-#include "runtime/typed_text.h"
+#include "runtime/text/code_page.h"
+#include "runtime/text/typed_text.h"
 #include "users/user_file.h"
 
 namespace bk {

@@ -1,6 +1,6 @@
 #include "users/user_file.h"
 
-#include "runtime/change_trail.h"
+#include "runtime/drive/change_trail.h"
 
 #include <cerrno>
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "runtime/file.h"
-#include "runtime/platform.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/platform.h"
 #include "users/user_file_search.h"
 
 namespace bk {

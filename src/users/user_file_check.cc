@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/coding.h"
-#include "runtime/file.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/file.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/text_format.h"
 #include "users/user_file_format.h"
 #include "users/user_file_reader.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "users/user_file_format.h"
 
 namespace bk {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "runtime/coding.h"
-#include "runtime/password_transform.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/password_transform.h"
 
 namespace bk {
 

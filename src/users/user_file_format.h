@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/installation_names.h"
+#include "runtime/drive/installation_names.h"
 
 namespace bk {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "runtime/coding.h"
+#include "runtime/text/coding.h"
 
 namespace bk {
 

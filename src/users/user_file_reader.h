@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "users/user_file_format.h"
 
 namespace bk {

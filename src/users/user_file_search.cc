@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "runtime/paths.h"
+#include "runtime/text/paths.h"
 #include "users/user_file_format.h"
 
 namespace bk {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/file.h"
-#include "runtime/platform.h"
+#include "runtime/drive/file.h"
+#include "runtime/drive/platform.h"
 
 namespace bk {
 

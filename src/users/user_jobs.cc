@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "runtime/change_trail.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/text/text_format.h"
 #include "ui/program_texts.h"
 #include "users/log_out.h"
 #include "users/user_file_reader.h"

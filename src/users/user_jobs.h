@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/status.h"
+#include "runtime/text/status.h"
 #include "users/user_file.h"
 
 namespace bk {

@@ -4,9 +4,9 @@
 #include <array>
 #include <memory>
 
-#include "runtime/coding.h"
-#include "runtime/local_times.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/local_times.h"
+#include "runtime/text/coding.h"
+#include "runtime/text/text_format.h"
 #include "users/login.h"
 #include "users/user_file_reader.h"
 

@@ -16,12 +16,12 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/code_page.h"
-#include "runtime/json_text.h"
-#include "runtime/local_times.h"
-#include "runtime/platform.h"
-#include "runtime/status.h"
-#include "runtime/text_format.h"
+#include "runtime/drive/local_times.h"
+#include "runtime/drive/platform.h"
+#include "runtime/text/code_page.h"
+#include "runtime/text/json_text.h"
+#include "runtime/text/status.h"
+#include "runtime/text/text_format.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <new>
 
-#include "runtime/change_trail.h"
-#include "runtime/coding.h"
+#include "runtime/drive/change_trail.h"
+#include "runtime/text/coding.h"
 #include "ui/dialogs.h"
 #include "ui/error_help.h"
 #include "ui/field_binding.h"

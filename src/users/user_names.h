@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "ui/menu_context.h"
 #include "ui/menu_runner.h"
 #include "ui/pick_names.h"

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "users/user_file_format.h"
 
 namespace bk {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/change_trail.h"
+#include "runtime/drive/change_trail.h"
 
 namespace bk {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "ui/error_help.h"
 #include "ui/program_texts.h"
 

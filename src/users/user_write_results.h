@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "runtime/status.h"
+#include "runtime/text/status.h"
 #include "users/log_out.h"
 #include "users/user_record_writer.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "support/data_file_bytes.h"
 #include "support/faulty_platform.h"
 #include "support/temp_dir.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 
 namespace bk {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "support/saving_process.h"
 #include "support/temp_dir.h"
 

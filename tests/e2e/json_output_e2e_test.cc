@@ -6,8 +6,8 @@
 #include <map>
 
 #include "e2e/e2e_fixture.h"
-#include "runtime/code_page.h"
-#include "runtime/text_format.h"
+#include "runtime/text/code_page.h"
+#include "runtime/text/text_format.h"
 #include "support/data_file_bytes.h"
 #include "support/json_line.h"
 #include "support/lock_holder.h"

@@ -4,8 +4,8 @@
 // file had them. A file that -verify finds sound opens and saves.
 // Input: a byte of deletion marks, then the file.
 #include "fuzz/fuzz_input.h"
-#include "runtime/coding.h"
-#include "runtime/table_check.h"
+#include "runtime/drive/table_check.h"
+#include "runtime/text/coding.h"
 #include "specs/spec_library_visit.h"
 #include "styles/style_listing.h"
 #include "styles/styles_visit.h"

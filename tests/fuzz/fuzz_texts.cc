@@ -2,7 +2,7 @@
 // NUL bytes) or typed numbers, as BK_FUZZ_TEXT selects (0, 1, 2).
 #include "app/options.h"
 #include "fuzz/fuzz_input.h"
-#include "runtime/decimal.h"
+#include "runtime/text/decimal.h"
 #include "ui/help.h"
 #include "users/create_user_file.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_input.h"
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "users/login.h"
 #include "users/user_file_check.h"
 #include "users/user_file_reader.h"

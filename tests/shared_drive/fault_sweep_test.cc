@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 #include "shared_drive/fault_drive.h"
 #include "specs/spec_library_visit.h"
 #include "styles/styles_visit.h"

@@ -1,7 +1,7 @@
 #include "styles/styles_editor.h"
 #include "support/screen_text.h"
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "styles/styles_fixture.h"
 #include "support/headless_session.h"
 #include "ui/error_help.h"

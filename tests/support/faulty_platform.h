@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/platform.h"
+#include "runtime/drive/platform.h"
 
 namespace bk::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "support/faulty_platform.h"
 #include "support/screen_text.h"
 #include "support/temp_dir.h"

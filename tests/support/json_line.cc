@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/code_page.h"
+#include "runtime/text/code_page.h"
 
 namespace bk::test {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 
 namespace bk::test {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "support/screen_text.h"
 #include "ui/menu_definitions.h"
 #include "ui/menu_runner.h"

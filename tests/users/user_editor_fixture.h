@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "runtime/memory_terminal.h"
+#include "runtime/terminal/memory_terminal.h"
 #include "support/faulty_platform.h"
 #include "support/headless_session.h"
 #include "support/lock_holder.h"

@@ -2,7 +2,7 @@
 // the name as every writer keeps it (at most 27 characters), exactly.
 #include <gtest/gtest.h>
 
-#include "runtime/file.h"
+#include "runtime/drive/file.h"
 #include "support/temp_dir.h"
 #include "support/user_file_bytes.h"
 #include "users/user_file_reader.h"
