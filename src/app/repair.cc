@@ -46,7 +46,7 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
   if (!file.is_open()) return Status::error(std::string(kErrorOpeningUserFile));
   const RangeLock lock(file, LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) {
-    return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+    return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(lock.error()));
   }
   // Nothing is mended from a file that was read in part.
   const auto read_failed = [](int error) { return Status::error(read_failure_message(kUserFileWords, error)); };

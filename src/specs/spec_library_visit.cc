@@ -37,7 +37,6 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   }
   HeldDirectory directory = HeldDirectory::of_file(platform, library_name);
   if (!directory.is_open() && !is_missing_or_refused(directory.error())) {
-    note_read_failure(directory.error());
     report(kErrorReadFile);
     return std::nullopt;
   }
@@ -56,7 +55,6 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
     const int error = errno;
     // A drive that fails is a read error, not a library that is not there.
     if (!is_missing_or_refused(error)) {
-      note_read_failure(error);
       report(kErrorReadFile);
       return std::nullopt;
     }

@@ -77,16 +77,17 @@ Status list_styles_file(Platform& platform, std::string_view spec_directory, con
   // The opening's own errors that end a listing are its status; the Part's
   // (the missing file, made empty) are reported as the visit reports them.
   std::optional<Status> failed;
+  int read_error = 0;
   const ErrorReporter relay = [&](int error) {
     if (error == kErrorReadFile) {
-      failed = read_failure(last_read_failure());
+      failed = read_failure(read_error);
     } else if (error == kErrorDamagedFile) {
       failed = damaged();
     } else {
       report(error);
     }
   };
-  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, relay, user_file);
+  std::optional<StylesSource> source = open_styles_source(platform, spec_directory, relay, user_file, &read_error);
   if (!source) return failed.value_or(Status::ok());
   File& file = source->file;
   const StylesFileHeader& header = source->header;

@@ -45,7 +45,12 @@ void replace_with_empty_file(const HeldDirectory& directory, std::optional<FileI
 }  // namespace
 
 std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
-                                               const ErrorReporter& report, const std::optional<FileInfo>& user_file) {
+                                               const ErrorReporter& report, const std::optional<FileInfo>& user_file,
+                                               int* read_error) {
+  const auto read_failed = [&](int error) {
+    if (read_error != nullptr) *read_error = error;
+    report(kErrorReadFile);
+  };
   HeldDirectory directory = HeldDirectory::open(platform, std::string(spec_directory));
   // A file that is missing, or there but not to be opened (no access, no
   // regular file, a link), is error 1; a drive that fails is no missing
@@ -54,8 +59,7 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
     if (is_missing_or_refused(directory.error())) {
       report(kErrorStylesFile);
     } else {
-      note_read_failure(directory.error());
-      report(kErrorReadFile);
+      read_failed(directory.error());
     }
     return std::nullopt;
   }
@@ -63,8 +67,7 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
   if (!source.is_open()) {
     const int error = errno;
     if (!is_missing_or_refused(error)) {
-      note_read_failure(error);
-      report(kErrorReadFile);
+      read_failed(error);
       return std::nullopt;
     }
     report(kErrorStylesFile);
@@ -74,7 +77,7 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
   StylesHeaderBytes header_bytes{};
   const ReadResult read = source.read_fully(header_bytes);
   if (read.failed()) {
-    report(kErrorReadFile);
+    read_failed(read.error);
     return std::nullopt;
   }
   if (read.count != header_bytes.size()) {

@@ -31,9 +31,12 @@ struct StylesSource {
 // reported. Nothing when no styles can be read. Given the user file
 // (`user_file`: its owner and group are the installation's accounts), the
 // empty file is made only where those accounts could write.
+// `read_error`, where given, gets the system's error of a read error
+// (error 16).
 [[nodiscard]] std::optional<StylesSource> open_styles_source(Platform& platform, std::string_view spec_directory,
                                                              const ErrorReporter& report,
-                                                             const std::optional<FileInfo>& user_file = std::nullopt);
+                                                             const std::optional<FileInfo>& user_file = std::nullopt,
+                                                             int* read_error = nullptr);
 
 // `entries` holds the styles in search order; menus edit, reorder and mark
 // them deleted.

@@ -52,11 +52,12 @@ Status create_user_file(Platform& platform, const std::vector<std::string>& para
   };
   for (const Builtin user : {Builtin{0, "super", true}, Builtin{1, "guest", false}}) {
     const UserRecord record = new_user_record(user.name, "", user.flag_two, platform.now());
-    switch (write_new_user_record(file, user.slot, record)) {
+    const RecordWrite written = write_new_user_record(file, user.slot, record);
+    switch (written) {
       case RecordWrite::kWritten: break;
       case RecordWrite::kLockRefused:
         return Status::error(format_text("Initialization file %s is locked by another user\n", path.c_str()));
-      case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
+      case RecordWrite::kLockFailed: return Status::error(lock_failure_message(written.error()));
       case RecordWrite::kNotThatUser:
       case RecordWrite::kReadFailed:
       case RecordWrite::kFailed:

@@ -22,15 +22,14 @@ std::optional<UserFilePass> UserFilePass::begin(UserFile& user_file, const LockA
   }
   // A lock service that fails is not asked again: nobody holds anything.
   bool locked = false;
-  bool service_failed = false;
+  int lock_error = 0;
   (void)attempts([&] {
     locked = file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
-    service_failed = !locked && !is_lock_conflict(errno);
-    if (service_failed) note_lock_failure(errno);
-    return locked || service_failed;
+    lock_error = locked ? 0 : errno;
+    return locked || !is_lock_conflict(lock_error);
   });
   if (!locked) {
-    failure = service_failed ? LogOut::kLockFailed : LogOut::kLockRefused;
+    failure = is_lock_conflict(lock_error) ? LogOut(LogOut::kLockRefused) : LogOut(LogOut::kLockFailed, lock_error);
     return std::nullopt;
   }
   return UserFilePass(user_file, std::move(file));
@@ -73,7 +72,7 @@ LogOut UserFilePass::scan(const RecordVisitor& each) {
   // ends the pass with nothing changed, and a count from a part of the
   // file is never written.
   const ReadResult header_read = file_.read_fully_at(header_bytes_, 0);
-  if (header_read.failed()) return LogOut::kReadFailed;
+  if (header_read.failed()) return {LogOut::kReadFailed, header_read.error};
   if (header_read.count != header_bytes_.size()) return LogOut::kWriteFailed;
   logged_in_ = 0;
   const ReadResult read =
@@ -82,10 +81,7 @@ LogOut UserFilePass::scan(const RecordVisitor& each) {
         if (shows) ++logged_in_;
         if (each) each(slot, bytes, shows);
       });
-  if (read.failed()) {
-    note_read_failure(read.error);
-    return LogOut::kReadFailed;
-  }
+  if (read.failed()) return {LogOut::kReadFailed, read.error};
   return LogOut::kLoggedOut;
 }
 
@@ -122,8 +118,8 @@ LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const
       case RecordWrite::kNotThatUser: return LogOut::kNotThatUser;
       case RecordWrite::kDamaged: return LogOut::kDamaged;
       case RecordWrite::kUnconfirmed: return LogOut::kUnconfirmed;
-      case RecordWrite::kLockFailed: return LogOut::kLockFailed;
-      case RecordWrite::kReadFailed: return LogOut::kReadFailed;
+      case RecordWrite::kLockFailed: return {LogOut::kLockFailed, written};
+      case RecordWrite::kReadFailed: return {LogOut::kReadFailed, written};
       default: return LogOut::kWriteFailed;
     }
     // Logged out at the workstation meanwhile: that log out set the count
@@ -187,10 +183,10 @@ RecordWrite deletion_result(LogOut result) {
     case LogOut::kNotThatUser:
     case LogOut::kNoSuchUser: return RecordWrite::kNotThatUser;
     case LogOut::kLockRefused: return RecordWrite::kLockRefused;
-    case LogOut::kLockFailed: return RecordWrite::kLockFailed;
+    case LogOut::kLockFailed: return {RecordWrite::kLockFailed, result.error()};
     case LogOut::kDamaged: return RecordWrite::kDamaged;
     case LogOut::kUnconfirmed: return RecordWrite::kUnconfirmed;
-    case LogOut::kReadFailed: return RecordWrite::kReadFailed;
+    case LogOut::kReadFailed: return {RecordWrite::kReadFailed, result.error()};
     case LogOut::kOpenFailed:
     case LogOut::kWriteFailed: return RecordWrite::kFailed;
   }

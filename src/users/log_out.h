@@ -41,24 +41,37 @@ struct LogoutItem {
   bool by_name = false;
 };
 
-enum class LogOut {
-  kLoggedOut,
-  // The record is cleared (the log-in file handled, the trail told), but
-  // the count could not be written: it is wrong until the next log out or
-  // -repair; trying the same item again sets it.
-  kCountNotSet,
-  // The record shows no log-in any more: nothing was changed (a deletion
-  // has freed the slot all the same).
-  kNotLoggedIn,
-  kNotThatUser,  // the slot no longer holds the user: nothing was changed
-  kNoSuchUser,   // by name: no record holds that name; nothing was changed
-  kLockRefused,  // another workstation kept the lock and no more tries were wanted
-  kLockFailed,   // the lock service refused a lock (no other holder): nothing more was written
-  kOpenFailed,
-  kReadFailed,   // the drive answered a read with an error: nothing more was written
-  kWriteFailed,  // the record or the count could not be written
-  kDamaged,      // the record could be neither written nor put back
-  kUnconfirmed,  // the drive did not confirm what the record holds (RecordWrite::kUnconfirmed)
+class LogOut {
+ public:
+  enum Kind {
+    kLoggedOut,
+    // The record is cleared (the log-in file handled, the trail told), but
+    // the count could not be written: it is wrong until the next log out or
+    // -repair; trying the same item again sets it.
+    kCountNotSet,
+    // The record shows no log-in any more: nothing was changed (a deletion
+    // has freed the slot all the same).
+    kNotLoggedIn,
+    kNotThatUser,  // the slot no longer holds the user: nothing was changed
+    kNoSuchUser,   // by name: no record holds that name; nothing was changed
+    kLockRefused,  // another workstation kept the lock and no more tries were wanted
+    kLockFailed,   // the lock service refused a lock (no other holder): nothing more was written
+    kOpenFailed,
+    kReadFailed,   // the drive answered a read with an error: nothing more was written
+    kWriteFailed,  // the record or the count could not be written
+    kDamaged,      // the record could be neither written nor put back
+    kUnconfirmed,  // the drive did not confirm what the record holds (RecordWrite::kUnconfirmed)
+  };
+  constexpr LogOut(Kind kind, int error = 0) : kind_(kind), error_(error) {}
+  // A record write's outcome, with its error.
+  LogOut(Kind kind, const RecordWrite& write) : kind_(kind), error_(write.error()) {}
+  constexpr operator Kind() const { return kind_; }
+  // errno of the lock (kLockFailed) or the read (kReadFailed) that failed.
+  constexpr int error() const { return error_; }
+
+ private:
+  Kind kind_;
+  int error_;
 };
 
 // Tries a lock until it is granted or the caller gives up: true once held.

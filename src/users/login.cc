@@ -36,7 +36,7 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
     {
       RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
       if (!lock.held()) {
-        return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+        return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(lock.error()));
       }
       lookup = scan_for_user(file, user, login);
       // Unlocked (and closed, unless kept) before anyone is asked for a password.

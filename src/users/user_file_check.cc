@@ -88,7 +88,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   if (!lock.held()) {
     return not_checked(lock.busy() ? std::string("locked by another workstation: not checked")
                                    : "its locks do not work on this drive (" +
-                                         std::string(std::strerror(last_lock_failure())) + "): not checked");
+                                         std::string(std::strerror(lock.error())) + "): not checked");
   }
   const std::int64_t length = file.length();
   // Names are kept by 32-bit positions: far more than any user file holds.

@@ -121,7 +121,7 @@ Status list_users(UserFile& user_file, const std::function<void(std::string_view
       // recording a log-in while this piece is read.
       RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
       if (!lock.held()) {
-        return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(last_lock_failure()));
+        return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(lock.error()));
       }
       const ReadResult read = file.read_fully_at(bytes, offset);
       // A listing cut short must not end as if it were whole.

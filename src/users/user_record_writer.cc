@@ -41,7 +41,7 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
   }
   // A record read back neither old nor new may be damaged; one that could
   // not be read back at all is not known to be either.
-  const RecordWrite unknown = read.failed() ? RecordWrite::kUnconfirmed : RecordWrite::kDamaged;
+  const RecordWrite::Kind unknown = read.failed() ? RecordWrite::kUnconfirmed : RecordWrite::kDamaged;
   // Nothing to put back: a record added at the end.
   if (before == nullptr) return read.failed() ? unknown : RecordWrite::kFailed;
   // The old bytes are back once they are written whole, flushed or not.
@@ -50,66 +50,46 @@ RecordWrite replace_slot(File& file, std::int64_t offset, const UserRecordBytes*
   return restored ? RecordWrite::kFailed : unknown;
 }
 
-enum class Claim { kWritten, kTaken, kRefused, kLockFailed, kReadFailed, kFailed, kDamaged, kUnconfirmed };
-
 // Locks bytes [from, end) of `file` beyond the first `held` bytes, which
-// the caller holds already (none when it holds them all): false, with
-// `busy` told, when the lock is not granted.
-bool lock_beyond(File& file, std::int64_t held, std::int64_t from, std::int64_t end, std::optional<RangeLock>& lock,
-                 bool& busy) {
-  if (end <= held) return true;
+// the caller holds already (none when it holds them all): nothing once
+// they are held, else what the refusal comes to (kLockRefused where
+// another workstation holds some of them, kLockFailed with the lock's
+// error where the lock service failed).
+std::optional<RecordWrite> lock_beyond(File& file, std::int64_t held, std::int64_t from, std::int64_t end,
+                                       std::optional<RangeLock>& lock) {
+  if (end <= held) return std::nullopt;
   from = std::max(from, held);
   lock.emplace(file, LockKind::kWrite, from, end - from);
-  busy = lock->busy();
-  return lock->held();
+  if (lock->held()) return std::nullopt;
+  return lock->busy() ? RecordWrite(RecordWrite::kLockRefused) : RecordWrite(RecordWrite::kLockFailed, lock->error());
 }
 
 // Writes `record` into `slot` if the slot is free under its lock; the
-// caller holds bytes 0 to `held` - 1 already.
-Claim claim_slot(File& file, std::uint32_t slot, UserRecord& record, std::int64_t held = 0) {
+// caller holds bytes 0 to `held` - 1 already. Nothing when a user holds
+// the slot.
+std::optional<RecordWrite> claim_slot(File& file, std::uint32_t slot, UserRecord& record, std::int64_t held = 0) {
   const std::int64_t offset = user_record_offset(slot);
   std::optional<RangeLock> lock;
-  bool busy = false;
-  if (!lock_beyond(file, held, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock, busy)) {
-    return busy ? Claim::kRefused : Claim::kLockFailed;
+  if (std::optional<RecordWrite> refused =
+          lock_beyond(file, held, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock)) {
+    return refused;
   }
   UserRecordBytes before{};
   const ReadResult read = get_slot(file, offset, before);
-  if (read.failed()) return Claim::kReadFailed;
+  if (read.failed()) return RecordWrite(RecordWrite::kReadFailed, read.error);
   const bool whole = read.count == before.size();
-  if (whole && !decode_user_record(before).name.empty()) return Claim::kTaken;
+  if (whole && !decode_user_record(before).name.empty()) return std::nullopt;
   record.index = static_cast<std::uint16_t>(slot);
-  switch (replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record))) {
-    case RecordWrite::kWritten: return Claim::kWritten;
-    case RecordWrite::kDamaged: return Claim::kDamaged;
-    case RecordWrite::kUnconfirmed: return Claim::kUnconfirmed;
-    default: return Claim::kFailed;
-  }
-}
-
-RecordWrite result_of(Claim claim) {
-  switch (claim) {
-    case Claim::kWritten: return RecordWrite::kWritten;
-    case Claim::kRefused: return RecordWrite::kLockRefused;
-    case Claim::kLockFailed: return RecordWrite::kLockFailed;
-    case Claim::kReadFailed: return RecordWrite::kReadFailed;
-    case Claim::kDamaged: return RecordWrite::kDamaged;
-    case Claim::kUnconfirmed: return RecordWrite::kUnconfirmed;
-    default: return RecordWrite::kFailed;
-  }
+  return replace_slot(file, offset, whole ? &before : nullptr, encode_user_record(record));
 }
 
 // The slots that hold no user now, read without a lock: each is claimed
-// under its own lock before it is used. Nothing when the file cannot be
-// read: a slot not read is not known to be free.
-std::optional<std::vector<std::uint32_t>> free_slots(File& file) {
-  std::vector<std::uint32_t> slots;
-  const ReadResult read =
-      for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
-        if (bytes[user_record_layout::kNameOffset] == 0) slots.push_back(slot);
-      });
-  if (read.failed()) return std::nullopt;
-  return slots;
+// under its own lock before it is used. A read that fails leaves the
+// list unknown: a slot not read is not known to be free.
+ReadResult free_slots(File& file, std::vector<std::uint32_t>& slots) {
+  return for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+    if (bytes[user_record_layout::kNameOffset] == 0) slots.push_back(slot);
+  });
 }
 
 // Locks the part of the record from `lock_from` on (none when the caller
@@ -120,14 +100,14 @@ RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t
                                bool free_slot = false) {
   const std::int64_t offset = user_record_offset(slot);
   std::optional<RangeLock> lock;
-  bool busy = false;
-  if (!lock_beyond(file, lock_from, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock, busy)) {
-    return busy ? RecordWrite::kLockRefused : RecordWrite::kLockFailed;
+  if (std::optional<RecordWrite> refused =
+          lock_beyond(file, lock_from, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock)) {
+    return *refused;
   }
   if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};
   const ReadResult read = get_slot(file, offset, before);
-  if (read.failed()) return RecordWrite::kReadFailed;
+  if (read.failed()) return {RecordWrite::kReadFailed, read.error};
   if (read.count != before.size()) return RecordWrite::kFailed;
   UserRecord record = decode_user_record(before);
   // Compared as the record would be written back: a name that fills its
@@ -167,23 +147,27 @@ RecordWrite write_new_user_record(File& file, std::uint32_t slot, UserRecord rec
 
 RecordWrite write_new_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot, UserRecord record,
                                              std::uint32_t* slot_written) {
-  auto written_at = [&](std::uint32_t at, Claim claim) {
-    if (claim == Claim::kWritten && slot_written != nullptr) *slot_written = at;
-    return result_of(claim);
+  auto written_at = [&](std::uint32_t at, RecordWrite result) {
+    if (result == RecordWrite::kWritten && slot_written != nullptr) *slot_written = at;
+    return result;
   };
-  const Claim first = claim_slot(file, slot, record, held_bytes);
-  if (first != Claim::kTaken) return written_at(slot, first);
-  const std::optional<std::vector<std::uint32_t>> candidates = free_slots(file);
-  if (!candidates) return RecordWrite::kReadFailed;
-  for (const std::uint32_t candidate : *candidates) {
-    const Claim claim = claim_slot(file, candidate, record, held_bytes);
+  if (const std::optional<RecordWrite> first = claim_slot(file, slot, record, held_bytes)) {
+    return written_at(slot, *first);
+  }
+  std::vector<std::uint32_t> candidates;
+  if (const ReadResult read = free_slots(file, candidates); read.failed()) {
+    return {RecordWrite::kReadFailed, read.error};
+  }
+  for (const std::uint32_t candidate : candidates) {
+    const std::optional<RecordWrite> claim = claim_slot(file, candidate, record, held_bytes);
     // Another workstation busy with a slot, or quicker to it: try the next.
-    if (claim != Claim::kTaken && claim != Claim::kRefused) return written_at(candidate, claim);
+    if (claim && *claim != RecordWrite::kLockRefused) return written_at(candidate, *claim);
   }
   for (int attempt = 0; attempt < kEndTries; ++attempt) {
     const auto end = static_cast<std::uint32_t>(user_record_count(file.length()));
-    const Claim claim = claim_slot(file, end, record, held_bytes);
-    if (claim != Claim::kTaken) return written_at(end, claim);
+    if (const std::optional<RecordWrite> claim = claim_slot(file, end, record, held_bytes)) {
+      return written_at(end, *claim);
+    }
   }
   return RecordWrite::kFailed;
 }
@@ -201,9 +185,8 @@ RecordWrite append_user_records_under_lock(File& file, std::int64_t held_bytes, 
   std::int64_t end = user_record_offset(expected_end);
   for (int attempt = 0; attempt < kEndTries && offset < 0; ++attempt) {
     lock.reset();
-    bool busy = false;
-    if (!lock_beyond(file, held_bytes, end, end + span_bytes, lock, busy)) {
-      if (!busy) return RecordWrite::kLockFailed;
+    if (const std::optional<RecordWrite> refused = lock_beyond(file, held_bytes, end, end + span_bytes, lock)) {
+      if (*refused != RecordWrite::kLockRefused) return *refused;
       end = user_record_offset(static_cast<std::uint32_t>(user_record_count(file.length())));
       continue;
     }

@@ -18,19 +18,32 @@
 
 namespace bk {
 
-enum class RecordWrite {
-  kWritten,
-  kLockRefused,  // nothing was written
-  kLockFailed,   // the lock service failed (not another holder): nothing was written
-  kNotThatUser,  // the slot no longer holds the user named: nothing was written
-  kReadFailed,   // the drive answered a read of the slot with an error: nothing was written
-  kFailed,       // the slot could not be written; it holds what it held before
-  kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged
-  // The write or flush was answered with an error, and the drive did not
-  // confirm what the record holds: it could not be read back, or it read
-  // back new on a drive that may answer from this workstation's own cache
-  // (a network or FUSE mount).
-  kUnconfirmed,
+// What a write of a user record came to, with the system's error where a
+// lock or a read failed: the error travels inside the result.
+class RecordWrite {
+ public:
+  enum Kind {
+    kWritten,
+    kLockRefused,  // nothing was written
+    kLockFailed,   // the lock service failed (not another holder): nothing was written
+    kNotThatUser,  // the slot no longer holds the user named: nothing was written
+    kReadFailed,   // the drive answered a read of the slot with an error: nothing was written
+    kFailed,       // the slot could not be written; it holds what it held before
+    kDamaged,      // the write failed part way and the old bytes could not be put back: the record may be damaged
+    // The write or flush was answered with an error, and the drive did not
+    // confirm what the record holds: it could not be read back, or it read
+    // back new on a drive that may answer from this workstation's own
+    // cache (a network or FUSE mount).
+    kUnconfirmed,
+  };
+  constexpr RecordWrite(Kind kind, int error = 0) : kind_(kind), error_(error) {}
+  constexpr operator Kind() const { return kind_; }
+  // errno of the lock (kLockFailed) or the read (kReadFailed) that failed.
+  constexpr int error() const { return error_; }
+
+ private:
+  Kind kind_;
+  int error_;
 };
 
 // A fresh record of user `name` with clear `password` (at most 24

@@ -12,9 +12,9 @@ Status job_status(RecordWrite result, std::string_view name) {
   switch (result) {
     case RecordWrite::kWritten: return Status::ok();
     case RecordWrite::kLockRefused: return Status::error(std::string(kUserFileBusy));
-    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
+    case RecordWrite::kLockFailed: return Status::error(lock_failure_message(result.error()));
     case RecordWrite::kNotThatUser: return Status::refused(no_user_named_message(name));
-    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
+    case RecordWrite::kReadFailed: return Status::error(read_failure_message(kUserFileWords, result.error()));
     case RecordWrite::kDamaged: return Status::error(damaged_record_message(name));
     case RecordWrite::kUnconfirmed: return Status::error(unconfirmed_record_message(name));
     case RecordWrite::kFailed: break;
@@ -44,9 +44,9 @@ Status job_status(LogOut result, std::string_view name) {
     case LogOut::kNotThatUser: return Status::refused(not_logged_in_message(name));
     case LogOut::kNoSuchUser: return Status::refused(no_user_named_message(name));
     case LogOut::kLockRefused: return Status::error(std::string(kUserFileBusy));
-    case LogOut::kLockFailed: return Status::error(lock_failure_message(last_lock_failure()));
+    case LogOut::kLockFailed: return Status::error(lock_failure_message(result.error()));
     case LogOut::kOpenFailed: return Status::error(std::string(kErrorOpeningUserFile));
-    case LogOut::kReadFailed: return Status::error(read_failure_message(kUserFileWords, last_read_failure()));
+    case LogOut::kReadFailed: return Status::error(read_failure_message(kUserFileWords, result.error()));
     case LogOut::kDamaged: return Status::error(damaged_record_message(name));
     case LogOut::kUnconfirmed: return Status::error(unconfirmed_record_message(name));
     case LogOut::kWriteFailed: break;

@@ -12,7 +12,7 @@ constexpr std::size_t kBatchedRun = std::size_t{64} * 1024;
 constexpr std::size_t kBatchBytes = std::size_t{1024} * 1024;
 
 BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::vector<std::uint8_t>& buffer,
-                   std::size_t least_buffer, bool in_kernel, File& target) {
+                   std::size_t least_buffer, bool in_kernel, File& target, int& read_error) {
   std::size_t done = in_kernel ? target.copy_from(source, offset, length) : 0;
   // The kernel could not copy (or stopped): the rest goes through the
   // buffer, which also tells a short read from a short write.
@@ -20,9 +20,15 @@ BlockCopy copy_run(File& source, std::int64_t offset, std::size_t length, std::v
   while (done < length) {
     const std::size_t piece = std::min(buffer.size(), length - done);
     const std::span<std::uint8_t> chunk(buffer.data(), piece);
-    if (!source.seek_to(offset + static_cast<std::int64_t>(done))) return BlockCopy::kReadFailed;
+    if (!source.seek_to(offset + static_cast<std::int64_t>(done))) {
+      read_error = errno;
+      return BlockCopy::kReadFailed;
+    }
     const ReadResult read = source.read_fully(chunk);
-    if (read.failed()) return BlockCopy::kReadFailed;
+    if (read.failed()) {
+      read_error = read.error;
+      return BlockCopy::kReadFailed;
+    }
     if (read.count != piece) return BlockCopy::kShortRead;
     if (target.write_fully(chunk) != piece) return BlockCopy::kShortWrite;
     done += piece;
@@ -67,7 +73,7 @@ BlockCopy BlockStream::copy(const Piece& run) {
   }
   if (const BlockCopy flushed = flush_batch(); flushed != BlockCopy::kCopied) return flushed;
   if (run.target >= 0 && !target_.seek_to(run.target)) return BlockCopy::kShortWrite;
-  return copy_run(source_, run.source, run.length, buffer_, least_buffer_, in_kernel_, target_);
+  return copy_run(source_, run.source, run.length, buffer_, least_buffer_, in_kernel_, target_, read_error_);
 }
 
 bool BlockStream::read_batch_together(std::span<std::uint8_t> gathered) {
@@ -130,6 +136,7 @@ BlockCopy BlockStream::flush_batch() {
       const ReadResult read = source_.read_fully_at(gathered.subspan(at, piece.length), piece.source);
       if (!read.whole(piece.length)) {
         result = read.failed() ? BlockCopy::kReadFailed : BlockCopy::kShortRead;
+        read_error_ = read.error;
         break;
       }
       at += piece.length;

@@ -32,6 +32,8 @@ class BlockStream {
   [[nodiscard]] BlockCopy add(std::int64_t offset, std::size_t length, std::int64_t target_offset = -1);
   // Copies whatever is still queued.
   [[nodiscard]] BlockCopy finish();
+  // After kReadFailed: the system's error of the read that failed.
+  int read_error() const { return read_error_; }
 
  private:
   // A run of the source, for its place in the target.
@@ -62,6 +64,7 @@ class BlockStream {
   std::size_t batch_length_ = 0;
   std::unique_ptr<std::uint8_t[]> gathered_;  // a batch's runs, back to back
   std::vector<std::uint8_t> source_gap_;      // what lies between a batch's runs in the source
+  int read_error_ = 0;
 };
 
 // Copies the whole open file `in` into `out` (empty, open for writing),

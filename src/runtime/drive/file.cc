@@ -77,10 +77,7 @@ std::pair<std::size_t, std::int64_t> transfer_fully(std::size_t size, Transfer t
   return {done, last};
 }
 
-ReadResult read_error(std::size_t got, int error) {
-  note_read_failure(error);
-  return {got, error};
-}
+ReadResult read_error(std::size_t got, int error) { return {got, error}; }
 
 }  // namespace
 
@@ -169,10 +166,7 @@ std::optional<std::string> read_whole_file(Platform& platform, const std::string
   std::array<std::uint8_t, std::size_t{64} * 1024> buffer;
   for (;;) {
     const std::int64_t n = file.read_some(buffer);
-    if (n < 0) {
-      note_read_failure(errno);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) return text;
     text.append(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
   }
@@ -184,15 +178,5 @@ bool File::close() {
   fd_ = -1;
   return result == 0;
 }
-
-namespace {
-int g_last_lock_failure = 0;  // the program is single-threaded
-int g_last_read_failure = 0;
-}  // namespace
-
-int last_lock_failure() { return g_last_lock_failure; }
-void note_lock_failure(int error) { g_last_lock_failure = error; }
-int last_read_failure() { return g_last_read_failure; }
-void note_read_failure(int error) { g_last_read_failure = error; }
 
 }  // namespace bk

@@ -134,22 +134,15 @@ inline bool is_missing_or_refused(int error) {
          error == ENOTDIR || error == EISDIR || error == ENXIO;
 }
 
-// The system's error of the last lock that a lock service refused; noted by
-// note_lock_failure, for the words of the jobs.
-int last_lock_failure();
-void note_lock_failure(int error);
-
-// The same for the last read that failed; noted by every read of File.
-int last_read_failure();
-void note_read_failure(int error);
-
 // Holds a byte-range lock and releases it when it goes out of scope.
 class RangeLock {
  public:
   RangeLock(File& file, LockKind kind, std::int64_t offset, std::int64_t size)
-      : file_(file), offset_(offset), size_(size), held_(file.try_lock(kind, offset, size)), error_(held_ ? 0 : errno) {
-    if (!held_ && !is_lock_conflict(error_)) note_lock_failure(error_);
-  }
+      : file_(file),
+        offset_(offset),
+        size_(size),
+        held_(file.try_lock(kind, offset, size)),
+        error_(held_ ? 0 : errno) {}
   ~RangeLock() {
     if (held_) file_.unlock(offset_, size_);
   }
@@ -169,6 +162,8 @@ class RangeLock {
   void keep_until_close() { held_ = false; }
   // Refused by another holder, not by a failing lock service.
   bool busy() const { return !held_ && is_lock_conflict(error_); }
+  // errno of the refusal; 0 once held.
+  int error() const { return error_; }
 
  private:
   File& file_;

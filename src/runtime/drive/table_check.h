@@ -69,7 +69,7 @@ TableCheck check_table_file(File& file) {
       });
   if (read != TableResult::kDone) {
     faults.push_back(format_text("its table of %zu records at offset %lld cannot be read: %s", count,
-                                 static_cast<long long>(table), std::strerror(last_read_failure())));
+                                 static_cast<long long>(table), std::strerror(read.error())));
     check.read_failed = true;
   }
   return check;

@@ -11,9 +11,9 @@ TableResult read_records(File& source, std::int64_t offset, std::size_t count, s
   } catch (const std::bad_alloc&) {
     return TableResult::kNoMemory;
   }
-  if (!source.seek_to(offset)) return TableResult::kReadFailed;
+  if (!source.seek_to(offset)) return {TableResult::kReadFailed, errno};
   const ReadResult read = source.read_fully(records);
-  if (read.failed()) return TableResult::kReadFailed;
+  if (read.failed()) return {TableResult::kReadFailed, read.error};
   return read.count == records.size() ? TableResult::kDone : TableResult::kShortRead;
 }
 
@@ -33,11 +33,11 @@ TableResult TableCopy::begin(std::size_t header_size) {
 
 namespace {
 
-TableResult result_of(BlockCopy copied) {
+TableResult result_of(BlockCopy copied, const BlockStream& stream) {
   switch (copied) {
     case BlockCopy::kCopied: return TableResult::kDone;
     case BlockCopy::kShortRead: return TableResult::kShortRead;
-    case BlockCopy::kReadFailed: return TableResult::kReadFailed;
+    case BlockCopy::kReadFailed: return {TableResult::kReadFailed, stream.read_error()};
     default: return TableResult::kShortWrite;
   }
 }
@@ -45,11 +45,11 @@ TableResult result_of(BlockCopy copied) {
 }  // namespace
 
 TableResult TableCopy::add_block(std::int64_t offset, std::size_t length, std::int64_t target_offset) {
-  return result_of(stream_->add(offset, length, target_offset));
+  return result_of(stream_->add(offset, length, target_offset), *stream_);
 }
 
 TableResult TableCopy::end_blocks(std::int64_t table_offset) {
-  if (const TableResult copied = result_of(stream_->finish()); copied != TableResult::kDone) return copied;
+  if (const TableResult copied = result_of(stream_->finish(), *stream_); copied != TableResult::kDone) return copied;
   return out_.seek_to(table_offset) ? TableResult::kDone : TableResult::kShortWrite;
 }
 
@@ -76,10 +76,7 @@ namespace {
 TableResult check_expected(const HeldDirectory& directory, const std::string& target,
                            const std::optional<FileInfo>& expected) {
   const std::optional<FileInfo> now = directory.platform().info_at(directory.fd(), target);
-  if (!now && errno != ENOENT) {
-    note_read_failure(errno);
-    return TableResult::kReadFailed;
-  }
+  if (!now && errno != ENOENT) return {TableResult::kReadFailed, errno};
   const bool same = now && expected ? now->same_version(*expected) : !now && !expected;
   return same ? TableResult::kDone : TableResult::kChanged;
 }
@@ -146,10 +143,7 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   // file the visit opened.
   if (!source.file.is_open() && source.is_target && source.expected) {
     source.file = File::open_at(platform, directory.fd(), target, OpenMode::kRead);
-    if (!source.file.is_open()) {
-      note_read_failure(errno);
-      return TableResult::kReadFailed;
-    }
+    if (!source.file.is_open()) return {TableResult::kReadFailed, errno};
     if (!source.file.opened() || !source.file.opened()->same_version(*source.expected)) {
       (void)source.file.close();
       return TableResult::kChanged;

@@ -44,21 +44,33 @@
 
 namespace bk {
 
-enum class TableResult {
-  kDone,
-  kNoMemory,
-  kCreateFailed,  // the temporary file (or the save's lock file) could not be made
-  kShortRead,     // the table, or a block being copied, lies past the end of the file: it is damaged
-  kReadFailed,    // the drive answered a read with an error (or with less than the file holds): nothing was written
-  kShortWrite,    // a write or the flush of the temporary file failed
-  kRenameFailed,  // the new copy could not take the file's name; the file is as it was
-  // The file was replaced or changed since it was opened, or another save
-  // of it is running: nothing was written.
-  kChanged,
-  kLockFailed,  // the lock service refused the save lock (no other holder): nothing was written
-  // The drive refused to replace a file that another client holds open
-  // (EBUSY, as SMB servers do): the file is as it was.
-  kTargetOpen,
+// What a load or a save of a table file came to, with the system's error
+// where a read failed (kReadFailed): the error travels inside the result.
+class TableResult {
+ public:
+  enum Kind {
+    kDone,
+    kNoMemory,
+    kCreateFailed,  // the temporary file (or the save's lock file) could not be made
+    kShortRead,     // the table, or a block being copied, lies past the end of the file: it is damaged
+    kReadFailed,    // the drive answered a read with an error (or with less than the file holds): nothing was written
+    kShortWrite,    // a write or the flush of the temporary file failed
+    kRenameFailed,  // the new copy could not take the file's name; the file is as it was
+    // The file was replaced or changed since it was opened, or another save
+    // of it is running: nothing was written.
+    kChanged,
+    kLockFailed,  // the lock service refused the save lock (no other holder): nothing was written
+    // The drive refused to replace a file that another client holds open
+    // (EBUSY, as SMB servers do): the file is as it was.
+    kTargetOpen,
+  };
+  constexpr TableResult(Kind kind, int error = 0) : kind_(kind), error_(error) {}
+  constexpr operator Kind() const { return kind_; }
+  constexpr int error() const { return error_; }
+
+ private:
+  Kind kind_;
+  int error_;
 };
 
 namespace table_file_detail {
