@@ -44,8 +44,8 @@ HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent even
     case command::kSpecSave:
       // A failure has been shown; what took the save lock's name is told.
       if (!visit_.save() && !visit_.lock_fault().empty()) {
-        context_.screen.notice(
-            escape_text(save_lock_name(std::string(base_name(visit_.library_name()))) + " is " + visit_.lock_fault()));
+        context_.screen.notice(escape_text(save_lock_name(std::string(base_name(visit_.library_name())))) + " is " +
+                               visit_.lock_fault());
         context_.screen.read_key();
       }
       break;

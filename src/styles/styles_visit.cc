@@ -131,7 +131,7 @@ namespace bk {
 
 std::optional<std::string> StylesVisit::refusal_notice() const {
   if (lock_fault().empty()) return std::nullopt;
-  return escape_text(save_lock_name(std::string(kStylesFileName)) + " is " + lock_fault());
+  return save_lock_name(std::string(kStylesFileName)) + " is " + lock_fault();
 }
 
 }  // namespace bk

@@ -73,10 +73,14 @@ TEST_F(SpecDirectoryCheckTest, NamesTakenByWhatIsNoFileAreFaults) {
   std::filesystem::remove(specs_ + "/a.lib.lck");
   std::filesystem::create_directory(specs_ + "/a.lib.lck");
   ASSERT_EQ(::mkfifo((specs_ + "/f.lib").c_str(), 0666), 0);
+  // A name that would forge a line of its own.
+  write_bytes(specs_ + "/x\ny.lib", spec_library_bytes({}, 0));
+  std::filesystem::create_directory(specs_ + "/x\ny.lib.lck");
   EXPECT_EQ(verify(), specs_ +
                           "/styles.twx.lck: a symbolic link, not a save lock: no save of styles.twx can take it\n" +
                           specs_ + "/a.lib.lck: a directory, not a save lock: no save of a.lib can take it\n" + specs_ +
-                          "/f.lib: not a regular file\n");
+                          "/f.lib: not a regular file\n" + specs_ +
+                          "/x\\ny.lib.lck: a directory, not a save lock: no save of x\\ny.lib can take it\n");
 }
 
 // Walked as the editors walk it: a link that the sharing accounts could

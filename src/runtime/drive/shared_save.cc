@@ -4,6 +4,7 @@
 #include <random>
 
 #include "runtime/drive/block_copy.h"
+#include "runtime/text/text_format.h"
 
 namespace bk {
 namespace {
@@ -95,7 +96,9 @@ std::string lock_file_fault(const HeldDirectory& directory, const std::string& t
   const std::optional<FileInfo> lock = directory.platform().info_at(directory.fd(), save_lock_name(target));
   if (!lock || lock->regular) return {};
   const char* what = lock->link ? "a symbolic link" : lock->directory ? "a directory" : "not a regular file";
-  return std::string(what) + ", not a save lock: no save of " + target + " can take it";
+  // A name from the directory is anybody's: escaped, so that it neither
+  // acts on a terminal nor forges a line of its own.
+  return std::string(what) + ", not a save lock: no save of " + escape_text(target) + " can take it";
 }
 
 ScratchName::ScratchName(ScratchName&& other) noexcept

@@ -66,7 +66,7 @@ class SaveLock {
 };
 
 // What the lock file of `target` in `directory` is when it is no regular
-// file ("a symbolic link, not a save lock: ..."), or empty.
+// file ("a symbolic link, not a save lock: ...", names escaped), or empty.
 std::string lock_file_fault(const HeldDirectory& directory, const std::string& target);
 
 // A scratch file of a save, a name in a held directory, removed when this
