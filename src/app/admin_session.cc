@@ -2,6 +2,7 @@
 
 #include "app/status_line_hook.h"
 #include "runtime/text/paths.h"
+#include "runtime/text/text_format.h"
 #include "specs/library_form.h"
 #include "specs/spec_library_editor.h"
 #include "styles/styles_editor.h"
@@ -96,7 +97,11 @@ void AdminSession::conversion_spec() {
   if (run_menu(screen_, menus_.library_name, form, &LibraryForm::library_form_handler) == MenuOutcome::kAccepted) {
     edit_spec_library(context_, form.library_name());
   }
-  platform_.change_directory(saved_directory_);
+  // The user file may be named from the directory the run began in.
+  if (platform_.change_directory(saved_directory_) != 0) {
+    screen_.notice(no_return_notice(escape_text(saved_directory_)));
+    screen_.read_key();
+  }
 }
 
 }  // namespace bk

@@ -131,5 +131,9 @@ inline std::string library_not_opened_notice(std::string_view library, std::stri
 inline std::string no_spec_directory_notice(std::string_view directory) {
   return "The spec directory " + std::string(directory) + " cannot be entered: no library to offer";
 }
+// After the libraries: the directory the run began in is gone.
+inline std::string no_return_notice(std::string_view directory) {
+  return "Cannot go back to " + std::string(directory) + ": the user file may not be found until the program starts again";
+}
 
 }  // namespace bk

@@ -292,6 +292,13 @@ TYPED_TEST(TableSaveTest, ACopyThatCannotGetTheGroupIsSavedAndTheTrailSaysSo) {
   K::edit(*visit);
   ASSERT_TRUE(visit->save());
   EXPECT_EQ(this->platform_.trail_lines.back().second.find("group"), std::string::npos);
+  // Not even the permissions (a drive that keeps its own): saved, and told.
+  this->platform_.refuse_mode = true;
+  K::edit(*visit);
+  ASSERT_TRUE(visit->save());
+  EXPECT_TRUE(this->platform_.trail_lines.back().second.ends_with(
+      ", its permissions could not be kept: check who may read and write it"))
+      << this->platform_.trail_lines.back().second;
 }
 
 TYPED_TEST(TableSaveTest, TheCopyHasTheModeOfTheFileItReplacesWhateverTheUmask) {

@@ -121,11 +121,13 @@ class FaultyPlatform : public Platform {
     }
     return base_->info_of(path);
   }
-  int copy_ownership(int fd, const FileInfo& like) override {
-    const int result = base_->copy_ownership(fd, like);
-    return result == 0 && refuse_group ? 1 : result;
+  Ownership copy_ownership(int fd, const FileInfo& like) override {
+    if (refuse_mode) return Ownership::kModeNotSet;
+    const Ownership result = base_->copy_ownership(fd, like);
+    return result == Ownership::kKept && refuse_group ? Ownership::kGroupNotKept : result;
   }
   bool refuse_group = false;  // a group this process may not give
+  bool refuse_mode = false;   // permissions this process may not set (a drive that keeps its own)
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override;
   void unlock(int fd, std::int64_t offset, std::int64_t length) override { base_->unlock(fd, offset, length); }
   int remove(const std::string& path) override { return base_->remove(path); }

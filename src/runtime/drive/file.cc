@@ -44,15 +44,15 @@ File File::create_at(Platform& platform, int at, const std::string& name, Creati
   return file;
 }
 
-int File::copy_ownership(const FileInfo& like) {
+Ownership File::copy_ownership(const FileInfo& like) {
   if (opened_ && opened_->owner == like.owner && opened_->group == like.group &&
       opened_->permissions == like.permissions) {
-    return 0;
+    return Ownership::kKept;
   }
-  const int result = platform_->copy_ownership(fd_, like);
-  if (opened_ && result != -1) {
+  const Ownership result = platform_->copy_ownership(fd_, like);
+  if (opened_ && result != Ownership::kModeNotSet) {
     opened_->permissions = like.permissions;
-    if (result == 0) {
+    if (result == Ownership::kKept) {
       opened_->owner = like.owner;
       opened_->group = like.group;
     }

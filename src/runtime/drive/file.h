@@ -104,7 +104,7 @@ class File {
   // The permissions, owner and group of `like`, as far as this process may:
   // see Platform::copy_ownership. A file that has them since its open is
   // left alone: each change is a round trip on a network drive.
-  int copy_ownership(const FileInfo& like);
+  Ownership copy_ownership(const FileInfo& like);
   // Closes now; true when the close succeeded (or nothing was open).
   [[nodiscard]] bool close();
 

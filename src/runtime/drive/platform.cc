@@ -157,7 +157,7 @@ int with_info(Platform& platform, int fd, FileInfo& info) {
   const std::optional<FileInfo> opened = platform.info(fd);
   if (!opened) {
     const int error = errno;
-    platform.close(fd);
+    (void)platform.close(fd);
     errno = error;
     return -1;
   }
@@ -266,13 +266,13 @@ class SystemPlatform final : public Platform {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return info_from(st);
   }
-  int copy_ownership(int fd, const FileInfo& like) override {
+  Ownership copy_ownership(int fd, const FileInfo& like) override {
     // The owner only root may give; the group, an owner who belongs to it.
     bool group_kept = ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) == 0;
     if (!group_kept) group_kept = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(like.group)) == 0;
     // After the owner: a change of owner may clear the set-id bits.
-    if (::fchmod(fd, static_cast<mode_t>(like.permissions)) != 0) return -1;
-    return group_kept ? 0 : 1;
+    if (::fchmod(fd, static_cast<mode_t>(like.permissions)) != 0) return Ownership::kModeNotSet;
+    return group_kept ? Ownership::kKept : Ownership::kGroupNotKept;
   }
   bool try_lock(int fd, LockKind kind, std::int64_t offset, std::int64_t length) override {
     return set_lock(fd, kind == LockKind::kRead ? F_RDLCK : F_WRLCK, offset, length);

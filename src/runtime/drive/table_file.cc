@@ -122,6 +122,7 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   source.backup_kept_as.clear();
   source.backup_missed = false;
   source.group_not_kept = false;
+  source.mode_not_kept = false;
   source.lock_fault.clear();
   const SaveLock lock(directory, target, source.expected);
   switch (lock.state()) {
@@ -154,10 +155,14 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   const std::uint32_t permissions = source.expected ? source.expected->permissions & 0666 : File::kEverybody;
   ScratchName copy = ScratchName::create(directory, target, permissions, out);
   if (copy.empty()) return TableResult::kCreateFailed;
-  // A copy that cannot get the group of the file it replaces is saved all
-  // the same (the workstations may still reach it by its mode); the trail
-  // says so.
-  source.group_not_kept = source.expected && out.copy_ownership(*source.expected) == 1;
+  // A copy that cannot get the group, or even the permissions, of the file
+  // it replaces is saved all the same (the workstations may still reach
+  // it by its mode); the trail says so.
+  if (source.expected) {
+    const Ownership given = out.copy_ownership(*source.expected);
+    source.group_not_kept = given == Ownership::kGroupNotKept;
+    source.mode_not_kept = given == Ownership::kModeNotSet;
+  }
   if (const TableResult written = write(source.file, out); written != TableResult::kDone) return written;
   // The copy is flushed: a close that fails now changes nothing of what is
   // on the disk.

@@ -222,6 +222,8 @@ struct SaveSource {
   // The last save's copy could not be given the group of the file it
   // replaced.
   bool group_not_kept = false;
+  // Nor even its permissions: the copy has what a new file gets.
+  bool mode_not_kept = false;
   // The last save found its lock file's name taken by what no save can
   // lock (a link, FIFO or directory): what it is.
   std::string lock_fault;
@@ -288,6 +290,7 @@ class TableFile {
  protected:
   // What the trail adds to a save's line: a group that could not be kept.
   std::string save_trail_note() const {
+    if (source_.mode_not_kept) return ", its permissions could not be kept: check who may read and write it";
     return source_.group_not_kept ? ", its group could not be kept: check who may write it" : "";
   }
 
