@@ -71,6 +71,79 @@ std::string time_text(Platform& platform, std::uint32_t seconds) {
   return local ? iso_time(*local) : format_text("%u", seconds);
 }
 
+// The checks of the records, a piece at a time: what each record shows,
+// and what only all of them together tell (the same name twice, how many
+// show a log-in).
+class RecordChecks {
+ public:
+  // Throws std::bad_alloc where the table of names cannot be made.
+  RecordChecks(Platform& platform, std::size_t count, std::vector<std::string>& faults)
+      : platform_(platform), now_(platform.now()), first_slots_(count), faults_(faults) {}
+
+  void check_piece(std::uint32_t first_slot, std::span<const std::uint8_t> records) {
+    namespace r = user_record_layout;
+    // A record's words are made only for a fault. The names' places in the
+    // table are asked for some records ahead of their lookups.
+    const std::size_t n = records.size() / kUserRecordSize;
+    hashes_.resize(n);
+    names_.resize(n);
+    constexpr std::size_t kAhead = 16;  // lookups in flight: as many as the memory system keeps
+    for (std::size_t k = 0; k < n; ++k) {
+      // The name as writers keep it: its first 27 bytes at most.
+      names_[k] = field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1);
+      hashes_[k] = FirstSlots::hash_of(names_[k]);
+      if (k < kAhead) first_slots_.prefetch(hashes_[k]);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) first_slots_.prefetch(hashes_[k + kAhead]);
+      check(first_slot + k, k, records.subspan(k * kUserRecordSize).first<kUserRecordSize>());
+    }
+  }
+  std::size_t checked() const { return checked_; }
+  int logged_in() const { return logged_in_; }
+
+ private:
+  // The record in `slot`, the `k`th of its piece.
+  void check(std::size_t slot, std::size_t k, std::span<const std::uint8_t, kUserRecordSize> bytes) {
+    namespace r = user_record_layout;
+    ++checked_;
+    const std::string_view name = names_[k];
+    const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
+    if (name.empty()) {
+      // Nobody can log a free slot out: -repair clears it.
+      if (login_time != 0) faults_.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
+      return;
+    }
+    const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
+    // A name shorter than its field ends at a terminator inside it.
+    if (name.size() == r::kNameSize - 1 && bytes[r::kNameOffset + name.size()] != 0) {
+      faults_.push_back(who() + "the name has no terminator");
+    }
+    if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
+      faults_.push_back(who() + "the log-in file has no terminator");
+    }
+    if (const std::size_t first = first_slots_.first_or_add(name, hashes_[k], slot); first != slot) {
+      faults_.push_back(who() + format_text("the same name as record %zu", first));
+    }
+    if (const std::uint32_t stamp = get_u32(bytes, r::kStampOffset); stamp > now_) {
+      faults_.push_back(who() + "stamped in the future, " + time_text(platform_, stamp));
+    }
+    if (login_time != 0) {
+      ++logged_in_;
+      if (login_time > now_) faults_.push_back(who() + "logged in in the future, " + time_text(platform_, login_time));
+    }
+  }
+
+  Platform& platform_;
+  std::int64_t now_;
+  FirstSlots first_slots_;
+  std::vector<std::string>& faults_;
+  std::vector<std::size_t> hashes_;
+  std::vector<std::string_view> names_;
+  std::size_t checked_ = 0;
+  int logged_in_ = 0;
+};
+
 }  // namespace
 
 UserFileCheck check_user_file(Platform& platform, const std::string& path) {
@@ -124,68 +197,19 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
       tail != 0) {
     faults.push_back(format_text("%zu bytes of a partial record at its end (slot %zu)", tail, count));
   }
-  const std::int64_t now = platform.now();
-  std::optional<FirstSlots> first_slots;
+  std::optional<RecordChecks> records;
   try {
-    first_slots.emplace(count);
+    records.emplace(platform, count, faults);
   } catch (const std::bad_alloc&) {
     return {{"too large to be read"}};
   }
-  int logged_in = 0;
-  std::size_t checked = 0;
-  namespace r = user_record_layout;
-  // Read in pieces; a record's words are made only for a fault. The names'
-  // places in the table are asked for some records ahead of their lookups.
-  std::vector<std::size_t> hashes;
-  std::vector<std::string_view> names;
-  const ReadResult read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> records) {
-    const std::size_t n = records.size() / kUserRecordSize;
-    hashes.resize(n);
-    names.resize(n);
-    constexpr std::size_t kAhead = 16;  // lookups in flight: as many as the memory system keeps
-    for (std::size_t k = 0; k < n; ++k) {
-      // The name as writers keep it: its first 27 bytes at most.
-      names[k] = field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1);
-      hashes[k] = FirstSlots::hash_of(names[k]);
-      if (k < kAhead) first_slots->prefetch(hashes[k]);
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      if (k + kAhead < n) first_slots->prefetch(hashes[k + kAhead]);
-      const std::span<const std::uint8_t, kUserRecordSize> bytes =
-          records.subspan(k * kUserRecordSize).first<kUserRecordSize>();
-      const std::size_t slot = first_slot + k;
-      ++checked;
-      const std::string_view name = names[k];
-      const std::uint32_t login_time = get_u32(bytes, r::kLoginTimeOffset);
-      if (name.empty()) {
-        // Nobody can log a free slot out: -repair clears it.
-        if (login_time != 0) faults.push_back(format_text("record %zu: a free slot that shows a log-in", slot));
-        continue;
-      }
-      const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
-      // A name shorter than its field ends at a terminator inside it.
-      if (name.size() == r::kNameSize - 1 && bytes[r::kNameOffset + name.size()] != 0) {
-        faults.push_back(who() + "the name has no terminator");
-      }
-      if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
-        faults.push_back(who() + "the log-in file has no terminator");
-      }
-      if (const std::size_t first = first_slots->first_or_add(name, hashes[k], slot); first != slot) {
-        faults.push_back(who() + format_text("the same name as record %zu", first));
-      }
-      if (const std::uint32_t stamp = get_u32(bytes, r::kStampOffset); stamp > now) {
-        faults.push_back(who() + "stamped in the future, " + time_text(platform, stamp));
-      }
-      if (login_time != 0) {
-        ++logged_in;
-        if (login_time > now) faults.push_back(who() + "logged in in the future, " + time_text(platform, login_time));
-      }
-    }
+  const ReadResult read = for_each_piece(file, [&](std::uint32_t first_slot, std::span<const std::uint8_t> piece) {
+    records->check_piece(first_slot, piece);
   });
   if (read.failed()) return cannot_be_read(read.error);
-  if (checked != count) return cannot_be_read(EIO);
+  if (records->checked() != count) return cannot_be_read(EIO);
   // The count is one signed byte: 127 is right whenever 127 or more show one.
-  if (header.logged_in_count != std::min(logged_in, 127)) {
+  if (const int logged_in = records->logged_in(); header.logged_in_count != std::min(logged_in, 127)) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));
   }

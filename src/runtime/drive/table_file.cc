@@ -114,6 +114,56 @@ void keep_backup(const HeldDirectory& directory, ScratchName& kept, const std::s
   source.backup_missed = true;
 }
 
+// Gives the copy the target's name: 0, or the error of the rename that
+// failed (the target then as it was). Some network drives (SMB) refuse to
+// replace a file that is open, this visit's own open too. The rename is
+// tried with the source open, which every other drive allows; where it is
+// refused, the source lives on under a name of its own, closed, and the
+// rename is tried again. Where no such name can be made (a full disk
+// without links), the source stays open as it is.
+int rename_into_place(const HeldDirectory& directory, ScratchName& copy, const std::string& target,
+                      SaveSource& source) {
+  Platform& platform = directory.platform();
+  int rename_error = 0;
+  const auto rename_copy = [&] {
+    // Whether the target now bears the copy tells whether a rename
+    // answered with an error was carried out.
+    const bool done = rename_judged(directory, copy.name(), target, copy.names()) == 0;
+    rename_error = done ? 0 : errno;
+    return done;
+  };
+  ScratchName hold;
+  std::optional<FileInfo> held;
+  bool renamed = rename_copy();
+  if (!renamed && source.is_target && source.file.is_open() && is_refusal(rename_error)) {
+    hold = ScratchName::keep_copy_of(directory, target, source.expected);
+    if (!hold.empty() && (held = hold.names())) {
+      (void)source.file.close();
+      renamed = rename_copy();
+    } else {
+      hold.remove();
+    }
+  }
+  if (renamed) {
+    copy.release();
+    source.is_target = false;
+    // Best effort: the new name is in place, a directory that cannot be
+    // flushed (some network drives) changes nothing of that.
+    (void)platform.sync(directory.fd());
+  }
+  if (held) {
+    source.file = File::open_at(platform, directory.fd(), hold.name(), OpenMode::kRead);
+    const std::optional<FileInfo>& reopened = source.file.opened();
+    if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
+    // A rename that failed left the file in place: the next save holds it
+    // aside again before its rename.
+    source.is_target = !renamed;
+    // Open, it stays readable without a name where the system allows that.
+    if (!hold.remove()) source.hold = std::move(hold);
+  }
+  return rename_error;
+}
+
 }  // namespace
 
 TableResult replace_table_file(const HeldDirectory& directory, const std::string& target, const std::string& backup,
@@ -173,53 +223,11 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   ScratchName kept = backup.empty() || !source.expected ? ScratchName()
                                                         : ScratchName::keep_copy_of(directory, target, source.expected);
   if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
-  // Some network drives (SMB) refuse to replace a file that is open, this
-  // visit's own open too. The rename is tried with the source open, which
-  // every other drive allows; where it is refused, the source lives on
-  // under a name of its own, closed, and the rename is tried again. Where
-  // no such name can be made (a full disk without links), the source stays
-  // open as it is.
-  ScratchName hold;
-  std::optional<FileInfo> held;
-  int rename_error = 0;
-  const auto rename_copy = [&] {
-    // Whether the target now bears the copy tells whether a rename
-    // answered with an error was carried out.
-    const bool done = rename_judged(directory, copy.name(), target, copy.names()) == 0;
-    rename_error = done ? 0 : errno;
-    return done;
-  };
-  bool renamed = rename_copy();
-  if (!renamed && source.is_target && source.file.is_open() && is_refusal(rename_error)) {
-    hold = ScratchName::keep_copy_of(directory, target, source.expected);
-    if (!hold.empty() && (held = hold.names())) {
-      (void)source.file.close();
-      renamed = rename_copy();
-    } else {
-      hold.remove();
-    }
-  }
-  const bool refused_open = !renamed && rename_error == EBUSY;
-  if (renamed) {
-    copy.release();
-    source.is_target = false;
-    // Best effort: the new name is in place, a directory that cannot be
-    // flushed (some network drives) changes nothing of that.
-    (void)platform.sync(directory.fd());
-  }
-  if (held) {
-    source.file = File::open_at(platform, directory.fd(), hold.name(), OpenMode::kRead);
-    const std::optional<FileInfo>& reopened = source.file.opened();
-    if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
-    // A rename that failed left the file in place: the next save holds it
-    // aside again before its rename.
-    source.is_target = !renamed;
-    // Open, it stays readable without a name where the system allows that.
-    if (!hold.remove()) source.hold = std::move(hold);
-  }
+  const int rename_error = rename_into_place(directory, copy, target, source);
+  const bool renamed = rename_error == 0;
   if (!renamed) {
     source.backup_missed = false;
-    return refused_open ? TableResult::kTargetOpen : TableResult::kRenameFailed;
+    return rename_error == EBUSY ? TableResult::kTargetOpen : TableResult::kRenameFailed;
   }
   if (!kept.empty()) keep_backup(directory, kept, backup, source);
   // The file is the copy now: what the next save must find, as the drive
