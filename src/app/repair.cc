@@ -76,8 +76,8 @@ Status mend_user_file(UserFile& user_file, Mends& mends, std::string& spec_direc
       records.begin(), records.end(), [](const UserRecord& r) { return !r.name.empty() && r.login_time != 0; }));
   // The count is one signed byte.
   const int stored = header_bytes[user_header_layout::kLoggedInCountOffset];
-  const int was = stored > 127 ? stored - 256 : stored;
-  const int now = std::min(logged_in, 127);  // what the count's one signed byte holds
+  const int was = stored > kMostCountedLogIns ? stored - 256 : stored;
+  const int now = std::min(logged_in, kMostCountedLogIns);  // what the count's one signed byte holds
   switch (write_logged_in_count(file, header_bytes, logged_in)) {
     case CountWrite::kWritten: break;
     case CountWrite::kFailed: return Status::error(std::string(kErrorWritingUserFile));

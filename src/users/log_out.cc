@@ -131,7 +131,8 @@ LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const
   // The log out stands once the record is cleared.
   const bool count_set = write_logged_in_count(file_, header_bytes_, logged_in_) == CountWrite::kWritten;
   if (count_set)
-    header_bytes_[user_header_layout::kLoggedInCountOffset] = static_cast<std::uint8_t>(std::clamp(logged_in_, 0, 127));
+    header_bytes_[user_header_layout::kLoggedInCountOffset] =
+        static_cast<std::uint8_t>(std::clamp(logged_in_, 0, kMostCountedLogIns));
   // The log-in file and the trail once the lock has ended (tell): the
   // record is cleared, so an abandoned log out removes nothing.
   if (!record_done_before) item.to_tell = true;

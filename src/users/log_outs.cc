@@ -79,7 +79,7 @@ bool LogOutLines::reserve(std::size_t count) {
     // Room for the longest texts costs address space only: the texts are
     // never moved while the list is made, and only what they take is touched.
     namespace r = user_record_layout;
-    texts_.reserve(count * (r::kNameSize - 1 + r::kLoginFileSize));
+    texts_.reserve(count * (kStoredNameLength + r::kLoginFileSize));
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -153,7 +153,7 @@ bool LogOutsVisit::build_logout_list() {
       for_each_record(file, [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
         if (!bytes_show_log_in(bytes)) return;
         namespace r = user_record_layout;
-        lines_.add(slot, field_text(bytes, r::kNameOffset, r::kNameSize - 1),  // as writers keep it
+        lines_.add(slot, field_text(bytes, r::kNameOffset, kStoredNameLength),  // as writers keep it
                    field_text(bytes, r::kLoginFileOffset, r::kLoginFileSize), get_u32(bytes, r::kLoginTimeOffset));
       });
   if (read.failed()) {

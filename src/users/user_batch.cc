@@ -20,7 +20,6 @@
 namespace bk {
 namespace {
 
-constexpr std::size_t kMaxUsers = 32767;
 // A workstation holds a record's lock for the moment of its write: a
 // batch tries again for about a second before it is busy, where a single
 // job tells a script at once.
@@ -133,7 +132,7 @@ bool BatchRun::scan(UserFilePass& pass) {
       pass.scan([&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes, bool shows) {
         records_ = slot + 1;
         namespace r = user_record_layout;
-        const std::string_view name = field_text(bytes, r::kNameOffset, r::kNameSize - 1);
+        const std::string_view name = field_text(bytes, r::kNameOffset, kStoredNameLength);
         if (name.empty()) {
           if (job_ == BatchJob::kAdd && free_slots_.size() < lines_.size()) free_slots_.push_back(slot);
           return;

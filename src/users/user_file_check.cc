@@ -90,7 +90,7 @@ class RecordChecks {
     constexpr std::size_t kAhead = 16;  // lookups in flight: as many as the memory system keeps
     for (std::size_t k = 0; k < n; ++k) {
       // The name as writers keep it: its first 27 bytes at most.
-      names_[k] = field_text(records, k * kUserRecordSize + r::kNameOffset, r::kNameSize - 1);
+      names_[k] = field_text(records, k * kUserRecordSize + r::kNameOffset, kStoredNameLength);
       hashes_[k] = FirstSlots::hash_of(names_[k]);
       if (k < kAhead) first_slots_.prefetch(hashes_[k]);
     }
@@ -116,7 +116,7 @@ class RecordChecks {
     }
     const auto who = [&] { return format_text("record %zu (%s): ", slot, escape_text(name).c_str()); };
     // A name shorter than its field ends at a terminator inside it.
-    if (name.size() == r::kNameSize - 1 && bytes[r::kNameOffset + name.size()] != 0) {
+    if (name.size() == kStoredNameLength && bytes[r::kNameOffset + name.size()] != 0) {
       faults_.push_back(who() + "the name has no terminator");
     }
     if (!terminated(bytes, r::kLoginFileOffset, r::kLoginFileSize)) {
@@ -209,7 +209,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   if (read.failed()) return cannot_be_read(read.error);
   if (records->checked() != count) return cannot_be_read(EIO);
   // The count is one signed byte: 127 is right whenever 127 or more show one.
-  if (const int logged_in = records->logged_in(); header.logged_in_count != std::min(logged_in, 127)) {
+  if (const int logged_in = records->logged_in(); header.logged_in_count != std::min(logged_in, kMostCountedLogIns)) {
     faults.push_back(format_text("header: counts %d users logged in, but %d records show a log-in",
                                  header.logged_in_count, logged_in));
   }

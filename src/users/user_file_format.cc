@@ -78,7 +78,7 @@ UserRecord decode_user_record(std::span<const std::uint8_t, kUserRecordSize> byt
   // Texts as they would be written back: a field filled to its end without
   // a terminator keeps one character fewer, so a record read and written
   // again is still the same user.
-  record.name = get_text(bytes, r::kNameOffset, r::kNameSize).substr(0, r::kNameSize - 1);
+  record.name = get_text(bytes, r::kNameOffset, r::kNameSize).substr(0, kStoredNameLength);
   get_bytes(bytes, r::kPasswordOffset, record.password);
   get_bytes(bytes, r::kReserved77Offset, record.reserved_77);
   record.login_file = get_text(bytes, r::kLoginFileOffset, r::kLoginFileSize).substr(0, r::kLoginFileSize - 1);

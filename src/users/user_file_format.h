@@ -59,7 +59,18 @@ inline constexpr std::size_t kRecordsPerLocalPiece = 1024;
 // Where memory counts more than calls (an editor whose list stays): about
 // 64 KiB.
 inline constexpr std::size_t kRecordsPerSmallPiece = (std::size_t{64} << 10) / kUserRecordSize;
-inline constexpr std::size_t kMaxPasswordLength = 24;
+
+// The limits that the layout sets, named once.
+// A password: at most 24 characters, the bytes that the transform covers.
+inline constexpr std::size_t kMaxPasswordLength = user_record_layout::kTransformedPasswordSize;
+// A name as every writer keeps it: its field less the terminator.
+inline constexpr std::size_t kStoredNameLength = user_record_layout::kNameSize - 1;
+// A name typed for a new user, in the menus or on the command line.
+inline constexpr std::size_t kMaxNewNameLength = 24;
+// The users the list holds: records are numbered in 16 signed bits.
+inline constexpr std::size_t kMaxUsers = 32767;
+// The header's count of users logged in is one signed byte.
+inline constexpr int kMostCountedLogIns = 127;
 
 // The byte range that the log-in scan read-locks and a forced log out
 // write-locks: the header and the records that start below byte 10 000.

@@ -40,7 +40,7 @@ std::size_t records_per_piece(const File& file, Pieces pieces) {
 }
 
 bool record_can_hold(std::string_view name) {
-  return !name.empty() && name.size() <= user_record_layout::kNameSize - 1 && name.find('\0') == std::string_view::npos;
+  return !name.empty() && name.size() <= kStoredNameLength && name.find('\0') == std::string_view::npos;
 }
 
 bool record_is_named(std::span<const std::uint8_t, kUserRecordSize> record, std::string_view name) {
@@ -56,7 +56,7 @@ RecordName::RecordName(std::string_view name) : name_(name), can_hold_(record_ca
 }
 
 bool RecordName::names(std::span<const std::uint8_t, kUserRecordSize> record) const {
-  constexpr std::size_t kStoredName = user_record_layout::kNameSize - 1;
+  constexpr std::size_t kStoredName = kStoredNameLength;
   if (!can_hold_) return false;
   const std::uint8_t* stored = record.data() + user_record_layout::kNameOffset;
   std::uint64_t stored_head = 0;
@@ -66,9 +66,7 @@ bool RecordName::names(std::span<const std::uint8_t, kUserRecordSize> record) co
          (name_.size() == kStoredName || stored[name_.size()] == 0);
 }
 
-std::string stored_user_name(const UserRecord& record) {
-  return record.name.substr(0, user_record_layout::kNameSize - 1);
-}
+std::string stored_user_name(const UserRecord& record) { return record.name.substr(0, kStoredNameLength); }
 
 UserLookup find_user_record(File& file, std::string_view user) {
   // A small first piece: the user looked for most, super, and the first

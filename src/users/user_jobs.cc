@@ -16,19 +16,14 @@
 #include "users/user_write_results.h"
 
 namespace bk {
-namespace {
-
-constexpr std::size_t kMaxUsers = 32767;
-constexpr std::size_t kMaxNewName = 24;
-
-}  // namespace
+namespace {}  // namespace
 
 std::optional<std::string> refused_user_name(const std::string& name) {
   const bool control = std::any_of(name.begin(), name.end(), [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte < 0x20 || byte == 0x7F;
   });
-  if (name.empty() || name.size() > kMaxNewName || control) {
+  if (name.empty() || name.size() > kMaxNewNameLength || control) {
     return std::string("A user name has 1 to 24 characters, none of them a control character");
   }
   return std::nullopt;

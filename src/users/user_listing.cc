@@ -28,7 +28,7 @@ char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> recor
   // it is read; a name that needed escaping is none of the two kinds.
   const char* const name_start = at;
   at = put_escaped_field(
-      std::string_view(reinterpret_cast<const char*>(record.data() + r::kNameOffset), r::kNameSize - 1), at);
+      std::string_view(reinterpret_cast<const char*>(record.data() + r::kNameOffset), kStoredNameLength), at);
   const std::string_view name(name_start, static_cast<std::size_t>(at - name_start));
   put("\t");
   put(kind_of(name));
@@ -63,7 +63,7 @@ void append_user_json_line(std::span<const std::uint8_t, kUserRecordSize> record
   const auto field = [&](std::size_t offset, std::size_t size) {
     return std::string_view(reinterpret_cast<const char*>(record.data() + offset), size);
   };
-  const std::string_view name = field(r::kNameOffset, r::kNameSize - 1);
+  const std::string_view name = field(r::kNameOffset, kStoredNameLength);
   append_json_key("name", true, out);
   append_json_text(name, code_page, out);
   append_json_key("kind", false, out);

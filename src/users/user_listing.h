@@ -33,8 +33,8 @@ namespace bk {
 // of what was written, with log-in times from `local_times`. Made from
 // the record's bytes, without decoding it: the listing has a line for each
 // of thousands of users.
-inline constexpr std::size_t kLongestUserListingLine = 4 * (user_record_layout::kNameSize - 1) + 12 + kIsoTimeMaxSize +
-                                                       1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
+inline constexpr std::size_t kLongestUserListingLine =
+    4 * kStoredNameLength + 12 + kIsoTimeMaxSize + 1 + 4 * user_record_layout::kLoginFileSize + 1 + 16;
 char* put_user_listing_line(std::span<const std::uint8_t, kUserRecordSize> record, LocalTimes& local_times, char* at);
 
 // The same user as one JSON object and a line end, appended to `out`:

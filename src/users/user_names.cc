@@ -20,8 +20,8 @@
 namespace bk {
 namespace {
 
-constexpr std::size_t kNameChars = 24;  // what the forms let the user type
-constexpr std::size_t kPasswordChars = 24;
+constexpr std::size_t kNameChars = kMaxNewNameLength;  // what the forms let the user type
+constexpr std::size_t kPasswordChars = kMaxPasswordLength;
 
 bool is_builtin(std::string_view name) { return name == "super" || name == "guest"; }
 
@@ -71,7 +71,7 @@ int UserNamesVisit::load_user_list() {
       [&](std::uint32_t slot, std::span<const std::uint8_t, kUserRecordSize> bytes) {
         if (slot >= count) return;
         // Kept as the writer would write it back.
-        slots_.add_read(field_text(bytes, user_record_layout::kNameOffset, user_record_layout::kNameSize - 1));
+        slots_.add_read(field_text(bytes, user_record_layout::kNameOffset, kStoredNameLength));
       },
       Pieces::kSmall);
   if (read.failed()) return read.error;

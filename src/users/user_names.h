@@ -19,9 +19,6 @@ namespace bk {
 
 class UserNamesVisit {
  public:
-  // What a user count of the list can hold.
-  static constexpr std::size_t kMaxUsers = 32767;
-
   UserNamesVisit(MenuContext& context, UserFile& user_file) : context_(context), user_file_(user_file) {}
 
   HandlerResult user_names_handler(MenuDef& menu, MenuEvent event, bool leave);

@@ -259,7 +259,7 @@ RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_byte
 }
 
 CountWrite write_logged_in_count(File& file, const UserHeaderBytes& header, int logged_in) {
-  const auto count = static_cast<std::uint8_t>(std::clamp(logged_in, 0, 127));
+  const auto count = static_cast<std::uint8_t>(std::clamp(logged_in, 0, kMostCountedLogIns));
   if (header[user_header_layout::kLoggedInCountOffset] == count) return CountWrite::kWritten;
   const std::array<std::uint8_t, 1> bytes{count};
   constexpr auto kOffset = static_cast<std::int64_t>(user_header_layout::kLoggedInCountOffset);

@@ -10,7 +10,7 @@ bool UserSlots::reserve(std::size_t count) {
   try {
     // Only what the names take is ever touched: the room for the longest
     // names costs address space, not memory.
-    names_.reserve(count * (user_record_layout::kNameSize - 1));
+    names_.reserve(count * (kStoredNameLength));
     end_.reserve(count);
   } catch (const std::bad_alloc&) {
     return false;

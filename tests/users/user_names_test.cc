@@ -434,7 +434,7 @@ TEST_F(UserNamesTest, AListThatFailsToReadAtALaterPieceIsError16AndNothingIsOffe
 }
 
 TEST_F(UserNamesTest, FullListSaysSoAndAddsNothing) {
-  std::vector<TestUser> users(UserNamesVisit::kMaxUsers, TestUser{"u"});
+  std::vector<TestUser> users(kMaxUsers, TestUser{"u"});
   for (std::size_t i = 0; i < users.size(); ++i) users[i].name = "u" + std::to_string(i);
   write_users(users);
   const auto before = file();
