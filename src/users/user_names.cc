@@ -256,7 +256,7 @@ void UserNamesVisit::record_in_trail(const UserEntry& entry) {
   if (entry.name.empty()) {
     tell_user_trail(user_file_, kUserDeleted, entry.slot_name);
   } else {
-    tell_user_trail(user_file_, entry.existing ? kPasswordChanged : kUserAdded, entry.name);
+    tell_user_trail(user_file_, entry.existing ? kPasswordSet : kUserAdded, entry.name);
   }
 }
 

@@ -66,8 +66,8 @@ TEST_F(UserNamesTest, AddFillsFreeSlotsInOrderThenGrowsTheFile) {
     EXPECT_EQ(kind, ChangeTrail::kUsers);
     trail.push_back(line);
   }
-  EXPECT_EQ(trail, (std::vector<std::string>{"password changed: 'super'" + in, "user added: 'carol'" + in,
-                                             "password changed: 'bob'" + in, "user added: 'Bob'" + in,
+  EXPECT_EQ(trail, (std::vector<std::string>{"password set: 'super'" + in, "user added: 'carol'" + in,
+                                             "password set: 'bob'" + in, "user added: 'Bob'" + in,
                                              "user added: 'dave'" + in}));
 }
 
