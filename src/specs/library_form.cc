@@ -14,7 +14,7 @@ HandlerResult LibraryForm::library_form_handler(MenuDef& menu, MenuEvent event, 
   name_.clear();
   const Screen& screen = context_.screen;
   bind_file_pick(menu, field::kLibraryName, context_.menus.value(1), name_, kMaxLibraryName, "*.lib",
-                 {.rows = screen.rows() - 4, .columns = screen.columns()});
+                 pick_window_above_menu(screen));
   return HandlerResult::kRun;
 }
 

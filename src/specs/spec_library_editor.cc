@@ -74,7 +74,7 @@ HandlerResult SpecLibraryEditor::which_spec_handler(MenuDef& menu, MenuEvent eve
     for (const SpecEntry& e : entries) names_.push_back(e.name);
     const Screen& screen = context_.screen;
     bind_list_pick(menu, field::kWhichSpec, context_.menus.value(1), name_buffer_, kNameChars, names_,
-                   {.rows = screen.rows() - 4, .columns = screen.columns()});
+                   pick_window_above_menu(screen));
     return HandlerResult::kRun;
   }
   selected_.reset();

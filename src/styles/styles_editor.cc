@@ -101,7 +101,7 @@ HandlerResult StylesEditor::which_style_handler(MenuDef& menu, MenuEvent event, 
     // Not emptied: the field offers the name picked last in this menu.
     const Screen& screen = context_.screen;
     bind_list_pick(menu, field::kWhichStyle, context_.menus.value(1), pick_name_, kNameChars, order_list_,
-                   {.rows = screen.rows() - 6, .columns = screen.columns()});
+                   pick_window_above_menu(screen, kStylesHeaderRows));
     return HandlerResult::kRun;
   }
   // The first style of that name in table order; none is no error.
@@ -139,7 +139,7 @@ void StylesEditor::fill_modify_form(MenuDef& form) {
                                                              : std::to_string(style.category);
   category_ = shown_category_;
   bind_list_pick(form, field::kCategory, menus.value(2), category_, kNameChars, categories_,
-                 {.rows = screen.rows() - 6, .columns = screen.columns()});
+                 pick_window_above_menu(screen, kStylesHeaderRows));
   // Signed and whole, even where that takes 4 characters (-128, 4095).
   min_length_ = std::to_string(style.min_length);
   max_length_ = std::to_string(style.max_length);
@@ -171,7 +171,7 @@ HandlerResult StylesEditor::order_styles_handler(MenuDef& menu, MenuEvent event,
   if (event == MenuEvent::kStart) {
     build_order_list();
     const Screen& screen = context_.screen;
-    const PickWindow window{.rows = screen.rows() - 6, .columns = screen.columns()};
+    const PickWindow window = pick_window_above_menu(screen, kStylesHeaderRows);
     second_name_.clear();
     bind_list_pick(menu, field::kOrderMove, context_.menus.value(1), pick_name_, kNameChars, order_list_, window);
     bind_list_pick(menu, field::kOrderTarget, context_.menus.value(2), second_name_, kNameChars, order_list_, window);

@@ -1,5 +1,7 @@
 #include "ui/field_binding.h"
 
+#include "ui/screen.h"
+
 namespace bk {
 namespace {
 
@@ -40,6 +42,12 @@ FieldValue& bind_file_pick(MenuDef& form, std::uint16_t id, FieldValue& value, s
   value.pattern = std::move(pattern);
   place(value, window);
   return value;
+}
+
+PickWindow pick_window_above_menu(const Screen& screen, int kept) {
+  // The menu's two rows, the message row and the status line.
+  constexpr int kBelow = 4;
+  return {.rows = screen.rows() - kBelow - kept, .columns = screen.columns()};
 }
 
 }  // namespace bk

@@ -21,6 +21,14 @@ struct PickWindow {
   int columns = 0;
 };
 
+class Screen;
+// The menus' pick windows, in one place: the screen's whole width and
+// every row above the menu's two rows and the two last lines, less the
+// `kept` rows above those that stay in sight (the styles' header lines).
+PickWindow pick_window_above_menu(const Screen& screen, int kept = 0);
+// The rows that the styles' pick windows leave in sight above the menu.
+inline constexpr int kStylesHeaderRows = 2;
+
 // Field `id` of `form` shows and edits `buffer` through `value`; at most
 // `size` characters can be typed, while a longer text put in the buffer
 // stays whole.

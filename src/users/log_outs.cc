@@ -112,7 +112,7 @@ HandlerResult LogOutsVisit::logouts_handler(MenuDef& menu, MenuEvent event, bool
     const Screen& screen = context_.screen;
     selection_.clear();
     bind_list_pick(menu, field::kLogoutUser, context_.menus.value(1), selection_, kSelectionChars, lines_,
-                   {.rows = screen.rows() - 4, .columns = screen.columns()});
+                   pick_window_above_menu(screen));
     return HandlerResult::kRun;
   }
   if (leave || selection_.empty()) return HandlerResult::kEnd;
