@@ -8,17 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "shared_drive/fault_how.h"
 #include "shared_drive/lock_fs_drive.h"
 
 namespace bk::test {
-
-// How the planned operation goes wrong.
-enum class FaultHow {
-  kFail = 1,          // not carried out; answered with the error
-  kDoneThenFail = 2,  // carried out, then answered with the error: the reply lost
-  kGone = 3,          // this and every later operation fail: the server gone
-  kShort = 4,         // a read or write moves half of what it was asked
-};
 
 struct DriveOperation {
   std::string kind;  // "read", "write", "rename", "flush" (a close), ...

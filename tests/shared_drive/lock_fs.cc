@@ -47,13 +47,15 @@
 #include <string>
 #include <vector>
 
+#include "shared_drive/fault_how.h"
+
 namespace fs {
 
 enum class Locks { kCarry, kLocal, kFail };
 
 int g_root = -1;  // the backing directory
 
-enum class How { kNone = 0, kFail = 1, kDoneThenFail = 2, kGone = 3, kShort = 4 };
+using How = bk::test::FaultHow;
 struct Verdict {
   How how = How::kNone;
   int error = 0;
