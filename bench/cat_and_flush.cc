@@ -1,6 +1,7 @@
 // The floor of a job that reads a file through and makes one record of it
-// durable: what cat does, then the file's last 208 bytes written back in
-// place and flushed to the disk.
+// durable: the file read in pieces of 1 MiB, as the program reads a
+// network drive, then its last 208 bytes written back in place and
+// flushed to the disk.
 //   cat_and_flush FILE
 #include <fcntl.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   }
   const int fd = ::open(argv[1], O_RDWR);
   if (fd < 0) return 1;
-  std::vector<char> buffer(128 * 1024);
+  std::vector<char> buffer(std::size_t{1} << 20);
   for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) {
     if (::write(1, buffer.data(), static_cast<size_t>(n)) != n) return 1;
   }

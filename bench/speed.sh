@@ -8,8 +8,11 @@ runs=${RUNS:-40}
 # shellcheck source=bench/lib/release.sh
 source bench/lib/release.sh speed
 bin=$build/bench
+root=$PWD
 cd "$work"
 : >empty.txt
+printf '\n\n' >passwords.txt  # an empty password, twice
+printf '\n' >super.txt        # super's empty password
 failed=0
 
 # verdict NAME VALUE GOAL: "met" when VALUE <= GOAL.
@@ -42,6 +45,8 @@ install_styles() {  # COUNT MAX_BLOCK
   "$bin/make_data_files" styles site/specs/styles.twx "$1" "$2"
 }
 
+# SPEED_DRIVE_ONLY=1: the slow drive's rows alone.
+if [ -z "${SPEED_DRIVE_ONLY:-}" ]; then
 install_styles 65535 256
 (cd site && pair "-stlist, 65535 styles, small blocks, against cat" 1.2 "$work/empty.txt" \
   -- "$build/bkadmin" -stlist -- cat specs/styles.twx)
@@ -58,7 +63,6 @@ pair "-V against /bin/true" 1.2 empty.txt -- "$build/bkadmin" -V -- /bin/true
 
 "$bin/make_user_file" tarnwel3.ini 32767
 sync tarnwel3.ini  # on the disk, as a user file that has been there a while
-printf '\n\n' >passwords.txt  # an empty password, twice
 pair "-chpwd of the last of 32767 users, against cat" 1.1 passwords.txt \
   -- "$build/bkadmin" -chpwd user32766 -- cat tarnwel3.ini
 # The same against the floor of a durable change: cat, then one record
@@ -69,7 +73,6 @@ pair "-chpwd of the last of 32767 users, against cat + one flushed record" 1.1 p
   -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" floor.ini
 
 # The jobs that read every user, against cat of the same file.
-printf '\n' >super.txt  # super's empty password
 pair "-ulist, 32767 users, against cat" 1.2 super.txt \
   -- "$build/bkadmin" -ulist -- cat tarnwel3.ini
 "$bin/make_user_file" logged-in.ini 32767 logged-in
@@ -203,14 +206,17 @@ for ((i = 0; i < runs; i++)); do
 done
 verdict "library save, directory reversed against in order ($(median "${reversed_times[@]}") us / $(median "${ordered_times[@]}") us)" \
   "$(median "${ratios[@]}")" 1.1
+fi
 
 # ------------------------------------------------------------------ a slow drive
 # Where the program runs: a network drive, where every call is a round trip.
-# The tests' passthrough forwards locks and waits 1 ms on every operation;
-# the program and its floor run over the same mount, and each job's count
-# of operations is printed beside its floor's.
+# The tests' passthrough forwards locks and waits SLOW_DRIVE_DELAY_US (1 ms
+# unless told; 10000 for a branch office on a VPN) on every operation; the
+# program and its floor run over the same mount, and each job's count of
+# operations is printed beside its floor's. The floors read as the program
+# reads a drive: in pieces of 1 MiB (read_in_pieces, cat_and_flush).
 # shellcheck source=bench/lib/slow_drive.sh
-source bench/lib/slow_drive.sh
+source "$root/bench/lib/slow_drive.sh"
 if slow_drive_available; then
   slow=$work/slow
   mkdir -p "$slow/back/specs" "$slow/mnt"
@@ -243,12 +249,18 @@ if slow_drive_available; then
     ops_a=$(restore && operations all "${a[@]}")
     ops_b=$(restore && operations all "${b[@]}")
     (cd "$slow/mnt" && pair "$name (operations $ops_a / $ops_b)" "$goal" "$input" -- "${a[@]}" -- "${b[@]}")
-    verdict "  $name: operations beyond the floor's" "$((ops_a - ops_b))" 8
+    verdict "  $name: operations beyond the floor's" "$((ops_a - ops_b))" "${SLOW_PAIR_EXTRA_OPS:-4}"
   }
   restore() { cp "$slow/orig.ini" "$slow/back/tarnwel3.ini"; }
   restore
-  slow_pair "slow drive: -ulist, 32767 users, against cat" 1.2 "$work/super.txt" \
-    -- "$build/bkadmin" -ulist -- cat tarnwel3.ini
+  echo "slow drive: ${SLOW_DRIVE_DELAY_US:-1000} us a call"
+  # -ulist keeps a read lock pair per 1 MiB piece beyond its floor (told
+  # below), so front ends are never held off for a whole scan.
+  SLOW_PAIR_EXTRA_OPS=$((4 + 2 * ($(stat -c %s "$slow/back/tarnwel3.ini") / 1048576 + 1))) \
+    slow_pair "slow drive: -ulist, 32767 users, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
+    -- "$build/bkadmin" -ulist -- "$bin/read_in_pieces" tarnwel3.ini
+  slow_pair "slow drive: -stlist, 65535 styles, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
+    -- "$build/bkadmin" -stlist -- "$bin/read_in_pieces" specs/styles.twx
   cp "$work/super.txt" "$work/slow-input.txt"
   size=$(stat -c %s "$slow/back/tarnwel3.ini")
   locks=$(operations lock "$build/bkadmin" -ulist)
@@ -260,11 +272,14 @@ if slow_drive_available; then
     -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" tarnwel3.ini
   slow_pair "slow drive: -chpwd of the last of 32767, against read + one flushed record" 1.2 "$work/passwords.txt" \
     -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
-  slow_pair "slow drive: -verify, against cat of the files it reads" 1.5 "$work/empty.txt" \
-    -- "$build/bkadmin" -verify -- cat tarnwel3.ini specs/styles.twx
+  slow_pair "slow drive: -verify, against a read of the files it reads" 1.2 "$work/empty.txt" \
+    -- "$build/bkadmin" -verify -- "$bin/read_in_pieces" tarnwel3.ini specs/styles.twx
   # The saves: loaded and saved as SAVE does, against the file copied,
   # flushed and renamed into its place.
   "$bin/make_data_files" library "$slow/back/specs/big.lib" 8192 4096
+  "$bin/make_data_files" library "$slow/back/specs/many.lib" 32767 16
+  slow_pair "slow drive: -liblist, 32767 specifications, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
+    -- "$build/bkadmin" -liblist many.lib -- "$bin/read_in_pieces" specs/many.lib
   slow_pair "slow drive: styles save, against copy + flush + rename" 1.2 "$work/empty.txt" \
     -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
   slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \

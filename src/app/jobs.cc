@@ -86,7 +86,9 @@ void change_password_job(Platform& platform, const Options& options) {
   // The file the job searched for, looked at once: each look is a round
   // trip on a network drive.
   end_on_failure(change_password(platform, program_state().program_name, options.params, system_console(),
-                                 [&](const std::string& path) { warn_of_local_locks(platform, path); }));
+                                 [&](const std::string& path, const std::optional<FileInfo>& found) {
+                                   warn_of_local_locks(platform, path, found);
+                                 }));
 }
 
 ListingForm form_of(const Options& options) { return options.json ? ListingForm::kJson : ListingForm::kText; }
@@ -118,7 +120,7 @@ constexpr std::string_view kBatchParameter = "-";
 // ends part way lists the lines it did, then why it stopped (status 2).
 void batch_job(Platform& platform, BatchJob job) {
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   // The file the log-in opened is the batch's: one open on the drive.
   File opened;
   Login login;
@@ -153,7 +155,7 @@ void batch_job(Platform& platform, BatchJob job) {
 void log_out_job(Platform& platform, const Options& options) {
   if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kLogOut);
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   (void)login_super(user_file);
   const std::string& name = options.params[0];
   end_on_failure(log_out_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
@@ -181,7 +183,7 @@ void say_done(const std::string& text) {
 void add_user_job(Platform& platform, const Options& options) {
   if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kAdd);
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   const std::string& name = options.params[0];
   (void)login_super(user_file);
   if (const std::optional<std::string> refused = refused_user_name(name)) exit_program(kExitFailed, *refused);
@@ -194,7 +196,7 @@ void add_user_job(Platform& platform, const Options& options) {
 void set_password_job(Platform& platform, const Options& options) {
   if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kSetPassword);
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   const std::string& name = options.params[0];
   (void)login_super(user_file);
   std::string password;
@@ -206,7 +208,7 @@ void set_password_job(Platform& platform, const Options& options) {
 void delete_user_job(Platform& platform, const Options& options) {
   if (options.params[0] == kBatchParameter) return batch_job(platform, BatchJob::kDelete);
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   const std::string& name = options.params[0];
   (void)login_super(user_file);
   end_on_failure(delete_user_by_name(user_file, name, [](std::string_view text) { write_to(stderr, text); }));
@@ -217,7 +219,7 @@ void delete_user_job(Platform& platform, const Options& options) {
 // for root or the user file's owner, who is asked nothing before that.
 void reset_super_job(Platform& platform, const Options&) {
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   end_on_failure(may_reset_super(user_file));
   std::string password;
   end_on_failure(read_new_password(system_console(), password));
@@ -228,7 +230,7 @@ void reset_super_job(Platform& platform, const Options&) {
 // Mends and what is left are the answer, on standard output, as -verify's.
 void repair_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
-  warn_of_local_locks(platform, user_file.path());
+  warn_of_local_locks(platform, user_file.path(), user_file.found());
   (void)login_super(user_file);
   InstallationCheck left;
   const Status repaired = repair_installation(user_file, write_out, left, form_of(options));
@@ -330,9 +332,10 @@ std::size_t parameter_count(const Job& job) {
   return words.empty() ? 0 : static_cast<std::size_t>(std::count(words.begin(), words.end(), ' ')) + 1;
 }
 
-void warn_of_local_locks(Platform& platform, const std::string& path) {
+void warn_of_local_locks(Platform& platform, const std::string& path, const std::optional<FileInfo>& found) {
   if (program_state().from_front_end) return;
-  if (const std::optional<std::string> warning = mount_lock_warning(platform, path)) {
+  if (const std::optional<std::string> warning =
+          found ? mount_lock_warning(platform, *found) : mount_lock_warning(platform, path)) {
     write_to(stderr, program_state().program_name + ": warning: " + *warning + "\n");
   }
 }

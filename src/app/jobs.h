@@ -55,6 +55,7 @@ UserFileSearch require_user_file(Platform& platform);
 // Says once on standard error (not when started by the front end) that the
 // mount holding `path` keeps its locks local or carries none: a job that
 // writes there is not safe against other workstations.
-void warn_of_local_locks(Platform& platform, const std::string& path);
+// `found`, where given, is what a look at it found (no call is made then).
+void warn_of_local_locks(Platform& platform, const std::string& path, const std::optional<FileInfo>& found = {});
 
 }  // namespace bk

@@ -26,7 +26,7 @@ void interactive_mode(Platform& platform, const Options& options) {
   const std::string saved_directory = platform.current_directory();
   UserFileSearch found = require_user_file(platform);
   const std::string path = *found.path;
-  warn_of_local_locks(platform, path);
+  warn_of_local_locks(platform, path, found.opened.opened());
   catch_termination_signals();
   ProgramState& state = program_state();
   std::string why;

@@ -48,7 +48,7 @@ Status list_library(Platform& platform, const std::string& path, const std::func
   if (auto failed = read_fails(file.read_fully(header_bytes), header_bytes.size())) return std::move(*failed);
   const SpecLibraryHeader header = decode_spec_header(header_bytes);
   // Checked before anything is printed: a damaged library lists nothing.
-  const std::int64_t length = file.length();
+  const std::int64_t length = file.length_at_open();
   const std::int64_t end = static_cast<std::int64_t>(header.directory_offset) +
                            static_cast<std::int64_t>(header.count) * static_cast<std::int64_t>(kSpecEntrySize);
   if (length < 0) return Status::error(read_failure_message(kLibraryWords, errno));  // the drive, not the file

@@ -92,7 +92,7 @@ Status list_styles_file(Platform& platform, std::string_view spec_directory, con
   File& file = source->file;
   const StylesFileHeader& header = source->header;
   // Checked before anything is printed: a damaged file lists nothing.
-  const std::int64_t length = file.length();
+  const std::int64_t length = file.length_at_open();
   const std::int64_t end = static_cast<std::int64_t>(header.records_offset) +
                            static_cast<std::int64_t>(header.style_count) * static_cast<std::int64_t>(kStyleRecordSize);
   // A length the drive could not tell is no damage in the file.

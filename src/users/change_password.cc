@@ -29,7 +29,8 @@ Status read_new_password(const ConsoleIo& console, std::string& password) {
 }
 
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
-                       const ConsoleIo& console, const std::function<void(const std::string&)>& found) {
+                       const ConsoleIo& console,
+                       const std::function<void(const std::string&, const std::optional<FileInfo>&)>& found) {
   UserFileSearch search = find_user_file(platform, program_name);
   if (search.read_error != 0) {
     return Status::error(read_failure_message("user file " + escape_text(search.unread), search.read_error));
@@ -41,7 +42,7 @@ Status change_password(Platform& platform, std::string_view program_name, const 
     }
     return Status::error(std::string(kUserFileNotFound));
   }
-  if (found) found(*search.path);
+  if (found) found(*search.path, search.opened.opened());
   if (params.empty()) return Status::error(std::string(kChangePasswordUsage));
   const std::string& uname = params[0];
 

@@ -30,8 +30,10 @@ Status read_new_password(const ConsoleIo& console, std::string& password);
 // `params[0]` names the user; later parameters are ignored. A failure's
 // status carries the words to end the program with (none when they were
 // said: two new entries that differ). `found`, where given, is told the
-// user file's path as soon as the search has found it.
+// user file's path, and what the search's open found it to be, as soon as
+// the search has found it.
 Status change_password(Platform& platform, std::string_view program_name, const std::vector<std::string>& params,
-                       const ConsoleIo& console, const std::function<void(const std::string&)>& found = {});
+                       const ConsoleIo& console,
+                       const std::function<void(const std::string&, const std::optional<FileInfo>&)>& found = {});
 
 }  // namespace bk

@@ -43,6 +43,9 @@ class UserFile {
 
   // The file the run opened first; nothing before that.
   const std::optional<FileInfo>& identity() const { return identity_; }
+  // What the search's open found the file to be, or the run's first open:
+  // a look that costs no call. Nothing before either.
+  const std::optional<FileInfo>& found() const { return first_.is_open() ? first_.opened() : identity_; }
 
   // The path as the trail names it (from the root, escaped), made once.
   const std::string& trail_path();

@@ -74,9 +74,10 @@ TEST_F(StyleListingTest, StreamedListingIsTheTablesListingByteForByte) {
 }
 
 // A length that the drive cannot tell says nothing of the file.
+// The length comes from the open's look at the file.
 TEST_F(StyleListingTest, ALengthTheDriveCannotTellIsAReadErrorNotDamage) {
   write_styles({{.name = "one"}}, 0);
-  platform_.fail_length = true;
+  platform_.fail_info = true;
   std::string streamed;
   const Status listed =
       list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { streamed += text; });

@@ -96,22 +96,20 @@ class FaultyPlatform : public Platform {
   std::int64_t write_at(int fd, const void* buffer, std::size_t size, std::int64_t offset) override;
   // Counts and fails like a write.
   std::int64_t copy_range(int from_fd, std::int64_t from_offset, int to_fd, std::size_t size) override;
-  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override {
-    if (whence == Whence::kEnd && fail_length) {
-      errno = EIO;
-      return -1;
-    }
-    return base_->seek(fd, offset, whence);
-  }
-  bool fail_length = false;  // a file's length cannot be learnt: the drive fails
+  std::int64_t seek(int fd, std::int64_t offset, Whence whence) override { return base_->seek(fd, offset, whence); }
   // Opening these directories fails with EIO, as a drive that fails.
   std::function<bool(const std::string& path)> fail_open_directory = [](const std::string&) { return false; };
   int sync(int fd) override;
   std::optional<FileInfo> info(int fd) override {
+    if (fail_info) {
+      errno = EIO;
+      return std::nullopt;
+    }
     std::optional<FileInfo> info = base_->info(fd);
     if (info && anonymous_device) info->device_major = 0;
     return info;
   }
+  bool fail_info = false;  // a look at an open file fails: the drive fails
   // Open files show an anonymous device, as on a network drive.
   bool anonymous_device = false;
   std::optional<FileInfo> info_of(const std::string& path) override {

@@ -95,6 +95,10 @@ class File {
   [[nodiscard]] bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
   // The file's length, -1 when it cannot be learnt. Moves the position to the end.
   std::int64_t length() { return platform_->seek(fd_, 0, Whence::kEnd); }
+  // The length as the open found it, without asking again (each look is a
+  // round trip on a network drive): for a job that reads a file it has
+  // just opened. Asked of the system where the open did not look.
+  std::int64_t length_at_open() { return opened_ ? opened_->size : length(); }
   bool try_lock(LockKind kind, std::int64_t offset, std::int64_t size) {
     return platform_->try_lock(fd_, kind, offset, size);
   }

@@ -89,9 +89,13 @@ std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, st
 std::optional<std::string> mount_lock_warning(Platform& platform, const std::string& path) {
   const std::optional<FileInfo> info = platform.info_of(path);
   if (!info) return std::nullopt;
+  return mount_lock_warning(platform, *info);
+}
+
+std::optional<std::string> mount_lock_warning(Platform& platform, const FileInfo& file) {
   const std::optional<std::string> table = read_whole_file(platform, "/proc/self/mountinfo");
   if (!table) return std::nullopt;
-  return lock_warning_for_mount(*table, info->device_major, info->device_minor);
+  return lock_warning_for_mount(*table, file.device_major, file.device_minor);
 }
 
 }  // namespace bk

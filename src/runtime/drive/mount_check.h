@@ -21,5 +21,7 @@ std::optional<std::string> lock_warning_for_mount(std::string_view mountinfo, st
 
 // The same for the mount that holds `path`.
 std::optional<std::string> mount_lock_warning(Platform& platform, const std::string& path);
+// The same for the mount that holds `file`, as a look at it found it.
+std::optional<std::string> mount_lock_warning(Platform& platform, const FileInfo& file);
 
 }  // namespace bk
