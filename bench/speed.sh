@@ -214,7 +214,9 @@ fi
 # unless told; 10000 for a branch office on a VPN) on every operation; the
 # program and its floor run over the same mount, and each job's count of
 # operations is printed beside its floor's. The floors read as the program
-# reads a drive: in pieces of 1 MiB (read_in_pieces, cat_and_flush).
+# reads a drive: in pieces of 1 MiB (read_in_pieces, cat_and_flush), with
+# the log-in's read of the header and super's record where a job asks for
+# super's password (read_in_pieces --login).
 # shellcheck source=bench/lib/slow_drive.sh
 source "$root/bench/lib/slow_drive.sh"
 if slow_drive_available; then
@@ -258,9 +260,9 @@ if slow_drive_available; then
   # below), so front ends are never held off for a whole scan.
   SLOW_PAIR_EXTRA_OPS=$((4 + 2 * ($(stat -c %s "$slow/back/tarnwel3.ini") / 1048576 + 1))) \
     slow_pair "slow drive: -ulist, 32767 users, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
-    -- "$build/bkadmin" -ulist -- "$bin/read_in_pieces" tarnwel3.ini
+    -- "$build/bkadmin" -ulist -- "$bin/read_in_pieces" --login tarnwel3.ini tarnwel3.ini
   slow_pair "slow drive: -stlist, 65535 styles, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
-    -- "$build/bkadmin" -stlist -- "$bin/read_in_pieces" specs/styles.twx
+    -- "$build/bkadmin" -stlist -- "$bin/read_in_pieces" --login tarnwel3.ini specs/styles.twx
   cp "$work/super.txt" "$work/slow-input.txt"
   size=$(stat -c %s "$slow/back/tarnwel3.ini")
   locks=$(operations lock "$build/bkadmin" -ulist)
@@ -279,7 +281,7 @@ if slow_drive_available; then
   "$bin/make_data_files" library "$slow/back/specs/big.lib" 8192 4096
   "$bin/make_data_files" library "$slow/back/specs/many.lib" 32767 16
   slow_pair "slow drive: -liblist, 32767 specifications, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
-    -- "$build/bkadmin" -liblist many.lib -- "$bin/read_in_pieces" specs/many.lib
+    -- "$build/bkadmin" -liblist many.lib -- "$bin/read_in_pieces" --login tarnwel3.ini specs/many.lib
   slow_pair "slow drive: styles save, against copy + flush + rename" 1.2 "$work/empty.txt" \
     -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
   slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \

@@ -39,10 +39,15 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
         return Status::error(lock.busy() ? std::string(kUserFileBusy) : lock_failure_message(lock.error()));
       }
       lookup = scan_for_user(file, user, login);
-      // Unlocked (and closed, unless kept) before anyone is asked for a password.
-      if (keep == nullptr) lock.end_with_close();
+      // Unlocked before anyone is asked for a password.
     }
-    if (keep != nullptr) *keep = std::move(file);
+    // Kept for the job that goes on to change or read the file: on a
+    // network drive an open is several round trips.
+    if (keep != nullptr) {
+      *keep = std::move(file);
+    } else {
+      user_file.give_back(std::move(file));
+    }
   }
   if (lookup.failed()) return Status::error(read_failure_message(kUserFileWords, lookup.read_error));
   if (!lookup.found || !check_password(login.record, prompt)) {

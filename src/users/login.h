@@ -26,11 +26,12 @@ struct Login {
 };
 
 // Reads the header and the first record named `user` (exactly, case counts)
-// under a read lock on the file's first 10 000 bytes, releases the file, then
-// checks the password. On failure the status carries the words to end the
-// program with. With `keep`, the file is opened for writing too and kept
-// open there, unlocked, for a job that goes on to change it: on a network
-// drive an open is several round trips.
+// under a read lock on the file's first 10 000 bytes, releases the lock,
+// then checks the password. On failure the status carries the words to end
+// the program with. With `keep`, the file is opened for writing too and
+// kept open there, unlocked, for a job that goes on to change it; else it
+// is given back to `user_file` for its next open: on a network drive an
+// open is several round trips.
 Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login,
                   File* keep = nullptr);
 

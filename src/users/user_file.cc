@@ -21,6 +21,10 @@ File UserFile::open(OpenMode mode) {
   return file;
 }
 
+void UserFile::give_back(File file) {
+  if (file.is_open() && file.writable() && !first_.is_open()) first_ = std::move(file);
+}
+
 const std::string& UserFile::trail_path() {
   if (trail_path_.empty()) trail_path_ = bk::trail_path(platform_, path_);
   return trail_path_;

@@ -36,6 +36,12 @@ class UserFile {
   // made one, serves the first (it reads and writes).
   File open(OpenMode mode);
 
+  // Takes back a file of the run's that its user is done with (no lock of
+  // it held), for the next open to use instead of opening the file again:
+  // on a network drive an open is several round trips. One opened for
+  // reading only is closed.
+  void give_back(File file);
+
   // The last open failed because the name leads through a link or to
   // another file than the run's: a swap that the menus report, where a
   // plain failure to open is silent.
@@ -53,7 +59,7 @@ class UserFile {
  private:
   Platform& platform_;
   std::string path_;
-  File first_;  // the search's open, not used yet
+  File first_;  // an open not in use (the search's, or one given back), for reading and writing
   std::optional<FileInfo> identity_;
   std::string trail_path_;
   bool refused_ = false;

@@ -192,10 +192,13 @@ TEST_F(ChangePasswordTest, RefusedLockAndFailedWritesAreReportedAndLoseNothing) 
   platform_.write_budget.reset();
   test::write_bytes(path_, before);
 
-  int opens = 0;  // the search's open (the log-in's) works, the open for writing fails
+  // The search's open is the log-in's and the write's: a second open, a
+  // round trip or three on a network drive, would fail here.
+  int opens = 0;
   platform_.fail_open = [&](const std::string& path) { return path == path_ && opens++ > 0; };
-  EXPECT_EQ(change("bob", {"old", "new", "new"}), "Error opening user file");
-  EXPECT_EQ(test::read_bytes(path_), before);
+  EXPECT_EQ(change("bob", {"old", "new", "new"}), "ok");
+  EXPECT_EQ(opens, 1);
+  EXPECT_NE(test::read_bytes(path_), before);
 }
 
 TEST_F(ChangePasswordTest, SlotGivenToAnotherUserMeanwhileIsLeftAlone) {

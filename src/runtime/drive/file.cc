@@ -11,6 +11,7 @@ File& File::operator=(File&& other) noexcept {
     platform_ = other.platform_;
     fd_ = other.fd_;
     opened_ = other.opened_;
+    writable_ = other.writable_;
     other.fd_ = -1;
   }
   return *this;
@@ -20,6 +21,7 @@ File File::open(Platform& platform, const std::string& path, OpenMode mode, Link
   FileInfo info;
   File file(platform, platform.open_and_stat(path, mode, links, info));
   if (file.is_open()) file.note_opened(info);
+  file.writable_ = file.is_open() && mode != OpenMode::kRead;
   return file;
 }
 
@@ -27,6 +29,7 @@ File File::create(Platform& platform, const std::string& path, Creation how, std
   FileInfo info;
   File file(platform, platform.create_and_stat(path, permissions, how, info));
   if (file.is_open()) file.note_opened(info);
+  file.writable_ = file.is_open();
   return file;
 }
 
@@ -34,6 +37,7 @@ File File::open_at(Platform& platform, int at, const std::string& name, OpenMode
   FileInfo info;
   File file(platform, platform.open_at_and_stat(at, name, mode, info));
   if (file.is_open()) file.note_opened(info);
+  file.writable_ = file.is_open() && mode != OpenMode::kRead;
   return file;
 }
 
@@ -41,6 +45,7 @@ File File::create_at(Platform& platform, int at, const std::string& name, Creati
   FileInfo info;
   File file(platform, platform.create_at(at, name, permissions, how, info));
   if (file.is_open()) file.note_opened(info);
+  file.writable_ = file.is_open();
   return file;
 }
 

@@ -35,7 +35,10 @@ class File {
   File() = default;
   File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
   ~File() { (void)close(); }
-  File(File&& other) noexcept : platform_(other.platform_), fd_(other.fd_), opened_(other.opened_) { other.fd_ = -1; }
+  File(File&& other) noexcept
+      : platform_(other.platform_), fd_(other.fd_), opened_(other.opened_), writable_(other.writable_) {
+    other.fd_ = -1;
+  }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
@@ -79,6 +82,8 @@ class File {
   // that ends at its size has met the end, and none needs to look past it
   // (every call is a round trip on a network drive). -1: not known.
   void note_opened(const FileInfo& info) { opened_ = info; }
+  // Opened for writing too (by open or create, which know).
+  bool writable() const { return writable_; }
   const std::optional<FileInfo>& opened() const { return opened_; }
   // Opened on an anonymous device (a network drive, FUSE; see
   // FileInfo::anonymous_device), where every call may be a round trip.
@@ -120,6 +125,7 @@ class File {
   Platform* platform_ = nullptr;
   int fd_ = -1;
   std::optional<FileInfo> opened_;
+  bool writable_ = false;
 };
 
 // The whole content of the file at `path`; nothing when it cannot be read.
