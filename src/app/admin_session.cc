@@ -52,7 +52,8 @@ SessionResult AdminSession::run() {
         screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
         return screen_.input_dialog(prompt, 25);
       },
-      login_);
+      // The ADMIN menu may be left without a visit to the user file.
+      login_, nullptr, AfterLogIn::kClose);
   // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
   // password: the program ends without a question.
   if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};

@@ -71,9 +71,10 @@ std::string in_code_page(const std::string& given, std::string_view shown) {
 namespace {
 
 // The jobs that only super may run ask for its password first.
-Login login_super(UserFile& user_file) {
+// `then`: kClose for a job that does not open the user file again.
+Login login_super(UserFile& user_file, AfterLogIn then = AfterLogIn::kGiveBack) {
   Login login;
-  end_on_failure(login_user(user_file, "super", system_console().read_password, login));
+  end_on_failure(login_user(user_file, "super", system_console().read_password, login, nullptr, then));
   return login;
 }
 
@@ -95,7 +96,7 @@ ListingForm form_of(const Options& options) { return options.json ? ListingForm:
 
 void list_styles_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
-  const Login login = login_super(user_file);
+  const Login login = login_super(user_file, AfterLogIn::kClose);
   // Written in large pieces as the records are read.
   const Status listed = list_styles_file(platform, login.header.tntdir, report_error_on_console, write_out,
                                          form_of(options), user_file.identity());
@@ -241,7 +242,7 @@ void repair_job(Platform& platform, const Options& options) {
 
 void list_library_job(Platform& platform, const Options& options) {
   UserFile user_file(platform, require_user_file(platform));
-  const Login login = login_super(user_file);
+  const Login login = login_super(user_file, AfterLogIn::kClose);
   // As the LIBRARY NAME field takes it: from the spec directory, or a path
   // of its own when it begins at the root.
   const std::string& name = options.params[0];

@@ -28,7 +28,8 @@ UserLookup scan_for_user(File& file, std::string_view user, Login& login) {
 
 }  // namespace
 
-Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login, File* keep) {
+Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login, File* keep,
+                  AfterLogIn then) {
   UserLookup lookup;
   {
     File file = user_file.open(keep != nullptr ? OpenMode::kReadWrite : OpenMode::kRead);
@@ -40,12 +41,13 @@ Status login_user(UserFile& user_file, std::string_view user, const PasswordProm
       }
       lookup = scan_for_user(file, user, login);
       // Unlocked before anyone is asked for a password.
+      if (keep == nullptr && then == AfterLogIn::kClose) lock.end_with_close();
     }
     // Kept for the job that goes on to change or read the file: on a
     // network drive an open is several round trips.
     if (keep != nullptr) {
       *keep = std::move(file);
-    } else {
+    } else if (then == AfterLogIn::kGiveBack) {
       user_file.give_back(std::move(file));
     }
   }

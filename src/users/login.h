@@ -29,11 +29,15 @@ struct Login {
 // under a read lock on the file's first 10 000 bytes, releases the lock,
 // then checks the password. On failure the status carries the words to end
 // the program with. With `keep`, the file is opened for writing too and
-// kept open there, unlocked, for a job that goes on to change it; else it
-// is given back to `user_file` for its next open: on a network drive an
-// open is several round trips.
+// kept open there, unlocked, for a job that goes on to change it.
+// Otherwise `then` says what becomes of it: given back to `user_file` for
+// the job's next open, or closed, which ends the lock in the same call
+// (on a network drive every call is a round trip: a job that opens the
+// file again saves an open by the first, one that does not a call by the
+// second).
+enum class AfterLogIn { kGiveBack, kClose };
 Status login_user(UserFile& user_file, std::string_view user, const PasswordPrompt& prompt, Login& login,
-                  File* keep = nullptr);
+                  File* keep = nullptr, AfterLogIn then = AfterLogIn::kGiveBack);
 
 // True when `record` has no password, or the one typed at `prompt` is right.
 bool check_password(const UserRecord& record, const PasswordPrompt& prompt);
