@@ -60,11 +60,12 @@ void check_table(const HeldDirectory& directory, const std::string& name, bool r
   const std::string path = directory.path_of(name);
   File file = File::open_at(directory.platform(), directory.fd(), name, OpenMode::kRead);
   if (!file.is_open()) {
-    if (errno == ENOENT && !required) return;
-    if (errno == EINVAL || errno == ELOOP) {
-      report.add(path, errno == ELOOP ? "a symbolic link, not a regular file" : "not a regular file");
+    const int error = file.error();
+    if (error == ENOENT && !required) return;
+    if (error == EINVAL || error == ELOOP) {
+      report.add(path, error == ELOOP ? "a symbolic link, not a regular file" : "not a regular file");
     } else {
-      report.add(path, std::string("cannot be opened: ") + std::strerror(errno), false);
+      report.add(path, std::string("cannot be opened: ") + std::strerror(error), false);
     }
     return;
   }

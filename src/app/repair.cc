@@ -109,8 +109,8 @@ void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends
   if (!directory.is_open()) return;
   for (const Leftover& leftover : find_leftovers_at(platform, directory.fd())) {
     if (leftover.target.empty()) continue;  // an earlier version's save may be using it
-    File lock(platform, platform.open_at(directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite));
-    if (!lock.is_open() && errno != ENOENT) continue;
+    File lock = File::open_at(platform, directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite);
+    if (!lock.is_open() && lock.error() != ENOENT) continue;
     std::optional<RangeLock> held;
     if (lock.is_open()) {
       held.emplace(lock, LockKind::kWrite, 0, 1);

@@ -52,7 +52,7 @@ std::optional<SpecLibraryVisit> SpecLibraryVisit::open(Platform& platform, std::
   }
   File source = File::open_at(platform, directory.fd(), std::string(base_name(library_name)), OpenMode::kRead);
   if (!source.is_open()) {
-    const int error = errno;
+    const int error = source.error();
     // A drive that fails is a read error, not a library that is not there.
     if (!is_missing_or_refused(error)) {
       report(kErrorReadFile);

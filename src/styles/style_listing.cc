@@ -96,7 +96,7 @@ Status list_styles_file(Platform& platform, std::string_view spec_directory, con
   const std::int64_t end = static_cast<std::int64_t>(header.records_offset) +
                            static_cast<std::int64_t>(header.style_count) * static_cast<std::int64_t>(kStyleRecordSize);
   // A length the drive could not tell is no damage in the file.
-  if (length < 0) return read_failure(errno);
+  if (length < 0) return read_failure(file.error());
   if (end > length || !file.seek_to(header.records_offset)) return damaged();
   namespace r = style_record_layout;
   const std::size_t per_read = file.records_per_read(kStyleRecordSize, kChunkRecords);

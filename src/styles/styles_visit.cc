@@ -65,7 +65,7 @@ std::optional<StylesSource> open_styles_source(Platform& platform, std::string_v
   }
   File source = File::open_at(platform, directory.fd(), std::string(kStylesFileName), OpenMode::kRead);
   if (!source.is_open()) {
-    const int error = errno;
+    const int error = source.error();
     if (!is_missing_or_refused(error)) {
       read_failed(error);
       return std::nullopt;

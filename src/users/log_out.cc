@@ -25,7 +25,7 @@ std::optional<UserFilePass> UserFilePass::begin(UserFile& user_file, const LockA
   int lock_error = 0;
   (void)attempts([&] {
     locked = file.try_lock(LockKind::kWrite, kUserFileScanLockOffset, kUserFileScanLockSize);
-    lock_error = locked ? 0 : errno;
+    lock_error = locked ? 0 : file.error();
     return locked || !is_lock_conflict(lock_error);
   });
   if (!locked) {

@@ -69,10 +69,10 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
   parts.pop_back();
   for (const std::string& part : parts) {
     if (!at.enter(part)) {
-      if (errno == ENOENT) return {};  // nothing there to remove
-      return kept(errno == ELOOP || errno == ENOTDIR
+      if (at.error() == ENOENT) return {};  // nothing there to remove
+      return kept(at.error() == ELOOP || at.error() == ENOTDIR
                       ? "a part of its path is a symbolic link or no directory"
-                      : std::string("its directory cannot be read: ") + std::strerror(errno));
+                      : std::string("its directory cannot be read: ") + std::strerror(at.error()));
     }
     const std::optional<FileInfo> here = at.info();
     if (same(here, installation.spec_directory)) return kept("it lies in the spec directory");
@@ -100,9 +100,9 @@ LoginFileRemoval remove_login_file(Platform& platform, const InstallationFiles& 
     return kept("another account's file in a sticky directory");
   // Should the name be swapped meanwhile, only a name goes: a link itself,
   // never what it points to, and never a directory.
-  if (platform.remove_at(at.fd(), name) != 0) {
-    if (errno == ENOENT) return {};
-    return kept(std::string("it cannot be removed: ") + std::strerror(errno));
+  if (const int error = at.remove(name); error != 0) {
+    if (error == ENOENT) return {};
+    return kept(std::string("it cannot be removed: ") + std::strerror(error));
   }
   return {.removed = true};
 }

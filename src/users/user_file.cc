@@ -8,14 +8,12 @@ namespace bk {
 
 File UserFile::open(OpenMode mode) {
   File file = first_.is_open() ? std::move(first_) : File::open(platform_, path_, mode, Links::kRefuse);
-  refused_ = !file.is_open() && errno == ELOOP;
+  refused_ = !file.is_open() && file.error() == ELOOP;
   if (!file.is_open()) return file;
   const FileInfo& info = *file.opened();
   if (identity_ && !info.same_file(*identity_)) {
-    (void)file.close();
     refused_ = true;
-    errno = ESTALE;
-    return file;
+    return File::failed(ESTALE);
   }
   if (!identity_) identity_ = info;
   return file;

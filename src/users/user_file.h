@@ -31,7 +31,7 @@ class UserFile {
   Platform& platform() const { return platform_; }
   const std::string& path() const { return path_; }
 
-  // The file, or a file that is not open (errno set: ELOOP for a link,
+  // The file, or a file that is not open (its error(): ELOOP for a link,
   // ESTALE for another file than the run's). The search's open, where it
   // made one, serves the first (it reads and writes).
   File open(OpenMode mode);

@@ -153,7 +153,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   const auto not_checked = [](std::string fault) { return UserFileCheck{{std::move(fault)}, std::nullopt, false}; };
   File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
   if (!file.is_open()) {
-    if (errno == ELOOP) return {{"is a symbolic link: it is never used through one"}};
+    if (file.error() == ELOOP) return {{"is a symbolic link: it is never used through one"}};
     return not_checked("cannot be opened");
   }
   const FileInfo& info = *file.opened();
@@ -170,7 +170,7 @@ UserFileCheck check_user_file(Platform& platform, const std::string& path) {
   const auto cannot_be_read = [&](int error) {
     return not_checked("cannot be read: " + std::string(std::strerror(error)));
   };
-  if (length < 0 || !file.seek_to(0)) return cannot_be_read(errno);
+  if (length < 0 || !file.seek_to(0)) return cannot_be_read(file.error());
   const ReadResult header_read = file.read_fully(header_bytes);
   if (header_read.failed()) return cannot_be_read(header_read.error);
   const std::size_t header_size = header_read.count;

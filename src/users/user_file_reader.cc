@@ -14,9 +14,9 @@ namespace bk {
 ReadResult read_user_records(File& file, std::vector<UserRecord>& records) {
   records.clear();
   const std::int64_t length = file.length();
-  if (length < 0) return {0, errno};
+  if (length < 0) return {0, file.error()};
   if (length < static_cast<std::int64_t>(kUserFileHeaderSize)) return {};
-  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, file.error()};
   const auto count = static_cast<std::size_t>(user_record_count(length));
   std::vector<std::uint8_t> bytes;
   try {
@@ -111,7 +111,7 @@ UserLookup find_user_record(File& file, std::string_view user) {
 ReadResult for_each_piece(File& file,
                           const std::function<void(std::uint32_t first_slot, std::span<const std::uint8_t>)>& each,
                           Pieces pieces) {
-  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, errno};
+  if (!file.seek_to(static_cast<std::int64_t>(kUserFileHeaderSize))) return {0, file.error()};
   // Read into before it is looked at: not cleared first.
   const std::size_t records_per_read = records_per_piece(file, pieces);
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);

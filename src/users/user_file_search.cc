@@ -28,7 +28,7 @@ UserFileSearch find_user_file(Platform& platform, std::string_view program_name)
       found.path = candidate;
       return true;
     }
-    const int error = errno;
+    const int error = found.opened.error();
     if (error == ELOOP) {
       // A link is looked through, as the search always has.
       if (!platform.can_read_write(candidate)) return false;

@@ -12,6 +12,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     opened_ = other.opened_;
     writable_ = other.writable_;
+    error_ = other.error_;
     other.fd_ = -1;
   }
   return *this;
@@ -22,6 +23,7 @@ File File::open(Platform& platform, const std::string& path, OpenMode mode, Link
   File file(platform, platform.open_and_stat(path, mode, links, info));
   if (file.is_open()) file.note_opened(info);
   file.writable_ = file.is_open() && mode != OpenMode::kRead;
+  if (!file.is_open()) file.error_ = errno;
   return file;
 }
 
@@ -30,6 +32,7 @@ File File::create(Platform& platform, const std::string& path, Creation how, std
   File file(platform, platform.create_and_stat(path, permissions, how, info));
   if (file.is_open()) file.note_opened(info);
   file.writable_ = file.is_open();
+  if (!file.is_open()) file.error_ = errno;
   return file;
 }
 
@@ -38,6 +41,7 @@ File File::open_at(Platform& platform, int at, const std::string& name, OpenMode
   File file(platform, platform.open_at_and_stat(at, name, mode, info));
   if (file.is_open()) file.note_opened(info);
   file.writable_ = file.is_open() && mode != OpenMode::kRead;
+  if (!file.is_open()) file.error_ = errno;
   return file;
 }
 
@@ -46,6 +50,7 @@ File File::create_at(Platform& platform, int at, const std::string& name, Creati
   File file(platform, platform.create_at(at, name, permissions, how, info));
   if (file.is_open()) file.note_opened(info);
   file.writable_ = file.is_open();
+  if (!file.is_open()) file.error_ = errno;
   return file;
 }
 

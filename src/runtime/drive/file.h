@@ -36,8 +36,18 @@ class File {
   File(Platform& platform, int fd) : platform_(&platform), fd_(fd) {}
   ~File() { (void)close(); }
   File(File&& other) noexcept
-      : platform_(other.platform_), fd_(other.fd_), opened_(other.opened_), writable_(other.writable_) {
+      : platform_(other.platform_),
+        fd_(other.fd_),
+        opened_(other.opened_),
+        writable_(other.writable_),
+        error_(other.error_) {
     other.fd_ = -1;
+  }
+  // A file that is not open because of `error`.
+  static File failed(int error) {
+    File file;
+    file.error_ = error;
+    return file;
   }
   File& operator=(File&& other) noexcept;
   File(const File&) = delete;
@@ -84,6 +94,9 @@ class File {
   void note_opened(const FileInfo& info) { opened_ = info; }
   // Opened for writing too (by open or create, which know).
   bool writable() const { return writable_; }
+  // The system's error of the open or create that failed, or of the last
+  // seek or length that failed: the error travels with the file.
+  int error() const { return error_; }
   const std::optional<FileInfo>& opened() const { return opened_; }
   // Opened on an anonymous device (a network drive, FUSE; see
   // FileInfo::anonymous_device), where every call may be a round trip.
@@ -97,15 +110,26 @@ class File {
   std::int64_t opened_size() const { return opened_ ? opened_->size : -1; }
   std::int64_t position() { return platform_->seek(fd_, 0, Whence::kCurrent); }
   // Positions at `offset`; false when the seek failed.
-  [[nodiscard]] bool seek_to(std::int64_t offset) { return platform_->seek(fd_, offset, Whence::kStart) == offset; }
+  [[nodiscard]] bool seek_to(std::int64_t offset) {
+    if (platform_->seek(fd_, offset, Whence::kStart) == offset) return true;
+    error_ = errno;
+    return false;
+  }
   // The file's length, -1 when it cannot be learnt. Moves the position to the end.
-  std::int64_t length() { return platform_->seek(fd_, 0, Whence::kEnd); }
+  std::int64_t length() {
+    const std::int64_t end = platform_->seek(fd_, 0, Whence::kEnd);
+    if (end < 0) error_ = errno;
+    return end;
+  }
   // The length as the open found it, without asking again (each look is a
   // round trip on a network drive): for a job that reads a file it has
   // just opened. Asked of the system where the open did not look.
   std::int64_t length_at_open() { return opened_ ? opened_->size : length(); }
+  // False, with error() told (a conflict: is_lock_conflict), when refused.
   bool try_lock(LockKind kind, std::int64_t offset, std::int64_t size) {
-    return platform_->try_lock(fd_, kind, offset, size);
+    if (platform_->try_lock(fd_, kind, offset, size)) return true;
+    error_ = errno;
+    return false;
   }
   void unlock(std::int64_t offset, std::int64_t size) { platform_->unlock(fd_, offset, size); }
   [[nodiscard]] bool sync() { return platform_->sync(fd_) == 0; }
@@ -126,6 +150,7 @@ class File {
   int fd_ = -1;
   std::optional<FileInfo> opened_;
   bool writable_ = false;
+  int error_ = 0;
 };
 
 // The whole content of the file at `path`; nothing when it cannot be read.
@@ -152,7 +177,7 @@ class RangeLock {
         offset_(offset),
         size_(size),
         held_(file.try_lock(kind, offset, size)),
-        error_(held_ ? 0 : errno) {}
+        error_(held_ ? 0 : file.error()) {}
   ~RangeLock() {
     if (held_) file_.unlock(offset_, size_);
   }

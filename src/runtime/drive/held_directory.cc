@@ -24,7 +24,7 @@ HeldDirectory HeldDirectory::open(Platform& platform, std::string path) {
   const bool absolute = !whole.empty() && whole.front() == '/';
   OpenDirectory at(platform, absolute ? std::string("/") : std::string("."));
   if (!at.is_open()) {
-    held.error_ = errno;
+    held.error_ = at.error();
     held.failed_part_ = absolute ? "/" : ".";
     return held;
   }
@@ -36,7 +36,7 @@ HeldDirectory HeldDirectory::open(Platform& platform, std::string path) {
     begin = end + 1;
     if (part.empty() || part == ".") continue;
     if (at.enter(part)) continue;
-    int error = errno;
+    int error = at.error();
     if (error == ENOTDIR || error == ELOOP) {
       const std::optional<FileInfo> found = platform.info_at(at.fd(), part);
       if (found && found->link) {

@@ -77,7 +77,8 @@ class Platform {
   [[nodiscard]] virtual int create(const std::string& path, std::uint32_t permissions, Creation how) = 0;
   // The same, with what the system says of the file in `info`, as
   // open_and_stat. By default create, then info.
-  [[nodiscard]] virtual int create_and_stat(const std::string& path, std::uint32_t permissions, Creation how, FileInfo& info);
+  [[nodiscard]] virtual int create_and_stat(const std::string& path, std::uint32_t permissions, Creation how,
+                                            FileInfo& info);
   [[nodiscard]] virtual int close(int fd) = 0;
   // One transfer of at most `size` bytes; the count moved, 0 at end of file,
   // -1 on error. Interrupted calls are retried.
@@ -91,7 +92,7 @@ class Platform {
   // the end, -1 on error.
   static constexpr std::size_t kMostScatteredBuffers = 1024;
   [[nodiscard]] virtual std::int64_t read_scattered_at(int fd, std::span<const std::span<std::uint8_t>> buffers,
-                                         std::int64_t offset) = 0;
+                                                       std::int64_t offset) = 0;
   // Copies up to `size` bytes from offset `from_offset` of `from_fd` to the
   // current position of `to_fd` inside the kernel; the count copied, 0 at
   // the end of `from_fd`, -1 on error (also where the file systems cannot
@@ -143,7 +144,8 @@ class Platform {
   // open_and_stat. By default open_at, then info.
   [[nodiscard]] virtual int open_at_and_stat(int at, const std::string& name, OpenMode mode, FileInfo& info);
   // As create_and_stat, for the name `name` of the open directory `at`.
-  [[nodiscard]] virtual int create_at(int at, const std::string& name, std::uint32_t permissions, Creation how, FileInfo& info) = 0;
+  [[nodiscard]] virtual int create_at(int at, const std::string& name, std::uint32_t permissions, Creation how,
+                                      FileInfo& info) = 0;
   // As rename and link, both names in the open directory `at`.
   [[nodiscard]] virtual int rename_at(int at, const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual int link_at(int at, const std::string& existing, const std::string& new_name) = 0;
@@ -158,7 +160,8 @@ class Platform {
   // The names of the regular files in `directory` that match the shell
   // pattern `pattern` regardless of letter case, sorted; empty when the
   // directory cannot be read.
-  [[nodiscard]] virtual std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) = 0;
+  [[nodiscard]] virtual std::vector<std::string> list_directory(const std::string& directory,
+                                                                const std::string& pattern) = 0;
   // True when `path` names a directory (through a symbolic link too).
   [[nodiscard]] virtual bool is_directory(const std::string& path) = 0;
   // Empty when the current directory cannot be read.
