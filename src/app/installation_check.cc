@@ -101,11 +101,14 @@ std::string fault_json_line(std::string_view file, std::string_view kind, std::s
 
 InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
                                      const std::function<void(std::string_view)>& out, ListingForm form,
-                                     std::string_view found) {
+                                     std::string_view found, File opened) {
   FaultReport report(out, form, found);
-  const UserFileCheck users = check_user_file(platform, user_file_path);
+  const UserFileCheck users = check_user_file(platform, user_file_path, std::move(opened));
   report.add_all(user_file_path, users.faults, users.checked);
-  if (const std::optional<std::string> warning = mount_lock_warning(platform, user_file_path)) {
+  // The file as the check's open found it: each look is a round trip on a
+  // network drive.
+  if (const std::optional<std::string> warning =
+          users.info ? mount_lock_warning(platform, *users.info) : mount_lock_warning(platform, user_file_path)) {
     report.add(user_file_path, *warning);
   }
   if (!users.header) return report.result();
@@ -128,17 +131,19 @@ InstallationCheck check_installation(Platform& platform, const std::string& user
     return report.result();
   }
   std::optional<std::uint32_t> group;
-  if (const std::optional<FileInfo> users_info = platform.info_of(user_file_path)) group = users_info->group;
+  if (users.info) group = users.info->group;
   // No styles file is no fault: the STYLES item makes an empty one.
   check_table<StylesFileLayout>(spec, std::string(kStylesFileName), false, group, report);
   check_save_lock(spec, std::string(kStylesFileName), report);
   // Every name of a library, whatever it is: a FIFO or a link in a
   // library's place is a fault too.
-  for (const std::string& name : platform.list_names_at(spec.fd(), "*" + std::string(kLibraryExtension))) {
+  // One listing for all the names looked for.
+  const std::vector<DirectoryEntry> entries = platform.list_entries_at(spec.fd());
+  for (const std::string& name : names_matching(entries, "*" + std::string(kLibraryExtension), false)) {
     check_table<SpecLibraryLayout>(spec, name, true, group, report);
     check_save_lock(spec, name, report);
   }
-  for (const Leftover& leftover : find_leftovers_at(platform, spec.fd())) {
+  for (const Leftover& leftover : find_leftovers(entries)) {
     report.add(spec.path_of(leftover.name), "a temporary file of a save that did not finish (or is running now)");
   }
   return report.result();

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/drive/file.h"
 #include "runtime/drive/platform.h"
 #include "runtime/text/json_text.h"
 
@@ -22,9 +23,11 @@ struct InstallationCheck {
 // JSON, {"file":"FILE","kind":"fault","fault":"fault"}, the kind
 // "unchecked" for a file that could not be checked, and `found` for the
 // others (-repair says "left" of what it could not mend).
+// `opened`, where open, is the user file opened already (the search's open).
 InstallationCheck check_installation(Platform& platform, const std::string& user_file_path,
                                      const std::function<void(std::string_view)>& out,
-                                     ListingForm form = ListingForm::kText, std::string_view found = "fault");
+                                     ListingForm form = ListingForm::kText, std::string_view found = "fault",
+                                     File opened = {});
 
 // One JSON line of -verify and -repair: {"file":...,"kind":...,"fault":...}.
 std::string fault_json_line(std::string_view file, std::string_view kind, std::string_view fault);

@@ -172,7 +172,8 @@ void log_out_job(Platform& platform, const Options& options) {
 }
 
 void verify_job(Platform& platform, const Options& options) {
-  end_with(check_installation(platform, *require_user_file(platform).path, write_out, form_of(options)));
+  UserFileSearch found = require_user_file(platform);
+  end_with(check_installation(platform, *found.path, write_out, form_of(options), "fault", std::move(found.opened)));
 }
 
 // Says on standard output what a job did, unless started by the front end.

@@ -43,8 +43,8 @@ std::vector<Leftover> leftovers_in(const List& list) {
 
 }  // namespace
 
-std::vector<Leftover> find_leftovers_at(Platform& platform, int directory) {
-  return leftovers_in([&](const std::string& pattern) { return platform.list_directory_at(directory, pattern); });
+std::vector<Leftover> find_leftovers(const std::vector<DirectoryEntry>& entries) {
+  return leftovers_in([&](const std::string& pattern) { return names_matching(entries, pattern); });
 }
 
 }  // namespace bk

@@ -23,7 +23,7 @@ struct Leftover {
 // name. Nothing else counts: another *.tmp is somebody's file.
 // A scratch name counts only beside its data file: `notes.lib.XXXXXX.tmp`
 // where no notes.lib is belongs to no save of this installation. Found in
-// the open directory `directory`, no link followed.
-std::vector<Leftover> find_leftovers_at(Platform& platform, int directory);
+// the names of a directory, as listed (no link followed).
+std::vector<Leftover> find_leftovers(const std::vector<DirectoryEntry>& entries);
 
 }  // namespace bk

@@ -146,17 +146,18 @@ class RecordChecks {
 
 }  // namespace
 
-UserFileCheck check_user_file(Platform& platform, const std::string& path) {
+UserFileCheck check_user_file(Platform& platform, const std::string& path, File opened) {
   UserFileCheck check;
   std::vector<std::string>& faults = check.faults;
   // A fault that means the file could not be checked at all.
   const auto not_checked = [](std::string fault) { return UserFileCheck{{std::move(fault)}, std::nullopt, false}; };
-  File file = File::open(platform, path, OpenMode::kRead, Links::kRefuse);
+  File file = opened.is_open() ? std::move(opened) : File::open(platform, path, OpenMode::kRead, Links::kRefuse);
   if (!file.is_open()) {
     if (file.error() == ELOOP) return {{"is a symbolic link: it is never used through one"}};
     return not_checked("cannot be opened");
   }
   const FileInfo& info = *file.opened();
+  check.info = info;
   const RangeLock lock(file, LockKind::kRead, kUserFileScanLockOffset, kUserFileScanLockSize);
   if (!lock.held()) {
     return not_checked(lock.busy() ? std::string("locked by another workstation: not checked")

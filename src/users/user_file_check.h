@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/drive/file.h"
 #include "runtime/drive/platform.h"
 #include "users/user_file_format.h"
 
@@ -22,7 +23,10 @@ struct UserFileCheck {
   std::vector<std::string> faults;
   std::optional<UserFileHeader> header;  // when the file holds one
   bool checked = true;                   // false: busy, locks that fail, or the drive failed to open or read it
+  std::optional<FileInfo> info;          // the file as its open found it
 };
-UserFileCheck check_user_file(Platform& platform, const std::string& path);
+// `opened`, where open, is the file at `path` opened already (the search's
+// open): on a network drive an open is several round trips.
+UserFileCheck check_user_file(Platform& platform, const std::string& path, File opened = {});
 
 }  // namespace bk

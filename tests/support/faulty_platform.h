@@ -148,9 +148,7 @@ class FaultyPlatform : public Platform {
   std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
     return base_->list_directory_at(at, pattern);
   }
-  std::vector<std::string> list_names_at(int at, const std::string& pattern) override {
-    return base_->list_names_at(at, pattern);
-  }
+  std::vector<DirectoryEntry> list_entries_at(int at) override { return base_->list_entries_at(at); }
   bool can_read_write(const std::string& path) override { return base_->can_read_write(path); }
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {

@@ -122,19 +122,13 @@ void sort_names(std::vector<std::string>& names) {
 // The names of the regular files in `dir` (closed here) that match the
 // shell pattern `pattern` regardless of letter case, sorted; a link is
 // looked through unless `stat_flags` says AT_SYMLINK_NOFOLLOW.
-// `regular_only` false: every name but "." and "..".
-std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int stat_flags, bool regular_only = true) {
+std::vector<std::string> regular_files(DIR* dir, const std::string& pattern, int stat_flags) {
   std::vector<std::string> names;
   if (dir == nullptr) return names;
   while (const dirent* entry = ::readdir(dir)) {
     // The name first, then the type that the directory gives; only a link
     // or an unknown type costs a stat.
     if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
-    if (!regular_only) {
-      const std::string_view name = entry->d_name;
-      if (name != "." && name != "..") names.emplace_back(name);
-      continue;
-    }
     bool regular = entry->d_type == DT_REG;
     if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
       struct stat info;
@@ -166,6 +160,16 @@ int with_info(Platform& platform, int fd, FileInfo& info) {
 }
 
 }  // namespace
+
+std::vector<std::string> names_matching(const std::vector<DirectoryEntry>& entries, const std::string& pattern,
+                                        bool regular_only) {
+  std::vector<std::string> names;
+  for (const DirectoryEntry& entry : entries) {
+    if (regular_only && !entry.regular) continue;
+    if (fnmatch(pattern.c_str(), entry.name.c_str(), FNM_CASEFOLD) == 0) names.push_back(entry.name);
+  }
+  return names;
+}
 
 int Platform::open_and_stat(const std::string& path, OpenMode mode, Links links, FileInfo& info) {
   return with_info(*this, open(path, mode, links), info);
@@ -331,8 +335,25 @@ class SystemPlatform final : public Platform {
   std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
     return regular_files(reopened(at), pattern, AT_SYMLINK_NOFOLLOW);
   }
-  std::vector<std::string> list_names_at(int at, const std::string& pattern) override {
-    return regular_files(reopened(at), pattern, AT_SYMLINK_NOFOLLOW, false);
+  std::vector<DirectoryEntry> list_entries_at(int at) override {
+    std::vector<DirectoryEntry> entries;
+    DIR* dir = reopened(at);
+    if (dir == nullptr) return entries;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      // The type that the directory gives; only an unknown one costs a stat.
+      bool regular = entry->d_type == DT_REG;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat info;
+        regular = ::fstatat(dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+      }
+      entries.push_back({std::string(name), regular});
+    }
+    ::closedir(dir);
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return entries;
   }
   // A stream of the open directory `at` from its start, `at` left open.
   static DIR* reopened(int at) {

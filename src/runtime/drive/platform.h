@@ -32,6 +32,17 @@ enum class Whence { kStart, kCurrent, kEnd };
 // the permissions.
 enum class Ownership { kKept, kGroupNotKept, kModeNotSet };
 
+// A name in a directory, and whether it is a regular file.
+struct DirectoryEntry {
+  std::string name;
+  bool regular = false;
+};
+
+// The names of `entries` that match the shell pattern `pattern` regardless
+// of letter case, in their order; with `regular_only`, of regular files.
+std::vector<std::string> names_matching(const std::vector<DirectoryEntry>& entries, const std::string& pattern,
+                                        bool regular_only = true);
+
 // What the file system tells of one file.
 struct FileInfo {
   std::uint64_t device = 0;
@@ -152,8 +163,12 @@ class Platform {
   // As list_directory, for the open directory `at`; a link is never
   // followed, so only regular files themselves are named.
   [[nodiscard]] virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;
-  // The same, every name of any kind (a link, a FIFO, a directory too).
-  [[nodiscard]] virtual std::vector<std::string> list_names_at(int at, const std::string& pattern) = 0;
+  // Every name in the open directory `at`, of any kind (a link, a FIFO, a
+  // directory too), with whether it is a regular file (a link looked at
+  // itself), sorted by name: one listing where a job looks for several
+  // kinds of name (each listing is a round trip or more on a network
+  // drive).
+  [[nodiscard]] virtual std::vector<DirectoryEntry> list_entries_at(int at) = 0;
   // The file `path` leads to, through symbolic links too, is a regular
   // file that this process may both read and write.
   [[nodiscard]] virtual bool can_read_write(const std::string& path) = 0;
