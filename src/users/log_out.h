@@ -14,6 +14,7 @@
 #include <span>
 
 #include "runtime/drive/file.h"
+#include "runtime/text/outcome.h"
 #include "users/login_file_removal.h"
 #include "users/user_file.h"
 #include "users/user_file_format.h"
@@ -41,8 +42,7 @@ struct LogoutItem {
   bool by_name = false;
 };
 
-class LogOut {
- public:
+struct LogOutKinds {
   enum Kind {
     kLoggedOut,
     // The record is cleared (the log-in file handled, the trail told), but
@@ -62,16 +62,12 @@ class LogOut {
     kDamaged,      // the record could be neither written nor put back
     kUnconfirmed,  // the drive did not confirm what the record holds (RecordWrite::kUnconfirmed)
   };
-  constexpr LogOut(Kind kind, int error = 0) : kind_(kind), error_(error) {}
+};
+class LogOut : public LogOutKinds, public Outcome<LogOutKinds::Kind> {
+ public:
+  using Outcome::Outcome;
   // A record write's outcome, with its error.
-  LogOut(Kind kind, const RecordWrite& write) : kind_(kind), error_(write.error()) {}
-  constexpr operator Kind() const { return kind_; }
-  // errno of the lock (kLockFailed) or the read (kReadFailed) that failed.
-  constexpr int error() const { return error_; }
-
- private:
-  Kind kind_;
-  int error_;
+  LogOut(Kind kind, const RecordWrite& write) : Outcome(kind, write.error()) {}
 };
 
 // Tries a lock until it is granted or the caller gives up: true once held.

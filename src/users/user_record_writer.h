@@ -14,14 +14,14 @@
 #include <string_view>
 
 #include "runtime/drive/file.h"
+#include "runtime/text/outcome.h"
 #include "users/user_file_format.h"
 
 namespace bk {
 
 // What a write of a user record came to, with the system's error where a
 // lock or a read failed: the error travels inside the result.
-class RecordWrite {
- public:
+struct RecordWriteKinds {
   enum Kind {
     kWritten,
     kLockRefused,  // nothing was written
@@ -36,14 +36,10 @@ class RecordWrite {
     // cache (a network or FUSE mount).
     kUnconfirmed,
   };
-  constexpr RecordWrite(Kind kind, int error = 0) : kind_(kind), error_(error) {}
-  constexpr operator Kind() const { return kind_; }
-  // errno of the lock (kLockFailed) or the read (kReadFailed) that failed.
-  constexpr int error() const { return error_; }
-
- private:
-  Kind kind_;
-  int error_;
+};
+class RecordWrite : public RecordWriteKinds, public Outcome<RecordWriteKinds::Kind> {
+ public:
+  using Outcome::Outcome;
 };
 
 // A fresh record of user `name` with clear `password` (at most 24

@@ -18,40 +18,40 @@ File& File::operator=(File&& other) noexcept {
   return *this;
 }
 
+File File::made(Platform& platform, int fd, const FileInfo& info, bool writable) {
+  // Before any other call: errno is the open's.
+  const int error = fd < 0 ? errno : 0;
+  File file(platform, fd);
+  if (file.is_open()) {
+    file.note_opened(info);
+    file.writable_ = writable;
+  }
+  file.error_ = error;
+  return file;
+}
+
 File File::open(Platform& platform, const std::string& path, OpenMode mode, Links links) {
   FileInfo info;
-  File file(platform, platform.open_and_stat(path, mode, links, info));
-  if (file.is_open()) file.note_opened(info);
-  file.writable_ = file.is_open() && mode != OpenMode::kRead;
-  if (!file.is_open()) file.error_ = errno;
-  return file;
+  const int fd = platform.open_and_stat(path, mode, links, info);
+  return made(platform, fd, info, mode != OpenMode::kRead);
 }
 
 File File::create(Platform& platform, const std::string& path, Creation how, std::uint32_t permissions) {
   FileInfo info;
-  File file(platform, platform.create_and_stat(path, permissions, how, info));
-  if (file.is_open()) file.note_opened(info);
-  file.writable_ = file.is_open();
-  if (!file.is_open()) file.error_ = errno;
-  return file;
+  const int fd = platform.create_and_stat(path, permissions, how, info);
+  return made(platform, fd, info, true);
 }
 
 File File::open_at(Platform& platform, int at, const std::string& name, OpenMode mode) {
   FileInfo info;
-  File file(platform, platform.open_at_and_stat(at, name, mode, info));
-  if (file.is_open()) file.note_opened(info);
-  file.writable_ = file.is_open() && mode != OpenMode::kRead;
-  if (!file.is_open()) file.error_ = errno;
-  return file;
+  const int fd = platform.open_at_and_stat(at, name, mode, info);
+  return made(platform, fd, info, mode != OpenMode::kRead);
 }
 
 File File::create_at(Platform& platform, int at, const std::string& name, Creation how, std::uint32_t permissions) {
   FileInfo info;
-  File file(platform, platform.create_at(at, name, permissions, how, info));
-  if (file.is_open()) file.note_opened(info);
-  file.writable_ = file.is_open();
-  if (!file.is_open()) file.error_ = errno;
-  return file;
+  const int fd = platform.create_at(at, name, permissions, how, info);
+  return made(platform, fd, info, true);
 }
 
 Ownership File::copy_ownership(const FileInfo& like) {

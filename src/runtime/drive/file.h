@@ -142,6 +142,8 @@ class File {
   [[nodiscard]] bool close();
 
  private:
+  // The file that an open or create answered with `fd` (and `info`).
+  static File made(Platform& platform, int fd, const FileInfo& info, bool writable);
   // The end of the file met at `offset`, `wanted` bytes short: the end
   // itself where the file's length agrees, else the read failed.
   ReadResult ended_at(std::int64_t offset, std::size_t got);

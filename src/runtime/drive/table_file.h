@@ -41,13 +41,13 @@
 #include "runtime/drive/held_directory.h"
 #include "runtime/drive/shared_save.h"
 #include "runtime/text/coding.h"
+#include "runtime/text/outcome.h"
 
 namespace bk {
 
 // What a load or a save of a table file came to, with the system's error
 // where a read failed (kReadFailed): the error travels inside the result.
-class TableResult {
- public:
+struct TableResultKinds {
   enum Kind {
     kDone,
     kNoMemory,
@@ -64,13 +64,10 @@ class TableResult {
     // (EBUSY, as SMB servers do): the file is as it was.
     kTargetOpen,
   };
-  constexpr TableResult(Kind kind, int error = 0) : kind_(kind), error_(error) {}
-  constexpr operator Kind() const { return kind_; }
-  constexpr int error() const { return error_; }
-
- private:
-  Kind kind_;
-  int error_;
+};
+class TableResult : public TableResultKinds, public Outcome<TableResultKinds::Kind> {
+ public:
+  using Outcome::Outcome;
 };
 
 namespace table_file_detail {
