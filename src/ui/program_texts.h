@@ -133,7 +133,8 @@ inline std::string no_spec_directory_notice(std::string_view directory) {
 }
 // After the libraries: the directory the run began in is gone.
 inline std::string no_return_notice(std::string_view directory) {
-  return "Cannot go back to " + std::string(directory) + ": the user file may not be found until the program starts again";
+  return "Cannot go back to " + std::string(directory) +
+         ": the user file may not be found until the program starts again";
 }
 
 }  // namespace bk

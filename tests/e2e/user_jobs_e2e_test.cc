@@ -412,8 +412,8 @@ TEST_F(UserJobsTest, RepairInADirectoryThatARewrittenTntdirNamesTouchesOnlyScrat
   auto bytes = user_file_bytes(other.path(), 1, {{"super", "root"}});
   write_bytes(user_file(), bytes);
   ::chmod(user_file().c_str(), 0660);
-  const std::vector<std::string> theirs = {"report.q1w2e3.tmp", "report.lck", "notes.tmp", "a.lib.lck", "a.lib",
-                                          "styles.twx.k9m8n7.tmp"};  // no styles.twx there: no leftover
+  const std::vector<std::string> theirs = {"report.q1w2e3.tmp",    "report.lck", "notes.tmp", "a.lib.lck", "a.lib",
+                                           "styles.twx.k9m8n7.tmp"};  // no styles.twx there: no leftover
   for (const std::string& name : theirs) write_bytes(other.file(name), {5});
   write_bytes(other.file("a.lib.x1y2z3.tmp"), {1});
   const ProcessResult r = run({"-repair"}, "root\n");
