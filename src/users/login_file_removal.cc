@@ -38,8 +38,9 @@ bool holds_installation_files(Platform& platform, int directory) {
 }  // namespace
 
 std::optional<FileInfo> directory_info(Platform& platform, const std::string& path) {
-  const OpenDirectory directory(platform, path.empty() ? std::string(".") : path);
-  return directory.is_open() ? directory.info() : std::nullopt;
+  std::optional<FileInfo> info = platform.info_through_links(path.empty() ? std::string(".") : path);
+  if (info && !info->directory) info.reset();
+  return info;
 }
 
 namespace {

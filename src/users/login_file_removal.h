@@ -24,8 +24,8 @@ struct LoginFileRemoval {
   std::string kept_because;
 };
 
-// What the directory `path` is (through links); nothing when it cannot be
-// opened.
+// What the directory `path` is (through links); nothing when it is no
+// directory or cannot be looked at.
 std::optional<FileInfo> directory_info(Platform& platform, const std::string& path);
 
 // Removes `login_file` only when it names a regular file, no part of its

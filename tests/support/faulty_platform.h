@@ -119,6 +119,13 @@ class FaultyPlatform : public Platform {
     }
     return base_->info_of(path);
   }
+  std::optional<FileInfo> info_through_links(const std::string& path) override {
+    if (fail_info_of(path)) {
+      errno = EIO;
+      return std::nullopt;
+    }
+    return base_->info_through_links(path);
+  }
   Ownership copy_ownership(int fd, const FileInfo& like) override {
     if (refuse_mode) return Ownership::kModeNotSet;
     const Ownership result = base_->copy_ownership(fd, like);

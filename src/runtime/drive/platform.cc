@@ -270,6 +270,11 @@ class SystemPlatform final : public Platform {
     if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
     return info_from(st);
   }
+  std::optional<FileInfo> info_through_links(const std::string& path) override {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return info_from(st);
+  }
   Ownership copy_ownership(int fd, const FileInfo& like) override {
     // The owner only root may give; the group, an owner who belongs to it.
     bool group_kept = ::fchown(fd, static_cast<uid_t>(like.owner), static_cast<gid_t>(like.group)) == 0;

@@ -118,6 +118,10 @@ class Platform {
   // What `path` names, a symbolic link in its last part looked at itself;
   // nothing (errno set) when it names nothing.
   [[nodiscard]] virtual std::optional<FileInfo> info_of(const std::string& path) = 0;
+  // What `path` leads to, through symbolic links; nothing (errno set) when
+  // it leads nowhere. One look, where opening a directory to look at it
+  // costs an open, a look and a close on a network drive.
+  [[nodiscard]] virtual std::optional<FileInfo> info_through_links(const std::string& path) = 0;
   // Gives the open file the permissions of `like`, and its owner and group
   // where this process may (else its group alone, where it may).
   [[nodiscard]] virtual Ownership copy_ownership(int fd, const FileInfo& like) = 0;
