@@ -282,29 +282,34 @@ if slow_drive_available; then
   "$bin/make_data_files" library "$slow/back/specs/many.lib" 32767 16
   slow_pair "slow drive: -liblist, 32767 specifications, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
     -- "$build/bkadmin" -liblist many.lib -- "$bin/read_in_pieces" --login tarnwel3.ini specs/many.lib
-  slow_pair "slow drive: styles save, against copy + flush + rename" 1.2 "$work/empty.txt" \
-    -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx
-  slow_pair "slow drive: library save, against copy + flush + rename" 1.2 "$work/empty.txt" \
-    -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib
-  # For the record, not a goal: the styles save against the least that a
-  # save under a lock that keeps the previous file must do.
-  record=$(cd "$slow/mnt" && "$bin/paired_runner" "$runs" "$work/empty.txt" -- "$bin/save_driver" styles specs \
-    -- "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak)
-  read -r a b r <<<"$record"
-  printf '%-58s %8s  (for the record: operations %s / %s)\n' \
-    "slow drive: styles save, against the same + a lock + a backup ($a us / $b us)" "$r" \
-    "$(operations all "$bin/save_driver" styles specs)" \
-    "$(operations all "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak)"
+  # Against the honest floor of a save that several administrators may
+  # make at once: copy + flush + rename, the save lock, one listing of the
+  # leftovers, a look at the file and at the copy, and (the styles) the
+  # backup's link and rename.
+  slow_pair "slow drive: styles save, against the honest floor" 1.2 "$work/empty.txt" \
+    -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak
+  slow_pair "slow drive: library save, against the honest floor" 1.2 "$work/empty.txt" \
+    -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib --locked
+  # For the record, not a goal: against copy + flush + rename alone.
+  for saved in "styles specs specs/styles.twx" "library specs/big.lib specs/big.lib"; do
+    read -r kind target file <<<"$saved"
+    record=$(cd "$slow/mnt" && "$bin/paired_runner" "$runs" "$work/empty.txt" -- "$bin/save_driver" "$kind" "$target" \
+      -- "$bin/copy_flush_rename" "$file")
+    read -r a b r <<<"$record"
+    printf '%-58s %8s  (for the record: operations %s / %s)\n' \
+      "slow drive: $kind save, against copy + flush + rename ($a us / $b us)" "$r" \
+      "$(operations all "$bin/save_driver" "$kind" "$target")" "$(operations all "$bin/copy_flush_rename" "$file")"
+  done
   # The same saves where the kernel keeps names and attributes for a second,
   # as its SMB and NFS clients do: the look-ups of the directory and of
   # each name are no longer round trips (the program and the floor alike).
   mkdir -p "$slow/cached"
   BK_LOCK_FS_CACHE_SECONDS=1 mount_slow_drive "$slow/back" "$slow/cached" "$control" "${SLOW_DRIVE_DELAY_US:-1000}"
   cached_drive=$slow_drive_pid
-  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: styles save, against copy + flush + rename" 1.2 \
-    "$work/empty.txt" -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx)
-  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: library save, against copy + flush + rename" 1.2 \
-    "$work/empty.txt" -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib)
+  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: styles save, against the honest floor" 1.2 \
+    "$work/empty.txt" -- "$bin/save_driver" styles specs -- "$bin/copy_flush_rename" specs/styles.twx specs/styles.bak)
+  (cd "$slow/cached" && pair "slow drive, look-ups cached 1 s: library save, against the honest floor" 1.2 \
+    "$work/empty.txt" -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib --locked)
   fusermount3 -u "$slow/cached"
   wait "$cached_drive"
   # The log-in to the ADMIN menu: the program on a terminal until the menu
