@@ -255,9 +255,9 @@ void list_library_job(Platform& platform, const Options& options) {
 
 constexpr std::uint32_t kFirst = 1, kSecond = 2;
 
-}  // namespace
-
-const std::array<Job, 12> kJobs = {{
+// The rows, in the order in which the first job given wins; a new job is
+// one more row.
+const Job kJobRows[] = {
     {.word = "-creat",
      .parameters = "sno rto muser tntdir [dir]",
      .summary = "create the user file tarnwel3.ini in dir",
@@ -321,7 +321,14 @@ const std::array<Job, 12> kJobs = {{
      .run = list_library_job,
      .for_scripts = true,
      .has_json_form = true},
-}};
+};
+
+// Options keep a bit for each job given.
+static_assert(std::size(kJobRows) <= 32, "a bit of Options::jobs for each job");
+
+}  // namespace
+
+const std::span<const Job> kJobs = kJobRows;
 
 std::string usage_message(const Job& job) {
   std::string text = "Please use: bkadmin " + std::string(job.word);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -40,7 +41,8 @@ std::string usage_message(const Job& job);
 // usage line.
 std::size_t parameter_count(const Job& job);
 
-extern const std::array<Job, 12> kJobs;
+// Every job, in the order in which the first given wins.
+extern const std::span<const Job> kJobs;
 
 // `given` (from the command line or standard input, in the locale's
 // encoding) as the code page's bytes; ends the program with "Character not

@@ -42,7 +42,6 @@ const std::string& usage_text() {
 }
 
 namespace {
-static_assert(std::tuple_size_v<decltype(kJobs)> <= 32, "a bit of Options::jobs for each job");
 unsigned bit_of(const Job& job) { return 1U << static_cast<unsigned>(&job - kJobs.data()); }
 }  // namespace
 
