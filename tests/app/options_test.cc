@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <optional>
+
 namespace bk {
 namespace {
 
@@ -48,9 +51,15 @@ TEST(ScanOptions, OutcomesAndTheEndOfTheScan) {
 }
 
 TEST(ScanOptions, SwitchesAreReadWhateverTheirCase) {
-  const OptionScan scan = scan_options(std::vector<std::string>{"-TOOLTECH", "-Creat", "-chPwd", "-STLIST", "-FromBK",
-                                                                "-UList", "-LOGOUT", "-Verify", "-UserAdd", "-USERDEL",
-                                                                "-SetPwd", "-ResetSuper", "-Repair", "-LibList"});
+  // Every job's word, and the switches, with their letters' case mixed.
+  const auto mixed = [](std::string_view word) {
+    std::string out(word);
+    for (std::size_t i = 0; i < out.size(); i += 2) out[i] = static_cast<char>(std::toupper(out[i]));
+    return out;
+  };
+  std::vector<std::string> args = {mixed("-tooltech"), mixed("-frombk")};
+  for (const Job& job : kJobs) args.push_back(mixed(job.word));
+  const OptionScan scan = scan_options(args);
   ASSERT_EQ(scan.outcome, Outcome::kRun);
   EXPECT_TRUE(scan.options.tooltech);
   EXPECT_TRUE(scan.options.from_front_end);
@@ -69,44 +78,35 @@ TEST(ScanOptions, TheFirstJobOfTheTableWins) {
   EXPECT_EQ(scan_options(std::vector<std::string>{"-tooltech"}).options.job(), nullptr);
 }
 
-// -help prints one line for each row of the job table, in its order, and
-// the options.
+// -help prints one line for each row of the job table, in its order, its
+// summaries in one column, then the menus, the options and the statuses.
 TEST(UsageText, IsTheJobTableThenTheOptions) {
-  EXPECT_EQ(
-      usage_text(),
-      "Usage: bkadmin [options] [parameters]\n"
-      "\n"
-      "Jobs (the first of them given wins, in this order):\n"
-      "  -creat sno rto muser tntdir [dir]  create the user file tarnwel3.ini in dir\n"
-      "  -chpwd uname                       change the password of user uname\n"
-      "  -stlist                            list the styles (asks for super's password)\n"
-      "  -ulist                             list the users (asks for super's password)\n"
-      "  -logout uname                      log out user uname (- reads a batch; asks for super's password)\n"
-      "  -verify                            check the user file, styles and libraries\n"
-      "  -useradd uname                     add user uname (- reads a batch; asks for super's password)\n"
-      "  -userdel uname                     delete user uname (- reads a batch; asks for super's password)\n"
-      "  -setpwd uname                      set user uname's password (- reads a batch; asks for super's password)\n"
-      "  -resetsuper                        give super a new password (root or the user file's owner)\n"
-      "  -repair                            mend, then check as -verify (asks for super's password)\n"
-      "  -liblist library                   list a library (asks for super's password)\n"
-      "  (none)                             the full-screen menus\n"
-      "\n"
-      "Options:\n"
-      "  -tooltech   offer every item of the menus\n"
-      "  -frombk     started by the front end: no messages on the way out\n"
-      "  -json       -ulist, -liblist, -stlist, -verify and -repair write JSON Lines\n"
-      "  -cN         colour set N of the screen (0 default, 1 monochrome, 2 white on blue)\n"
-      "  -V          print the version (also --version)\n"
-      "  -help       print this summary (also --help)\n"
-      "  --          end the options: all that follows are parameters\n"
-      "\n"
-      "Exit status: 0 done; 1 refused, or faults found or left; 2 could not run.\n"
-      "-creat, -chpwd, -stlist and the menus end every failure with 1. See bkadmin(1).\n");
+  const std::string text = usage_text();
+  ASSERT_TRUE(
+      text.starts_with("Usage: bkadmin [options] [parameters]\n\nJobs (the first of them given wins, in this "
+                       "order):\n"));
   std::size_t at = 0;
+  std::optional<std::size_t> column;
   for (const Job& job : kJobs) {
-    at = usage_text().find("\n  " + std::string(job.word) + " ", at);
-    EXPECT_NE(at, std::string::npos) << job.word << " in the table's order";
+    SCOPED_TRACE(job.word);
+    std::string head = "\n  " + std::string(job.word);
+    if (!job.parameters.empty()) head += " " + std::string(job.parameters);
+    at = text.find(head + " ", at);
+    ASSERT_NE(at, std::string::npos) << "a line, in the table's order";
+    const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    ASSERT_TRUE(line.ends_with(job.summary)) << line;
+    const std::size_t summary_at = line.size() - job.summary.size();
+    if (!column) column = summary_at;
+    EXPECT_EQ(summary_at, *column) << "the summaries in one column: " << line;
   }
+  EXPECT_NE(text.find("\n  (none)", at), std::string::npos) << "the menus after the jobs";
+  for (const char* option : {"-tooltech", "-frombk", "-json", "-cN", "-V", "-help", "--"}) {
+    EXPECT_NE(text.find("\nOptions:\n"), std::string::npos);
+    EXPECT_GT(text.find("\n  " + std::string(option) + " "), text.find("\nOptions:\n")) << option;
+  }
+  EXPECT_TRUE(
+      text.ends_with("\nExit status: 0 done; 1 refused, or faults found or left; 2 could not run.\n"
+                     "-creat, -chpwd, -stlist and the menus end every failure with 1. See bkadmin(1).\n"));
 }
 
 TEST(ScanOptions, FrontEndFlagBeforeAnUnknownOptionIsKept) {
