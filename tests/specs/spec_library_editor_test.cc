@@ -142,13 +142,7 @@ TEST_F(SpecEditorTest, QuitQuestionOnlyForUnsavedEdits) {
 }
 
 TEST_F(SpecEditorTest, FailedSaveKeepsTheEditsAndTheUnsavedMark) {
-  const Fault faults[] = {
-      {"create", failing_create, kErrorCreateTemporary},
-      {"disk full", disk_full_after(50), kErrorWriteSpecification},
-      {"sync", failing_sync, kErrorWriteSpecification},
-      {"rename", failing_rename, kErrorWriteSpecification},
-  };
-  for (const Fault& fault : faults) {
+  for (const Fault& fault : editor_save_faults(kErrorWriteSpecification, 50)) {
     SCOPED_TRACE(fault.what);
     write_three();
     const auto original = read_bytes(library_);

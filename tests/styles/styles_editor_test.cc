@@ -309,13 +309,7 @@ TEST_F(StylesEditorTest, QuitQuestionOnlyForUnsavedEdits) {
 }
 
 TEST_F(StylesEditorTest, FailedSaveKeepsTheEditsAndTheUnsavedMark) {
-  const Fault faults[] = {
-      {"create", failing_create, kErrorCreateTemporary},
-      {"disk full", disk_full_after(10), kErrorModifyStyles},
-      {"sync", failing_sync, kErrorModifyStyles},
-      {"rename", failing_rename, kErrorModifyStyles},
-  };
-  for (const Fault& fault : faults) {
+  for (const Fault& fault : editor_save_faults(kErrorModifyStyles, 10)) {
     SCOPED_TRACE(fault.what);
     write_pqrs();
     const auto original = read_bytes(styles_path());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/drive/platform.h"
+#include "ui/error_help.h"
 
 namespace bk::test {
 
@@ -219,6 +220,16 @@ inline void failing_create(FaultyPlatform& p) {
 inline void failing_sync(FaultyPlatform& p) { p.fail_sync = true; }
 inline void failing_rename(FaultyPlatform& p) {
   p.fail_rename = [](const std::string&, const std::string&) { return true; };
+}
+
+// The ways an editor's SAVE fails, each with the error it shows: the copy
+// cannot be made (kErrorCreateTemporary), the disk fills after `full_after` bytes, the
+// flush fails, the rename fails (the editor's own `write_error`).
+inline std::vector<Fault> editor_save_faults(int write_error, std::int64_t full_after) {
+  return {{"create", failing_create, kErrorCreateTemporary},
+          {"disk full", disk_full_after(full_after), write_error},
+          {"sync", failing_sync, write_error},
+          {"rename", failing_rename, write_error}};
 }
 
 // Runs `body` in a child process on a platform that ends the child after
