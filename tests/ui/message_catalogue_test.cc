@@ -10,22 +10,23 @@ namespace bk {
 namespace {
 
 TEST(MessageCatalogue, EveryNumberResolvesAndTheEmptyOnesAreEmpty) {
-  for (int n = 0; n <= 90; ++n) {
+  for (int n = 0; n < static_cast<int>(kMessageCount); ++n) {
     if (n == 0 || n == 79) {
       EXPECT_EQ(message_text(n), "") << n;
     } else {
       EXPECT_FALSE(message_text(n).empty()) << n;
     }
   }
-  EXPECT_EQ(message_text(91), "Error writing user file");
-  EXPECT_EQ(message_text(92), "File is damaged");
-  EXPECT_EQ(message_text(93), "File was changed by another workstation");
-  EXPECT_EQ(message_text(94), "User was changed by another workstation");
-  EXPECT_EQ(message_text(95), "Locks do not work on this drive");
-  EXPECT_EQ(message_text(96), "Error reading file");
-  EXPECT_EQ(message_text(97), "File is open on another workstation");
-  EXPECT_EQ(message_text(98), "Type must be 0 to 4095");
-  EXPECT_EQ(message_text(99), "");
+  // The program's own texts, by their names.
+  EXPECT_EQ(message_text(msg::kWriteUserFile), "Error writing user file");
+  EXPECT_EQ(message_text(msg::kDamagedFile), "File is damaged");
+  EXPECT_EQ(message_text(msg::kChangedFile), "File was changed by another workstation");
+  EXPECT_EQ(message_text(msg::kChangedUser), "User was changed by another workstation");
+  EXPECT_EQ(message_text(msg::kLocksFailed), "Locks do not work on this drive");
+  EXPECT_EQ(message_text(msg::kReadFile), "Error reading file");
+  EXPECT_EQ(message_text(msg::kFileOpenElsewhere), "File is open on another workstation");
+  EXPECT_EQ(message_text(msg::kTypeOutOfRange), "Type must be 0 to 4095");
+  EXPECT_EQ(message_text(static_cast<int>(kMessageCount)), "") << "past the last";
   EXPECT_EQ(message_text(-1), "");
 }
 
