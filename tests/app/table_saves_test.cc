@@ -25,7 +25,7 @@ namespace {
 // larger block than any; the save deletes the second.
 struct StylesKind {
   using Visit = StylesVisit;
-  static constexpr int kWriteError = 8;  // "Error while modifying styles"
+  static constexpr int kWriteError = kErrorModifyStyles;
   static constexpr std::size_t kHeader = 8, kKeptBlocks = 5 + 300 + 2, kRecords = 3 * 56;
   static constexpr int kWrites = 7;  // the writes of the save, and the rename
   static std::string file(const TempDir& dir) { return dir.file("styles.twx"); }
@@ -42,7 +42,7 @@ struct StylesKind {
 // Three specifications, scattered; the save deletes the second.
 struct LibraryKind {
   using Visit = SpecLibraryVisit;
-  static constexpr int kWriteError = 6;  // "Error writing a specification"
+  static constexpr int kWriteError = kErrorWriteSpecification;
   static constexpr std::size_t kHeader = 8, kKeptBlocks = 100 + 250, kRecords = 2 * 36;
   static constexpr int kWrites = 6;
   static std::string file(const TempDir& dir) { return dir.file("conv.lib"); }

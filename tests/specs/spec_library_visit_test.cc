@@ -91,7 +91,7 @@ TEST_F(SpecLibraryTest, OpeningFailures) {
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
   write_bytes(library_, {1, 0, 0});
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
-  EXPECT_EQ(errors_, (std::vector<int>{2, 3}));
+  EXPECT_EQ(errors_, (std::vector<int>{kErrorOpenLibrary, kErrorNoSpecifications}));
   errors_.clear();
   // A directory cut short opens no menu and is reported as damaged.
   auto bytes = spec_library_bytes({{"A", 0, pattern(3, 1)}, {"B", 0, pattern(3, 2)}}, 3);
@@ -151,7 +151,7 @@ TEST_F(SpecLibraryTest, LibraryThatIsNoRegularFileCannotBeOpened) {
   std::remove(library_.c_str());
   ASSERT_EQ(mkdir(library_.c_str(), 0755), 0);
   EXPECT_FALSE(edit([](SpecLibraryVisit&) {}));
-  EXPECT_EQ(errors_, (std::vector<int>{2, 2}));
+  EXPECT_EQ(errors_, (std::vector<int>{kErrorOpenLibrary, kErrorOpenLibrary}));
 }
 
 TEST_F(SpecLibraryTest, LibraryNamedLikeItsTemporaryFileIsRefusedAndKept) {
@@ -159,7 +159,7 @@ TEST_F(SpecLibraryTest, LibraryNamedLikeItsTemporaryFileIsRefusedAndKept) {
   const auto bytes = spec_library_bytes({{"A", 0, pattern(3, 1)}}, 3);
   write_bytes(keep, bytes);
   EXPECT_FALSE(SpecLibraryVisit::open(platform_, keep, [this](int e) { errors_.push_back(e); }));
-  EXPECT_EQ(errors_, std::vector<int>{2});
+  EXPECT_EQ(errors_, std::vector<int>{kErrorOpenLibrary});
   EXPECT_EQ(read_bytes(keep), bytes) << "never deleted as a leftover";
 }
 

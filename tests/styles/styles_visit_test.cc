@@ -151,7 +151,7 @@ TEST_F(StylesVisitTest, MissingOrTooShortFileBecomesAnEmptyOne) {
     if (length >= 0) write_bytes(styles_path(), std::vector<std::uint8_t>(static_cast<std::size_t>(length), 9));
     errors_.clear();
     EXPECT_FALSE(visit([](StylesVisit&) {}));
-    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(errors_, std::vector<int>{kErrorStylesFile});
     EXPECT_EQ(read_bytes(styles_path()), empty);
     EXPECT_FALSE(exists(backup_path()));
   }
@@ -190,13 +190,13 @@ TEST_F(StylesVisitTest, TheEmptyFileIsMadeOnlyWhereTheInstallationsAccountsCould
     write_bytes(dir_.file("styles.twx.a1b2c3.tmp"), {4});
     errors_.clear();
     open(theirs);
-    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(errors_, std::vector<int>{kErrorStylesFile});
     EXPECT_EQ(read_bytes(styles_path()), (std::vector<std::uint8_t>{1, 2, 3})) << "left as it was";
     EXPECT_FALSE(exists(dir_.file("styles.twx.lck")));
     EXPECT_TRUE(exists(dir_.file("styles.twx.a1b2c3.tmp")));
     errors_.clear();
     open(ours);
-    EXPECT_EQ(errors_, std::vector<int>{1});
+    EXPECT_EQ(errors_, std::vector<int>{kErrorStylesFile});
     EXPECT_EQ(read_bytes(styles_path()), empty);
     EXPECT_FALSE(exists(dir_.file("styles.twx.a1b2c3.tmp"))) << "a leftover of a save that ended early";
     std::remove(dir_.file("styles.twx.lck").c_str());
@@ -219,7 +219,8 @@ TEST_F(StylesVisitTest, FileThatCannotBeOpenedIsOnlyReported) {
         list_styles_file(platform_, dir_.path(), reporter(), [&](std::string_view text) { listed += text; });
     // The menus show the error; the listing reports the Part's, and ends
     // with a read error as its status.
-    EXPECT_EQ(errors_, (shown == 1 ? std::vector<int>{1, 1} : std::vector<int>{kErrorReadFile}));
+    EXPECT_EQ(errors_,
+              (shown == 1 ? std::vector<int>{kErrorStylesFile, kErrorStylesFile} : std::vector<int>{kErrorReadFile}));
     EXPECT_EQ(status.is_ok(), shown == 1) << status.message();
     EXPECT_EQ(listed, "");
     EXPECT_EQ(read_bytes(styles_path()), original);
@@ -274,7 +275,7 @@ TEST_F(StylesVisitTest, StylesFileThatIsNoRegularFileIsOnlyReported) {
   // A FIFO in its place would make the open wait for ever.
   ASSERT_EQ(mkfifo(styles_path().c_str(), 0644), 0);
   EXPECT_FALSE(visit([](StylesVisit&) {}));
-  EXPECT_EQ(errors_, std::vector<int>{1});
+  EXPECT_EQ(errors_, std::vector<int>{kErrorStylesFile});
   struct stat info;
   ASSERT_EQ(lstat(styles_path().c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "left as it was";
