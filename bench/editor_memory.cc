@@ -62,8 +62,10 @@ long shown_kib(const std::string& directory, bool log_outs) {
         if (!log_outs) {
           bytes += name.size();
         } else if (bk::bytes_show_log_in(record)) {
-          bytes += bk::logout_line(name, bk::field_text(record, r::kLoginFileOffset, r::kLoginFileSize),
-                                   local_times.at(bk::get_u32(record, r::kLoginTimeOffset)), 80)
+          bytes += bk::logout_line({.name = name,
+                                    .login_file = bk::field_text(record, r::kLoginFileOffset, r::kLoginFileSize),
+                                    .login = local_times.at(bk::get_u32(record, r::kLoginTimeOffset))},
+                                   80)
                        .size();
         }
       });

@@ -25,8 +25,10 @@ constexpr std::size_t kSelectionChars = 76;
 
 }  // namespace
 
-std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
-                        int screen_columns) {
+std::string logout_line(const LogOutLine& user, int screen_columns) {
+  const std::string_view name = user.name;
+  const std::string_view login_file = user.login_file;
+  const std::optional<CalendarTime>& login = user.login;
   // " - %d/%02d/%02d %d:%02d:%02d", made by hand in a buffer and copied out
   // once: the list has a line for each of thousands of users. The year in
   // two digits: 95 for 1995, 00 for 2000.
@@ -97,7 +99,7 @@ void LogOutLines::add(std::uint32_t slot, std::string_view name, std::string_vie
 std::string_view LogOutLines::at(std::size_t i) const {
   const Entry& e = entries_[i];
   const std::string_view login_file = std::string_view(texts_).substr(e.text_at + e.name_size, e.file_size);
-  line_ = logout_line(name(i), login_file, local_times_.at(e.login_time), columns_);
+  line_ = logout_line({.name = name(i), .login_file = login_file, .login = local_times_.at(e.login_time)}, columns_);
   return line_;
 }
 

@@ -19,12 +19,19 @@
 
 namespace bk {
 
-// The line offered for a user logged in at `login`: "name - m/dd/yy
+// What a line of the LOGOUT form's list shows of one user; a new field is
+// a member here and its words in logout_line.
+struct LogOutLine {
+  std::string_view name;
+  std::string_view login_file;        // empty: none
+  std::optional<CalendarTime> login;  // nothing: the clock could not convert it
+};
+
+// The line offered for a user logged in at `user.login`: "name - m/dd/yy
 // h:mm:ss", then " - " and the log-in file when there is one, cut at its
 // front so that a long one ends the line at `screen_columns` - 4
 // characters. A time the clock cannot convert shows as "(time unknown)".
-std::string logout_line(std::string_view name, std::string_view login_file, const std::optional<CalendarTime>& login,
-                        int screen_columns);
+std::string logout_line(const LogOutLine& user, int screen_columns);
 
 // The LOGOUT form's list: a line for each user logged in, made when it is
 // asked for (the window draws a screenful); the names and log-in files of

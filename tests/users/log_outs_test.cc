@@ -45,9 +45,11 @@ TEST(LogoutLine, DateTimeAndTheCutOfLongLogInFiles) {
        .line = std::string(27, 'n') + " - 3/07/95 9:05:02 - " + std::string(28, 'f')},
       {.name = "lost", .at = std::nullopt, .line = "lost - (time unknown)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(logout_line(c.name, c.file, c.at, 80), c.line) << c.line;
-  EXPECT_EQ(logout_line(std::string(27, 'n'), "0123456789" + std::string(29, 'f'), t(1995, 3, 7, 9, 5, 2), 80).size(),
-            76u);
+  for (const Case& c : cases) {
+    EXPECT_EQ(logout_line({.name = c.name, .login_file = c.file, .login = c.at}, 80), c.line) << c.line;
+  }
+  const std::string long_name(27, 'n'), long_file = "0123456789" + std::string(29, 'f');
+  EXPECT_EQ(logout_line({.name = long_name, .login_file = long_file, .login = t(1995, 3, 7, 9, 5, 2)}, 80).size(), 76u);
 }
 
 class LogOutsTest : public UserEditorTest {
