@@ -236,7 +236,7 @@ if slow_drive_available; then
   operations() {
     local kind=$1
     shift
-    drive_operations "$control" "$kind" "$slow/mnt" "$work/slow-input.txt" "$@"
+    drive_operations "$control" "$kind" "$slow/mnt/${SLOW_PAIR_IN:-}" "$work/slow-input.txt" "$@"
   }
   # slow_pair NAME GOAL INPUT -- A... -- B...: as pair, over the drive, and
   # the operations of one run of each.
@@ -250,7 +250,7 @@ if slow_drive_available; then
     cp "$input" "$work/slow-input.txt"
     ops_a=$(restore && operations all "${a[@]}")
     ops_b=$(restore && operations all "${b[@]}")
-    (cd "$slow/mnt" && pair "$name (operations $ops_a / $ops_b)" "$goal" "$input" -- "${a[@]}" -- "${b[@]}")
+    (cd "$slow/mnt/${SLOW_PAIR_IN:-}" && pair "$name (operations $ops_a / $ops_b)" "$goal" "$input" -- "${a[@]}" -- "${b[@]}")
     verdict "  $name: operations beyond the floor's" "$((ops_a - ops_b))" "${SLOW_PAIR_EXTRA_OPS:-4}"
   }
   restore() { cp "$slow/orig.ini" "$slow/back/tarnwel3.ini"; }
@@ -271,9 +271,19 @@ if slow_drive_available; then
     "$((size / 1048576 + 2))"
   PAIRED_BEFORE="cp '$slow/orig.ini' '$slow/back/tarnwel3.ini'" \
     slow_pair "slow drive: -logout of the last of 32767, against read + one flushed record" 1.3 "$work/super.txt" \
-    -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" tarnwel3.ini
+    -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" --login tarnwel3.ini
   slow_pair "slow drive: -chpwd of the last of 32767, against read + one flushed record" 1.2 "$work/passwords.txt" \
     -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
+  printf '\nnew\nnew\n' >"$work/setpwd.txt"  # super's empty password, then the new one twice
+  slow_pair "slow drive: -setpwd of the last of 32767, against read + one flushed record" 1.2 "$work/setpwd.txt" \
+    -- "$build/bkadmin" -setpwd user32766 -- "$bin/cat_and_flush" --login tarnwel3.ini
+  # A small installation of its own (SLOW_PAIR_IN: its directory on the drive).
+  mkdir -p "$slow/back/small"
+  "$bin/make_user_file" "$slow/back/small/tarnwel3.ini" 1000 logged-in "$slow/mnt/specs"
+  chmod 660 "$slow/back/small/tarnwel3.ini"
+  SLOW_PAIR_IN=small SLOW_PAIR_EXTRA_OPS=6 \
+    slow_pair "slow drive: -ulist, 1000 users, against a read in 1 MiB pieces" 1.2 "$work/super.txt" \
+    -- "$build/bkadmin" -ulist -- "$bin/read_in_pieces" --login tarnwel3.ini tarnwel3.ini
   slow_pair "slow drive: -verify, against a read of the files it reads" 1.2 "$work/empty.txt" \
     -- "$build/bkadmin" -verify -- "$bin/read_in_pieces" tarnwel3.ini specs/styles.twx
   # The saves: loaded and saved as SAVE does, against the file copied,
