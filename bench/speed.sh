@@ -274,7 +274,7 @@ if slow_drive_available; then
     -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" --login tarnwel3.ini
   slow_pair "slow drive: -chpwd of the last of 32767, against read + one flushed record" 1.2 "$work/passwords.txt" \
     -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
-  printf '\nnew\nnew\n' >"$work/setpwd.txt"  # super's empty password, then the new one twice
+  printf 'new\nnew\n' >"$work/setpwd.txt"  # the new password twice (super has none: no question)
   slow_pair "slow drive: -setpwd of the last of 32767, against read + one flushed record" 1.2 "$work/setpwd.txt" \
     -- "$build/bkadmin" -setpwd user32766 -- "$bin/cat_and_flush" --login tarnwel3.ini
   # A small installation of its own (SLOW_PAIR_IN: its directory on the drive).
