@@ -4,9 +4,6 @@
 
 #include <algorithm>
 
-#include "runtime/drive/shared_save.h"
-#include "runtime/text/paths.h"
-#include "runtime/text/text_format.h"
 #include "ui/dialogs.h"
 #include "ui/field_binding.h"
 
@@ -43,9 +40,8 @@ HandlerResult SpecLibraryEditor::spec_menu_handler(MenuDef& menu, MenuEvent even
     case command::kSpecModify: modify(); break;
     case command::kSpecSave:
       // A failure has been shown; what took the save lock's name is told.
-      if (!visit_.save() && !visit_.lock_fault().empty()) {
-        context_.screen.notice(escape_text(save_lock_name(std::string(base_name(visit_.library_name())))) + " is " +
-                               visit_.lock_fault());
+      if (const std::optional<std::string> notice = visit_.save() ? std::nullopt : visit_.lock_refusal_notice()) {
+        context_.screen.notice(*notice);
         context_.screen.read_key();
       }
       break;

@@ -59,7 +59,8 @@ HandlerResult StylesEditor::styles_menu_handler(MenuDef& menu, MenuEvent event, 
     case command::kStyleSave:
       // A failure has been shown; a backup that could not be made, or
       // what took the save lock's name, is told.
-      if (const std::optional<std::string> notice = visit_.save() ? visit_.backup_notice() : visit_.refusal_notice()) {
+      if (const std::optional<std::string> notice =
+              visit_.save() ? visit_.backup_notice() : visit_.lock_refusal_notice()) {
         context_.screen.notice(*notice);
         context_.screen.read_key();
       }

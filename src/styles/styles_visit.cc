@@ -7,7 +7,6 @@
 #include "runtime/drive/open_directory.h"
 #include "runtime/drive/table_file.h"
 #include "runtime/text/paths.h"
-#include "runtime/text/text_format.h"
 #include "ui/error_help.h"
 #include "ui/program_texts.h"
 
@@ -123,15 +122,6 @@ std::optional<std::string> StylesVisit::backup_notice() const {
   if (!saved.backup_kept_as.empty()) return backup_kept_as_notice(backup, base_name(saved.backup_kept_as));
   if (saved.backup_missed) return backup_missed_notice(backup);
   return std::nullopt;
-}
-
-}  // namespace bk
-
-namespace bk {
-
-std::optional<std::string> StylesVisit::refusal_notice() const {
-  if (lock_fault().empty()) return std::nullopt;
-  return save_lock_name(std::string(kStylesFileName)) + " is " + lock_fault();
 }
 
 }  // namespace bk

@@ -64,9 +64,6 @@ class StylesVisit : public TableFile<StylesFileLayout> {
   // After a save that replaced the styles file but could not make the
   // backup: the notice that says where the previous file is.
   std::optional<std::string> backup_notice() const;
-  // After a save refused for what took its lock's name: the notice that
-  // says what it is.
-  std::optional<std::string> refusal_notice() const;
 
  private:
   StylesVisit(StylesSource source, ErrorReporter report)

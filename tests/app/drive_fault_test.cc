@@ -24,7 +24,6 @@
 namespace bk::test {
 namespace {
 
-constexpr std::uint32_t k1995 = 794567102;
 constexpr std::size_t kUsers = 1500;  // two pieces of 1 024 records, and a search's three
 
 // What a job said and printed.

@@ -166,7 +166,8 @@ TYPED_TEST(TableSaveTest, ASaveLockNameTakenByWhatIsNoFileRefusesTheSave) {
     c.plant();
     EXPECT_FALSE(visit->save());
     EXPECT_EQ(this->errors_, std::vector<int>{kErrorLocksFailed});
-    EXPECT_TRUE(visit->lock_fault().starts_with(c.said)) << visit->lock_fault();
+    const std::string notice = visit->lock_refusal_notice().value_or("");
+    EXPECT_TRUE(notice.starts_with(std::filesystem::path(lock).filename().string() + " is " + c.said)) << notice;
     EXPECT_EQ(this->now(), K::original());
     EXPECT_EQ(read_bytes(theirs), std::vector<std::uint8_t>{7}) << "nothing written through it";
     std::filesystem::remove(lock);

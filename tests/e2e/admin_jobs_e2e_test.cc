@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;      // 1995-03-07T09:05:02 UTC
 constexpr std::uint32_t kFuture = 4000000000u;  // 2096-10-02T07:06:40 UTC
 const std::string kPrompt = "Please enter the password for 'super':";
 

@@ -10,8 +10,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;
-
 class BatchTest : public ProgramTest {
  protected:
   void install(const std::vector<TestUser>& users) {

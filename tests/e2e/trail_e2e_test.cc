@@ -15,8 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;
-
 class TrailTest : public ProgramTest {
  protected:
   void SetUp() override {

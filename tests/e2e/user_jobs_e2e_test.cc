@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;  // 1995-03-07T09:05:02 UTC
 const std::string kPrompt = "Please enter the password for 'super':";
 
 class UserJobsTest : public ProgramTest {

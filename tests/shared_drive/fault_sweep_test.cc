@@ -39,7 +39,6 @@
 namespace bk::test {
 namespace {
 
-constexpr std::uint32_t k1995 = 794567102;
 constexpr std::size_t kUsers = 1100;  // the scans read two pieces
 
 // What a job said: done, or not, in its words.

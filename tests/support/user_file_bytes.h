@@ -8,6 +8,10 @@
 
 namespace bk::test {
 
+// A log-in time long past (1995-03-07 09:05:02 UTC) that tests give the
+// users they log in.
+inline constexpr std::uint32_t k1995 = 794567102;
+
 struct TestUser {
   std::string name;
   std::string password;  // clear

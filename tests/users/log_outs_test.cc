@@ -13,7 +13,6 @@
 namespace bk::test {
 namespace {
 
-constexpr std::uint32_t k1995 = 794567102;   // 7 March 1995 9:05:02 UTC
 constexpr std::uint32_t k2000 = 947056089;   // 5 January 2000 7:08:09
 constexpr std::uint32_t k2001 = 1009843199;  // 31 December 2001 23:59:59
 

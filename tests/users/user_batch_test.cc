@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t k1995 = 794567102;
-
 class UserBatchTest : public ::testing::Test {
  protected:
   // An installation in `dir`: the user file, a spec directory beside it,

@@ -124,7 +124,7 @@ class File {
   // The length as the open found it, without asking again (each look is a
   // round trip on a network drive): for a job that reads a file it has
   // just opened. Asked of the system where the open did not look.
-  std::int64_t length_at_open() { return opened_ ? opened_->size : length(); }
+  std::int64_t length_at_open() { return opened_ ? opened_size() : length(); }
   // False, with error() told (a conflict: is_lock_conflict), when refused.
   bool try_lock(LockKind kind, std::int64_t offset, std::int64_t size) {
     if (platform_->try_lock(fd_, kind, offset, size)) return true;

@@ -337,9 +337,6 @@ class SystemPlatform final : public Platform {
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     return regular_files(::opendir(directory.c_str()), pattern, 0);
   }
-  std::vector<std::string> list_directory_at(int at, const std::string& pattern) override {
-    return regular_files(reopened(at), pattern, AT_SYMLINK_NOFOLLOW);
-  }
   std::vector<DirectoryEntry> list_entries_at(int at) override {
     std::vector<DirectoryEntry> entries;
     DIR* dir = reopened(at);

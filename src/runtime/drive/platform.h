@@ -164,9 +164,6 @@ class Platform {
   // As rename and link, both names in the open directory `at`.
   [[nodiscard]] virtual int rename_at(int at, const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual int link_at(int at, const std::string& existing, const std::string& new_name) = 0;
-  // As list_directory, for the open directory `at`; a link is never
-  // followed, so only regular files themselves are named.
-  [[nodiscard]] virtual std::vector<std::string> list_directory_at(int at, const std::string& pattern) = 0;
   // Every name in the open directory `at`, of any kind (a link, a FIFO, a
   // directory too), with whether it is a regular file (a link looked at
   // itself), sorted by name: one listing where a job looks for several

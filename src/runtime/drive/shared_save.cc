@@ -180,7 +180,8 @@ std::string kept_backup_name(const HeldDirectory& directory, const std::string& 
 
 void remove_leftovers(const HeldDirectory& directory, const std::string& target) {
   Platform& platform = directory.platform();
-  for (const std::string& name : platform.list_directory_at(directory.fd(), "*" + std::string(kScratchSuffix))) {
+  for (const std::string& name :
+       names_matching(platform.list_entries_at(directory.fd()), "*" + std::string(kScratchSuffix))) {
     if (is_scratch_name_of(target, name)) (void)platform.remove_at(directory.fd(), name);
   }
 }

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "runtime/text/text_format.h"
+
 namespace bk::table_file_detail {
 
 TableResult read_records(File& source, std::int64_t offset, std::size_t count, std::size_t record_size,
@@ -180,7 +182,7 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
     case SaveLockState::kBusy: return TableResult::kChanged;  // another save is replacing it now
     case SaveLockState::kLockFailed: return TableResult::kLockFailed;
     case SaveLockState::kNotAFile:
-      source.lock_fault = lock_file_fault(directory, target);
+      source.lock_fault = escape_text(save_lock_name(target)) + " is " + lock_file_fault(directory, target);
       return TableResult::kLockFailed;
     case SaveLockState::kUnavailable: return TableResult::kCreateFailed;
   }

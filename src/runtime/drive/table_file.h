@@ -222,7 +222,7 @@ struct SaveSource {
   // Nor even its permissions: the copy has what a new file gets.
   bool mode_not_kept = false;
   // The last save found its lock file's name taken by what no save can
-  // lock (a link, FIFO or directory): what it is.
+  // lock (a link, FIFO or directory): the notice that says what it is.
   std::string lock_fault;
 };
 
@@ -280,9 +280,12 @@ class TableFile {
   const SaveSource& save_source() const { return source_; }
 
  public:
-  // After a save refused for its lock file (error 15): what took the
-  // lock's name; empty otherwise.
-  const std::string& lock_fault() const { return source_.lock_fault; }
+  // After a save refused for its lock file (error 15): the notice of what
+  // took the lock's name ("NAME.lck is a directory, not a save lock: …").
+  std::optional<std::string> lock_refusal_notice() const {
+    if (source_.lock_fault.empty()) return std::nullopt;
+    return source_.lock_fault;
+  }
 
  protected:
   // What the trail adds to a save's line: a group that could not be kept.
