@@ -77,7 +77,8 @@ struct PickBench {
   }
 
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, bk::system_platform()};
+  MenuState menu_state;
+  Screen screen{terminal, bk::system_platform(), menu_state};
   std::vector<std::string> names;
   std::string text;
   FieldValue value;
@@ -129,7 +130,8 @@ BENCHMARK(BM_PickPrefixJump)->Arg(100)->Arg(65535);
 
 void BM_FormTyping(benchmark::State& state) {
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, bk::system_platform()};
+  MenuState menu_state;
+  Screen screen{terminal, bk::system_platform(), menu_state};
   MenuSet menus = make_menus();
   place_menus(menus, 25);
   std::string category, minimum, maximum, name;
@@ -233,7 +235,8 @@ void BM_FilePickOf20000Libraries(benchmark::State& state) {
   const std::string back = system_platform().current_directory();
   if (system_platform().change_directory(directory) != 0) return;
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, system_platform()};
+  MenuState menu_state;
+  Screen screen{terminal, system_platform(), menu_state};
   std::size_t found = 0;
   for (auto _ : state) {
     const std::vector<std::string> names = matching_files(screen, "*.lib");

@@ -13,7 +13,8 @@ namespace bk {
 struct MenuSession {
   MenuSession() { place_menus(menus, 25); }
   MemoryTerminal terminal{25, 80};
-  Screen screen{terminal, system_platform()};
+  MenuState menu_state;
+  Screen screen{terminal, system_platform(), menu_state};
   MenuSet menus = make_menus();
   MenuContext context{system_platform(), screen, menus, false, [](int) {}};
 };

@@ -1,6 +1,6 @@
 #include "app/admin_session.h"
 
-#include "app/status_line_hook.h"
+#include "app/status_line.h"
 #include "runtime/text/paths.h"
 #include "runtime/text/text_format.h"
 #include "specs/library_form.h"
@@ -21,35 +21,33 @@ void trim_admin_menu(MenuDef& admin, bool tooltech, std::uint8_t muser) {
 AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path,
                            const SessionOptions& options, std::string saved_directory, File opened)
     : platform_(platform),
-      screen_(terminal, platform),
+      screen_(terminal, platform, state_),
       menus_(make_menus()),
       context_{platform, screen_, menus_, options.tooltech, [this](int error) { screen_.show_message(error); }},
       user_file_(platform, std::move(user_file_path), std::move(opened)),
       saved_directory_(std::move(saved_directory)) {
-  screen_.help_menu = &menus_.help;
+  state_.help.menu = &menus_.help;
+  state_.help.lines = 8;
+}
+
+void AdminSession::after_resize(Screen& screen) {
+  place_menus(menus_, screen.rows());
+  screen.cells().clear_rows(0, screen.rows());
+  state_.help.row = screen.rows() - 12;
+  state_.help.columns = screen.columns();
+  status_line_.reset();
 }
 
 SessionResult AdminSession::run() {
+  screen_.listen(this);
   place_menus(menus_, screen_.rows());
-  auto hook = std::make_shared<StatusLineHook>();
-  screen_.status_hook = [hook](Screen& screen) { (*hook)(screen); };
-  screen_.on_resize = [this, hook](Screen& screen) {
-    place_menus(menus_, screen.rows());
-    screen.cells().clear_rows(0, screen.rows());
-    screen.help_area_row = screen.rows() - 12;
-    screen.help_area_columns = screen.columns();
-    hook->reset();
-  };
-
-  screen_.help_area_row = screen_.rows() - 12;
-  screen_.help_area_column = 0;
-  screen_.help_area_lines = 8;
-  screen_.help_area_columns = screen_.columns();
+  state_.help.row = screen_.rows() - 12;
+  state_.help.columns = screen_.columns();
   Status status = login_user(
       user_file_, "super",
       [this](std::string_view prompt) {
         // The header has been read: help works in the dialog.
-        screen_.help_file_path = join_path(login_.header.tntdir, kHelpFileName);
+        state_.help.file_path = join_path(login_.header.tntdir, kHelpFileName);
         return screen_.input_dialog(prompt, 25);
       },
       // The ADMIN menu may be left without a visit to the user file.
@@ -57,7 +55,7 @@ SessionResult AdminSession::run() {
   // Input that ended in the dialog (Ctrl-C, SIGTERM, a hang-up) is no wrong
   // password: the program ends without a question.
   if (!status.is_ok()) return {screen_.closed() ? SessionEnd::kInterrupted : SessionEnd::kFatal, status};
-  screen_.help_file_path = login_.help_file_path;
+  state_.help.file_path = login_.help_file_path;
   trim_admin_menu(menus_.admin, context_.tooltech, login_.header.muser);
 
   // A clean screen for the ADMIN menu; the status line keeps what it shows.

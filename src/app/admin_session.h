@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/status_line.h"
 #include "runtime/drive/platform.h"
 #include "runtime/terminal/terminal.h"
 #include "runtime/text/status.h"
@@ -31,7 +32,7 @@ struct SessionOptions {
 };
 
 // The state of the ADMIN menu for one run of the program.
-class AdminSession {
+class AdminSession : public ScreenEvents {
  public:
   // `opened`: the user file as the search opened it, where it did.
   AdminSession(Platform& platform, Terminal& terminal, std::string user_file_path, const SessionOptions& options,
@@ -47,11 +48,17 @@ class AdminSession {
 
   HandlerResult admin_menu_handler(MenuDef& menu, MenuEvent event, bool leave);
 
+  // The status line; the menus and the help area placed for the screen's size.
+  void before_present(Screen& screen) override { status_line_.draw(screen); }
+  void after_resize(Screen& screen) override;
+
  private:
   void conversion_spec();
 
   Platform& platform_;
+  MenuState state_;
   Screen screen_;
+  StatusLine status_line_;
   MenuSet menus_;
   MenuContext context_;
   UserFile user_file_;  // the run's user file, checked at every open

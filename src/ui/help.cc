@@ -63,9 +63,9 @@ namespace {
 
 // Why there is no help on the last error, if there is none: Alt-E and LAST
 // ERROR say the same.
-std::optional<std::string> no_error_help(const Screen& screen) {
-  if (screen.last_error == 0) return "No error has been shown";
-  if (error_help_key(screen.last_error).empty()) return "No help for this error";
+std::optional<std::string> no_error_help(const MenuState& state) {
+  if (state.last_error == 0) return "No error has been shown";
+  if (error_help_key(state.last_error).empty()) return "No help for this error";
   return std::nullopt;
 }
 
@@ -87,8 +87,8 @@ class HelpVisit {
 
   void draw() {
     CellBuffer& cells = screen_.cells();
-    const int row = screen_.help_area_row, column = screen_.help_area_column;
-    const int lines = screen_.help_area_lines, columns = screen_.help_area_columns;
+    const HelpPlace& place = screen_.state().help;
+    const int row = place.row, column = place.column, lines = place.lines, columns = place.columns;
     screen_.clear_area(row, column, lines, columns);
     cells.fill(row, column, columns, '-', Attr::kBorder);
     const std::string heading = " " + topic_->title + "  (page " + std::to_string(page_ + 1) + " of " +
@@ -122,10 +122,10 @@ class HelpVisit {
         }
         break;
       case command::kHelpLastError:
-        if (const std::optional<std::string> none = no_error_help(screen_)) {
+        if (const std::optional<std::string> none = no_error_help(screen_.state())) {
           screen_.notice(*none);
           screen_.read_key();
-        } else if (!open(error_key(screen_))) {
+        } else if (!open(error_help_key(screen_.state().last_error))) {
           screen_.read_key();
         }
         break;
@@ -138,8 +138,6 @@ class HelpVisit {
     draw();
     return HandlerResult::kStay;
   }
-
-  static std::string_view error_key(const Screen& screen) { return error_help_key(screen.last_error); }
 
  private:
   Screen& screen_;
@@ -156,49 +154,44 @@ void wait_on_notice(Screen& screen) {
 }  // namespace
 
 void show_help(Screen& screen, std::string_view key) {
-  if (screen.in_help || screen.help_menu == nullptr) return;
+  MenuState& state = screen.state();
+  const HelpPlace& place = state.help;
+  if (state.in_help || place.menu == nullptr) return;
   if (key.empty()) {
     screen.notice("No help for this item");
     return wait_on_notice(screen);
   }
-  const std::optional<HelpFile> file = HelpFile::load(screen.platform(), screen.help_file_path);
+  const std::optional<HelpFile> file = HelpFile::load(screen.platform(), place.file_path);
   if (!file) {
-    screen.notice("Help file not found: " + screen.help_file_path);
+    screen.notice("Help file not found: " + place.file_path);
     return wait_on_notice(screen);
   }
   HelpVisit visit(screen, *file);
   if (!visit.open(key)) return wait_on_notice(screen);
 
-  std::unique_ptr<Window> under = screen.open_window(screen.help_area_row, screen.help_area_column,
-                                                     screen.help_area_lines, screen.help_area_columns);
+  std::unique_ptr<Window> under = screen.open_window(place.row, place.column, place.lines, place.columns);
   if (under) screen.copy_window(*under);
-  std::unique_ptr<Window> menu_rows =
-      screen.open_window(screen.help_menu->row, 0, screen.help_menu->lines, screen.columns());
+  std::unique_ptr<Window> menu_rows = screen.open_window(place.menu->row, 0, place.menu->lines, screen.columns());
   if (menu_rows) screen.copy_window(*menu_rows);
-  screen.in_help = true;
+  state.in_help = true;
   visit.draw();
-  std::function<void()> outer = std::move(screen.redraw_after_resize);
-  screen.redraw_after_resize = [&] {
-    if (outer) outer();
-    visit.draw();
-  };
-  run_menu(screen, *screen.help_menu, visit, &HelpVisit::handle);
-  screen.redraw_after_resize = std::move(outer);
-  screen.in_help = false;
+  {
+    const RedrawAfterResize help(state, [&visit] { visit.draw(); });
+    run_menu(screen, *place.menu, visit, &HelpVisit::handle);
+  }
+  state.in_help = false;
   // After a resize the saved pictures are of the old layout: the help area
   // is cleared instead, and the menus draw themselves at their new rows.
-  if (under && !screen.show_window(*under)) {
-    screen.clear_area(screen.help_area_row, screen.help_area_column, screen.help_area_lines, screen.help_area_columns);
-  }
+  if (under && !screen.show_window(*under)) screen.clear_area(place.row, place.column, place.lines, place.columns);
   if (menu_rows) screen.show_window(*menu_rows);
 }
 
 void show_error_help(Screen& screen) {
-  if (const std::optional<std::string> none = no_error_help(screen)) {
+  if (const std::optional<std::string> none = no_error_help(screen.state())) {
     screen.notice(*none);
     return wait_on_notice(screen);
   }
-  show_help(screen, HelpVisit::error_key(screen));
+  show_help(screen, error_help_key(screen.state().last_error));
 }
 
 }  // namespace bk

@@ -131,7 +131,7 @@ class FormVisit {
         case KeyCode::kEscape:
           if (const auto outcome = report_done(screen_, menu_, handler_, true)) return *outcome;
           break;
-        case KeyCode::kInsert: screen_.insert_mode = !screen_.insert_mode; break;
+        case KeyCode::kInsert: screen_.state().insert_mode = !screen_.state().insert_mode; break;
         case KeyCode::kHelp: show_help(screen_, field.help_key); break;
         case KeyCode::kErrorHelp: show_error_help(screen_); break;
         default:
@@ -193,7 +193,7 @@ class FormVisit {
       return;
     }
     bool changed = false;
-    edit_text({*text, cursor_, field.value->size, screen_.insert_mode, field.type == FieldType::kNumber}, key,
+    edit_text({*text, cursor_, field.value->size, screen_.state().insert_mode, field.type == FieldType::kNumber}, key,
               &changed);
     // Edited by hand: the text no longer is the entry picked.
     if (changed) field.value->picked.reset();
@@ -212,13 +212,11 @@ class FormVisit {
     PickList list(screen_, offered, *field.value, menu_, message_text(field.prompt), field.help_key);
     // A resize while the window is open: the form draws itself at its new
     // place under it.
-    std::function<void()> outer = std::move(screen_.redraw_after_resize);
-    screen_.redraw_after_resize = [&] {
-      if (outer) outer();
-      draw();
-    };
-    const std::optional<std::size_t> chosen = list.run();
-    screen_.redraw_after_resize = std::move(outer);
+    std::optional<std::size_t> chosen;
+    {
+      const RedrawAfterResize form(screen_.state(), [this] { draw(); });
+      chosen = list.run();
+    }
     if (chosen) {
       *field.value->buffer = std::string(offered.at(*chosen));
       field.value->picked = chosen;

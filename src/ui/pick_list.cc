@@ -135,8 +135,8 @@ void PickList::draw() {
 std::optional<std::size_t> PickList::run() {
   std::unique_ptr<Window> under = screen_.open_window(row_, column_, lines_, columns_);
   if (under) screen_.copy_window(*under);
-  const bool was_picking = screen_.in_pick;
-  screen_.in_pick = true;
+  const bool was_picking = screen_.state().in_pick;
+  screen_.state().in_pick = true;
   std::optional<std::size_t> picked;
   for (;;) {
     draw();
@@ -150,7 +150,7 @@ std::optional<std::size_t> PickList::run() {
   // After a resize the saved picture is of the old layout: the window's
   // place is cleared instead, and what is under it draws itself again.
   if (!under || !screen_.show_window(*under)) screen_.clear_area(row_, column_, lines_, columns_);
-  screen_.in_pick = was_picking;
+  screen_.state().in_pick = was_picking;
   return picked;
 }
 

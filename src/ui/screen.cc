@@ -9,11 +9,11 @@
 
 namespace bk {
 
-Screen::Screen(Terminal& terminal, Platform& platform)
-    : terminal_(terminal), platform_(platform), cells_(terminal.rows(), terminal.columns()) {}
+Screen::Screen(Terminal& terminal, Platform& platform, MenuState& state)
+    : terminal_(terminal), platform_(platform), state_(state), cells_(terminal.rows(), terminal.columns()) {}
 
 void Screen::present() {
-  if (status_hook) status_hook(*this);
+  if (events_ != nullptr) events_->before_present(*this);
   terminal_.draw(cells_, cursor_);
 }
 
@@ -29,8 +29,8 @@ Key Screen::read_key() {
     }
     cells_.resize(terminal_.rows(), terminal_.columns());
     ++layout_;
-    if (on_resize) on_resize(*this);
-    if (redraw_after_resize) redraw_after_resize();
+    if (events_ != nullptr) events_->after_resize(*this);
+    if (state_.redraw_after_resize) state_.redraw_after_resize();
   }
   return key;
 }
@@ -51,7 +51,7 @@ bool Screen::wait_until_large_enough() {
 }
 
 std::unique_ptr<Window> Screen::open_window(int row, int column, int lines, int columns) {
-  if (refuse_windows || row < 0 || column < 0 || lines <= 0 || columns <= 0 || row + lines > rows() ||
+  if (row < 0 || column < 0 || lines <= 0 || columns <= 0 || row + lines > rows() ||
       column + columns > this->columns()) {
     return nullptr;
   }
@@ -92,13 +92,13 @@ void Screen::notice(std::string_view text) {
 int Screen::show_message(int error) {
   notice(error_text(error));
   hide_cursor();
-  last_error = error;
+  state_.last_error = error;
   // Raised while the message shows: the status line offers the error's
   // help on the message's own screen, and only for an error that has help.
-  error_help_pending = !error_help_key(error).empty();
+  state_.error_help_pending = !error_help_key(error).empty();
   const Key key = read_key();
   cells_.clear_rows(message_row(), 1);
-  error_help_pending = false;
+  state_.error_help_pending = false;
   if (key.code == KeyCode::kErrorHelp) show_error_help(*this);
   return -1;
 }
@@ -143,9 +143,9 @@ std::string Screen::input_dialog(std::string_view prompt, std::size_t max_length
       case KeyCode::kEnter: hide_cursor(); return typed;
       case KeyCode::kEscape:
       case KeyCode::kClosed: hide_cursor(); return {};
-      case KeyCode::kInsert: insert_mode = !insert_mode; break;
+      case KeyCode::kInsert: state_.insert_mode = !state_.insert_mode; break;
       case KeyCode::kHelp: show_help(*this, kDialogHelpKey); break;
-      default: edit_text({typed, cursor, max_length, insert_mode}, key, &changed); break;
+      default: edit_text({typed, cursor, max_length, state_.insert_mode}, key, &changed); break;
     }
   }
 }

@@ -1,6 +1,7 @@
 // The interactive screen: the cell grid shown on a terminal, saved areas
 // ("windows"), and the messages, prompts and dialogs of the menus. One
-// Screen exists while the interactive mode runs.
+// Screen exists while the interactive mode runs; what the menus share
+// beside its cells is the session's MenuState.
 #pragma once
 
 #include <functional>
@@ -11,10 +12,11 @@
 #include "runtime/drive/platform.h"
 #include "runtime/terminal/cell_buffer.h"
 #include "runtime/terminal/terminal.h"
+#include "ui/menu_state.h"
 
 namespace bk {
 
-struct MenuDef;
+class Screen;
 
 // A rectangle of the screen with a picture of its own: opened, filled from
 // the screen with copy_window, put back with show_window.
@@ -27,14 +29,34 @@ struct Window {
   int layout = 0;  // the screen's layout when it was opened
 };
 
+// What the program does at the screen's two moments; the session sets
+// one for the run.
+class ScreenEvents {
+ public:
+  virtual ~ScreenEvents() = default;
+  // Before every update of the terminal: the program's status line.
+  virtual void before_present(Screen& screen) = 0;
+  // After the grid followed a resize, before what is drawn over the menus
+  // draws itself again: the menus are placed anew.
+  virtual void after_resize(Screen& screen) = 0;
+};
+
 class Screen {
  public:
   // The size the menus need: 24 rows of 80 columns.
   static constexpr int kMinRows = 24;
   static constexpr int kMinColumns = 80;
 
-  // `platform` serves the file picks and the help file.
-  Screen(Terminal& terminal, Platform& platform);
+  // `platform` serves the file picks and the help file; `state` is the
+  // session's, and outlives the screen.
+  Screen(Terminal& terminal, Platform& platform, MenuState& state);
+  virtual ~Screen() = default;
+  Screen(const Screen&) = delete;
+  Screen& operator=(const Screen&) = delete;
+
+  void listen(ScreenEvents* events) { events_ = events; }
+  MenuState& state() const { return state_; }
+  Platform& platform() const { return platform_; }
 
   int rows() const { return cells_.rows(); }
   int columns() const { return cells_.columns(); }
@@ -43,7 +65,7 @@ class Screen {
   int message_row() const { return rows() - 2; }
   int status_row() const { return rows() - 1; }
 
-  // Brings the terminal up to date; the status-line hook runs first.
+  // Brings the terminal up to date; the status line is drawn first.
   void present();
   // present, then the next key. A resize is handled (the grid and the menus
   // follow the terminal) before kResize is returned; kClosed is sticky. A
@@ -55,8 +77,9 @@ class Screen {
   void set_cursor(int row, int column) { cursor_ = {row, column, true}; }
   void hide_cursor() { cursor_.visible = false; }
 
-  // Null when the rectangle does not fit the screen (or windows are refused).
-  std::unique_ptr<Window> open_window(int row, int column, int lines, int columns);
+  // Null when the rectangle does not fit the screen. Virtual so that tests
+  // can refuse windows, as a terminal out of memory for them would.
+  virtual std::unique_ptr<Window> open_window(int row, int column, int lines, int columns);
   void copy_window(Window& window);  // from the screen into the window
   // From the window onto the screen; nothing (false) when the screen has
   // been laid out anew for another size since: the picture saved is of the
@@ -83,26 +106,6 @@ class Screen {
   // A one-line notice on the message row until the next key.
   void notice(std::string_view text);
 
-  // State read by the status line and the help service.
-  bool insert_mode = true;
-  bool error_help_pending = false;
-  int last_error = 0;  // 0: none yet
-  std::string help_file_path;
-  int help_area_row = 0, help_area_column = 0, help_area_lines = 0, help_area_columns = 0;
-  MenuDef* help_menu = nullptr;
-  bool in_help = false;
-  bool in_pick = false;  // a pick window runs: typing finds a name, so Ins means nothing there
-  Platform& platform() const { return platform_; }
-
-  // Called by present with every update; the program's status line.
-  std::function<void(Screen&)> status_hook;
-  // Called after the grid followed a resize, to place the menus again.
-  std::function<void(Screen&)> on_resize;
-  // Called after on_resize while something drawn over the menus (help)
-  // must draw itself again for the new size.
-  std::function<void()> redraw_after_resize;
-  bool refuse_windows = false;  // tests: every open_window fails
-
  private:
   // The notice of a terminal too small, until it is large enough; false
   // when the input ends meanwhile.
@@ -110,6 +113,8 @@ class Screen {
 
   Terminal& terminal_;
   Platform& platform_;
+  MenuState& state_;
+  ScreenEvents* events_ = nullptr;
   CellBuffer cells_;
   Cursor cursor_;
   bool closed_ = false;

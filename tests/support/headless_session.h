@@ -20,11 +20,12 @@ namespace bk::test {
 // `errors` when given.
 struct HeadlessSession {
   explicit HeadlessSession(Platform& platform, std::vector<int>* errors = nullptr)
-      : screen{terminal, platform}, errors_(errors) {
+      : screen{terminal, platform, state}, errors_(errors) {
     place_menus(menus, 25);
   }
 
   MemoryTerminal terminal{25, 80};
+  MenuState state;
   Screen screen;
   MenuSet menus = make_menus();
 

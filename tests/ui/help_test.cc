@@ -13,11 +13,11 @@ class HelpTest : public MenuTest {
  protected:
   void SetUp() override {
     write_bytes(dir_.file("tarnweln.hlp"), std::vector<std::uint8_t>(kHelp.begin(), kHelp.end()));
-    screen_.help_file_path = dir_.file("tarnweln.hlp");
-    screen_.help_menu = &menus_.help;
-    screen_.help_area_row = 13;
-    screen_.help_area_lines = 8;
-    screen_.help_area_columns = 80;
+    state_.help.file_path = dir_.file("tarnweln.hlp");
+    state_.help.menu = &menus_.help;
+    state_.help.row = 13;
+    state_.help.lines = 8;
+    state_.help.columns = 80;
   }
   static constexpr std::string_view kHelp =
       "# comment\n"
@@ -112,13 +112,13 @@ TEST_F(HelpTest, MissingFileOrKeyIsOnlyANotice) {
   terminal_.then([&] { EXPECT_EQ(row(23), "No help for this item (NOPE)"); });
   terminal_.press(KeyCode::kEnter);
   show_help(screen_, "NOPE");
-  screen_.help_file_path = dir_.file("missing.hlp");
+  state_.help.file_path = dir_.file("missing.hlp");
   terminal_.then([&] { EXPECT_EQ(row(23), "Help file not found: " + dir_.file("missing.hlp")); });
   terminal_.press(KeyCode::kEnter);
   show_help(screen_, "CAS");
   terminal_.then([&] { EXPECT_EQ(row(23), "No help for this error"); });
   terminal_.press(KeyCode::kEnter);
-  screen_.last_error = kErrorNoSpecifications;  // an error without a topic
+  state_.last_error = kErrorNoSpecifications;  // an error without a topic
   show_error_help(screen_);
   EXPECT_TRUE(terminal_.script_done());
   EXPECT_FALSE(screen_.closed());

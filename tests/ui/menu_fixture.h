@@ -45,7 +45,8 @@ class MenuTest : public ::testing::Test {
   Attr attr_at(int r, int c) const { return terminal_.shown().at(r, c).attr; }
 
   MemoryTerminal terminal_{25, 80};
-  Screen screen_{terminal_, system_platform()};
+  MenuState state_;
+  Screen screen_{terminal_, system_platform(), state_};
   MenuSet menus_ = make_menus();
   std::vector<HandlerCall> calls_;
 };

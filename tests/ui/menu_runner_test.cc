@@ -242,7 +242,7 @@ TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   std::string chosen;
   terminal_.press(KeyCode::kPick);
   terminal_.then([&] {
-    EXPECT_TRUE(screen_.in_pick) << "the status line's Ins goes while a pick window runs";
+    EXPECT_TRUE(state_.in_pick) << "the status line's Ins goes while a pick window runs";
     EXPECT_EQ(row(1), " C.LIB") << "patterns ignore letter case";
     EXPECT_EQ(row(2), " a.lib");
     EXPECT_EQ(row(3), " b.lib");
@@ -259,7 +259,7 @@ TEST_F(MenuTest, FilePickListsMatchingFilesOfTheCurrentDirectory) {
   ASSERT_EQ(chdir(back.c_str()), 0);
   EXPECT_EQ(result, MenuOutcome::kAccepted);
   EXPECT_EQ(chosen, "b.lib");
-  EXPECT_FALSE(screen_.in_pick);
+  EXPECT_FALSE(state_.in_pick);
 }
 
 TEST_F(MenuTest, SubMenusRunInsideHandlersAndTheMenuComesBack) {

@@ -1,8 +1,8 @@
-#include "app/status_line_hook.h"
+#include "app/status_line.h"
 
 namespace bk {
 
-int StatusLineHook::operator()(Screen& screen) {
+void StatusLine::draw(Screen& screen) {
   if (!status_window_) {
     status_window_ = screen.open_window(screen.status_row(), 0, 1, screen.columns());
     // A fresh status window starts blank, which is what last_insert_shown_
@@ -15,19 +15,18 @@ int StatusLineHook::operator()(Screen& screen) {
       draw_insert_indicator(screen);
       last_insert_shown_ = insert_shown(screen);
     }
-    if (screen.error_help_pending) {
+    if (screen.state().error_help_pending) {
       screen.cells().put(row, kHintColumn, kErrorHelpHint, Attr::kHighlight);
-      screen.error_help_pending = false;
+      screen.state().error_help_pending = false;
       error_hint_shown_ = true;
     } else if (error_hint_shown_) {
       screen.cells().put(row, kHintColumn, kHelpHint, Attr::kNormal);
       error_hint_shown_ = false;
     }
   }
-  return 0;
 }
 
-void StatusLineHook::draw_insert_indicator(Screen& screen) {
+void StatusLine::draw_insert_indicator(Screen& screen) {
   // Three columns either way, so each state overwrites the other.
   screen.cells().put(status_window_->row, kInsertIndicatorColumn, insert_shown(screen) ? "Ins" : "   ",
                      Attr::kHighlight);

@@ -14,19 +14,18 @@ inline constexpr int kHintColumn = 59;
 inline constexpr const char* kHelpHint = "ALT-H for more help ";
 inline constexpr const char* kErrorHelpHint = "ALT-E for error help";
 
-class StatusLineHook {
+class StatusLine {
  public:
-  // Brings the status line up to date with `screen`'s state; returns what
-  // the screen's own update returns (0).
-  int operator()(Screen& screen);
+  // Brings the status line up to date with the state of `screen`'s menus.
+  void draw(Screen& screen);
   // Forgets the status window, for a screen of a new size.
-  void reset() { *this = StatusLineHook(); }
+  void reset() { *this = StatusLine(); }
 
  private:
   void draw_insert_indicator(Screen& screen);
   // "Ins" where typing edits a text: not in a pick window, where it finds
   // a name.
-  static bool insert_shown(const Screen& screen) { return screen.insert_mode && !screen.in_pick; }
+  static bool insert_shown(const Screen& screen) { return screen.state().insert_mode && !screen.state().in_pick; }
 
   std::unique_ptr<Window> status_window_;
   bool last_insert_shown_ = false;
