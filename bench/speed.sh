@@ -322,6 +322,25 @@ if slow_drive_available; then
     "$work/empty.txt" -- "$bin/save_driver" library specs/big.lib -- "$bin/copy_flush_rename" specs/big.lib --locked)
   fusermount3 -u "$slow/cached"
   wait "$cached_drive"
+  # The same saves where the drive refuses to rename onto a file that is
+  # open (as SMB does, this visit's own open too): the save holds the file
+  # aside, closes it and renames again.
+  mkdir -p "$slow/refusing"
+  BK_LOCK_FS_RENAME_OVER_OPEN=refuse mount_slow_drive "$slow/back" "$slow/refusing" "$control" \
+    "${SLOW_DRIVE_DELAY_US:-1000}"
+  refusing_drive=$slow_drive_pid
+  for saved in "styles specs -- specs/styles.twx specs/styles.bak" "library specs/big.lib -- specs/big.lib --locked"; do
+    read -r kind target _ file floor_option <<<"$saved"
+    ops_a=$(drive_operations "$control" all "$slow/refusing" "$work/empty.txt" "$bin/save_driver" "$kind" "$target")
+    ops_b=$(drive_operations "$control" all "$slow/refusing" "$work/empty.txt" \
+      "$bin/copy_flush_rename" "$file" "$floor_option")
+    (cd "$slow/refusing" && pair "slow drive, renames onto open files refused: $kind save, against the honest floor \
+(operations $ops_a / $ops_b)" 1.2 "$work/empty.txt" -- "$bin/save_driver" "$kind" "$target" \
+      -- "$bin/copy_flush_rename" "$file" "$floor_option")
+    verdict "  renames refused: $kind save: operations beyond the floor's" "$((ops_a - ops_b))" 4
+  done
+  fusermount3 -u "$slow/refusing"
+  wait "$refusing_drive"
   # The log-in to the ADMIN menu: the program on a terminal until the menu
   # shows (super has no password in this file).
   rm -f "$slow/back/tarnwel3.ini"

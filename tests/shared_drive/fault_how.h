@@ -11,6 +11,9 @@ enum class FaultHow {
   kDoneThenFail = 2,  // carried out, then answered with the error: the reply lost
   kGone = 3,          // this and every later operation fail: the server gone
   kShort = 4,         // a read or write moves half of what it was asked
+  // A rename onto a file that is open through the drive is refused with
+  // the error (EBUSY), as an SMB server refuses one; any other goes ahead.
+  kRefusedOverOpen = 5,
 };
 
 }  // namespace bk::test

@@ -200,6 +200,8 @@ class FaultSweepTest : public ::testing::Test {
         {"server gone", EIO, FaultHow::kGone, any},
         {"short", 0, FaultHow::kShort, [](const std::string& k) { return k == "read" || k == "write"; }},
         {"ENOSPC", ENOSPC, FaultHow::kFail, [](const std::string& k) { return k == "fsync" || k == "flush"; }},
+        {"EBUSY over an open file", EBUSY, FaultHow::kRefusedOverOpen,
+         [](const std::string& k) { return k == "rename"; }},
     };
     // Each operation by its kind and its number among those of its kind.
     std::vector<long> of_kind(operations.size());

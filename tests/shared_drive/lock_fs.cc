@@ -23,11 +23,15 @@
 // vary from run to run, the count of one kind does not) fails with ERRNO
 // (HOW 1), is carried out and then answered with ERRNO (2), fails with
 // every one after it (3: the server gone), or moves half of its bytes (4:
-// a read or write answered short).
+// a read or write answered short), or, a rename onto a file that is open
+// through the mount, is refused with ERRNO (5: as an SMB server refuses
+// it).
 //
 // With DELAY_US, every operation that the log counts first waits that many
 // microseconds: a drive whose every call is a round trip to a server, for
 // the benchmarks (the log then gives each job's count of round trips).
+// BK_LOCK_FS_RENAME_OVER_OPEN=refuse makes every rename onto an open file
+// answer EBUSY, as a drive served by SMB does.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -255,9 +259,29 @@ int symlink(const char* target, const char* path) { return result(::symlinkat(ta
 int link(const char* from, const char* to) {
   return faulted("link", to, [&] { return result(::linkat(g_root, rel(from).c_str(), g_root, rel(to).c_str(), 0)); });
 }
+bool g_refuse_rename_over_open = false;
+
+// Whether `path` names a file that some open through the mount holds.
+bool open_through_mount(const char* path) {
+  struct stat target {};
+  if (::fstatat(g_root, rel(path).c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0) return false;
+  const std::lock_guard<std::mutex> hold(g_files_mutex);
+  for (const auto& [handle, file] : g_files) {
+    struct stat st {};
+    if (::fstat(file->fd, &st) == 0 && st.st_dev == target.st_dev && st.st_ino == target.st_ino) return true;
+  }
+  return false;
+}
+
 int rename(const char* from, const char* to, unsigned int flags) {
-  return faulted("rename", to,
-                 [&] { return result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags)); });
+  const Verdict verdict = g_faults.decide("rename", to);
+  if (verdict.how == How::kFail) return -verdict.error;
+  if (verdict.how == How::kRefusedOverOpen || g_refuse_rename_over_open) {
+    if (open_through_mount(to)) return verdict.how == How::kRefusedOverOpen ? -verdict.error : -EBUSY;
+  }
+  const int r = result(::renameat2(g_root, rel(from).c_str(), g_root, rel(to).c_str(), flags));
+  if (r >= 0 && verdict.how == How::kDoneThenFail) return -verdict.error;
+  return r;
 }
 
 int chmod(const char* path, mode_t mode, fuse_file_info* fi) {
@@ -377,6 +401,8 @@ int main(int argc, char** argv) {
   }
   if (argc >= 5) fs::g_faults.open(argv[4]);
   if (argc == 6) fs::g_faults.set_delay(static_cast<useconds_t>(std::strtoul(argv[5], nullptr, 10)));
+  const char* over_open = std::getenv("BK_LOCK_FS_RENAME_OVER_OPEN");
+  fs::g_refuse_rename_over_open = over_open != nullptr && std::strcmp(over_open, "refuse") == 0;
   const std::string mode = argv[1];
   fs::Locks locks = fs::Locks::kCarry;
   if (mode == "local") {

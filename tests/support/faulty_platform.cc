@@ -94,6 +94,7 @@ int FaultyPlatform::rename_at(int at, const std::string& from, const std::string
 }
 
 int FaultyPlatform::link_at(int at, const std::string& existing, const std::string& new_name) {
+  ++link_calls;
   if (fail_link) {
     errno = EPERM;
     return -1;

@@ -39,6 +39,7 @@ class FaultyPlatform : public Platform {
   std::function<bool(const std::string& from, const std::string& to)> fail_rename =
       [](const std::string&, const std::string&) { return false; };
   bool fail_link = false;
+  int link_calls = 0;
   // Looking at these paths fails with EIO (not "no such file").
   std::function<bool(const std::string& path)> fail_info_of = [](const std::string&) { return false; };
   // As some network drives do: a rename over a file that this platform

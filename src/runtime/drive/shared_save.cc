@@ -153,6 +153,20 @@ ScratchName ScratchName::keep_copy_of(const HeldDirectory& directory, const std:
   return copy;
 }
 
+ScratchName ScratchName::move_aside(const HeldDirectory& directory, const std::string& name,
+                                    const std::string& target) {
+  Platform& platform = directory.platform();
+  const std::optional<FileInfo> moved = platform.info_at(directory.fd(), name);
+  if (!moved) return {};
+  for (int i = 0; i < kNameTries; ++i) {
+    std::string aside = scratch_path(target);
+    if (platform.info_at(directory.fd(), aside) || errno != ENOENT) continue;
+    if (platform.rename_at(directory.fd(), name, aside) != 0) break;
+    return ScratchName(directory, std::move(aside), moved);
+  }
+  return {};
+}
+
 std::string scratch_target_of(const std::string& name) {
   constexpr std::size_t kTail = 1 + kUniqueChars + kScratchSuffix.size();  // ".XXXXXX.tmp"
   if (name.size() <= kTail) return {};

@@ -92,6 +92,10 @@ class ScratchName {
   // second name then names too).
   static ScratchName keep_copy_of(const HeldDirectory& directory, const std::string& target,
                                   const std::optional<FileInfo>& target_is);
+  // Gives the file `name` names a fresh scratch name of `target` in its
+  // place (under the target's save lock, so no other save takes it
+  // meanwhile); empty when it could not be moved.
+  static ScratchName move_aside(const HeldDirectory& directory, const std::string& name, const std::string& target);
 
   bool empty() const { return name_.empty(); }
   // The name inside its directory.

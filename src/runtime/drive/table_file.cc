@@ -101,10 +101,32 @@ int rename_judged(const HeldDirectory& directory, const std::string& from, const
 // How a drive refuses to replace a file that is open somewhere.
 bool is_refusal(int error) { return error == EBUSY || error == EACCES || error == EPERM || error == ETXTBSY; }
 
+// On a drive that refuses to replace an open file, the backup a save
+// replaces may be the file this visit still holds open (what the visit's
+// first save replaced): it moves aside, open and without a name of its own
+// once the backup is made. True when the backup is made; where it still
+// cannot be, the old backup has its name back.
+bool replace_held_backup(const HeldDirectory& directory, const ScratchName& kept, const std::string& backup,
+                         const std::string& target, SaveSource& source) {
+  const std::optional<FileInfo>& held = source.file.opened();
+  const std::optional<FileInfo> there = directory.platform().info_at(directory.fd(), backup);
+  if (!held || !there || !there->same_file(*held)) return false;
+  ScratchName aside = ScratchName::move_aside(directory, backup, target);
+  if (aside.empty()) return false;
+  if (rename_judged(directory, kept.name(), backup, kept.names()) != 0) {
+    if (rename_judged(directory, aside.name(), backup, aside.names()) == 0) aside.release();
+    return false;
+  }
+  if (!aside.remove()) source.hold = std::move(aside);
+  return true;
+}
+
 // Keeps the previous file, `kept`, under `backup`; where that fails, under
 // a name of its own beside it, never one that a later save removes.
-void keep_backup(const HeldDirectory& directory, ScratchName& kept, const std::string& backup, SaveSource& source) {
-  if (rename_judged(directory, kept.name(), backup, kept.names()) == 0) {
+void keep_backup(const HeldDirectory& directory, ScratchName& kept, const std::string& backup,
+                 const std::string& target, SaveSource& source) {
+  if (rename_judged(directory, kept.name(), backup, kept.names()) == 0 ||
+      (is_refusal(errno) && replace_held_backup(directory, kept, backup, target, source))) {
     kept.release();
     return;
   }
@@ -121,10 +143,12 @@ void keep_backup(const HeldDirectory& directory, ScratchName& kept, const std::s
 // replace a file that is open, this visit's own open too. The rename is
 // tried with the source open, which every other drive allows; where it is
 // refused, the source lives on under a name of its own, closed, and the
-// rename is tried again. Where no such name can be made (a full disk
-// without links), the source stays open as it is.
-int rename_into_place(const HeldDirectory& directory, ScratchName& copy, const std::string& target,
-                      SaveSource& source) {
+// rename is tried again. The backup's second name, `kept`, serves as that
+// name where there is one: the file then lives on as the backup, which
+// the next save moves aside before it replaces it. Where no such name can
+// be made (a full disk without links), the source stays open as it is.
+int rename_into_place(const HeldDirectory& directory, ScratchName& copy, const std::string& target, SaveSource& source,
+                      const ScratchName& kept) {
   Platform& platform = directory.platform();
   int rename_error = 0;
   const auto rename_copy = [&] {
@@ -134,16 +158,19 @@ int rename_into_place(const HeldDirectory& directory, ScratchName& copy, const s
     rename_error = done ? 0 : errno;
     return done;
   };
-  ScratchName hold;
+  ScratchName own_hold;
+  const ScratchName* hold = nullptr;
   std::optional<FileInfo> held;
   bool renamed = rename_copy();
   if (!renamed && source.is_target && source.file.is_open() && is_refusal(rename_error)) {
-    hold = ScratchName::keep_copy_of(directory, target, source.expected);
-    if (!hold.empty() && (held = hold.names())) {
+    if (kept.empty()) own_hold = ScratchName::keep_copy_of(directory, target, source.expected);
+    const ScratchName& name = kept.empty() ? own_hold : kept;
+    if (!name.empty() && (held = name.names())) {
+      hold = &name;
       (void)source.file.close();
       renamed = rename_copy();
     } else {
-      hold.remove();
+      own_hold.remove();
     }
   }
   if (renamed) {
@@ -154,14 +181,14 @@ int rename_into_place(const HeldDirectory& directory, ScratchName& copy, const s
     (void)platform.sync(directory.fd());
   }
   if (held) {
-    source.file = File::open_at(platform, directory.fd(), hold.name(), OpenMode::kRead);
+    source.file = File::open_at(platform, directory.fd(), hold->name(), OpenMode::kRead);
     const std::optional<FileInfo>& reopened = source.file.opened();
     if (!reopened || !reopened->same_file(*held)) (void)source.file.close();
     // A rename that failed left the file in place: the next save holds it
     // aside again before its rename.
     source.is_target = !renamed;
     // Open, it stays readable without a name where the system allows that.
-    if (!hold.remove()) source.hold = std::move(hold);
+    if (hold == &own_hold && !own_hold.remove()) source.hold = std::move(own_hold);
   }
   return rename_error;
 }
@@ -225,13 +252,13 @@ TableResult replace_table_file(const HeldDirectory& directory, const std::string
   ScratchName kept = backup.empty() || !source.expected ? ScratchName()
                                                         : ScratchName::keep_copy_of(directory, target, source.expected);
   if (!backup.empty() && source.expected && kept.empty()) source.backup_missed = true;
-  const int rename_error = rename_into_place(directory, copy, target, source);
+  const int rename_error = rename_into_place(directory, copy, target, source, kept);
   const bool renamed = rename_error == 0;
   if (!renamed) {
     source.backup_missed = false;
     return rename_error == EBUSY ? TableResult::kTargetOpen : TableResult::kRenameFailed;
   }
-  if (!kept.empty()) keep_backup(directory, kept, backup, source);
+  if (!kept.empty()) keep_backup(directory, kept, backup, target, source);
   // The file is the copy now: what the next save must find, as the drive
   // shows it once closed (some set its time at the close). Where it cannot
   // be looked at, the copy as made, which the next save finds changed

@@ -218,6 +218,31 @@ TEST_F(SharedSaveTest, ADriveThatRefusesToRenameOverAnOpenFileStillSaves) {
   }
 }
 
+// Where the rename is refused, the backup's second name holds the file
+// aside: one second name a save. The visit's file is then the backup, and
+// the next save, which the drive would refuse to replace it while open,
+// moves it aside first: the backup is each time the file its save replaced.
+TEST_F(SharedSaveTest, ARefusedRenameHoldsTheFileAsideUnderTheBackupsName) {
+  for (const bool links : {true, false}) {
+    SCOPED_TRACE(links ? "links" : "copies");
+    write_bytes(target_, kOld);
+    ::unlink(dir_.file("x.bak").c_str());
+    platform_ = FaultyPlatform();
+    platform_.refuse_rename_over_open_file = true;
+    platform_.fail_link = !links;
+    SaveSource source = open_source();
+    ASSERT_EQ(save(source, "1", dir_.file("x.bak")), TableResult::kDone);
+    EXPECT_EQ(platform_.link_calls, 1) << "one second name (or the try of one)";
+    EXPECT_EQ(read_bytes(dir_.file("x.bak")), kOld);
+    ASSERT_EQ(save(source, "2", dir_.file("x.bak")), TableResult::kDone) << "the second save of the visit";
+    EXPECT_EQ(platform_.link_calls, 2);
+    EXPECT_TRUE(source.backup_kept_as.empty());
+    EXPECT_EQ(read_bytes(target_), with("2", kOld)) << "copied from the file as it was opened";
+    EXPECT_EQ(read_bytes(dir_.file("x.bak")), with("1", kOld));
+    EXPECT_EQ(dir_.temporary_files(), std::vector<std::string>{});
+  }
+}
+
 TEST_F(SharedSaveTest, AFailedRenameLeavesTheFileAndTheVisitCanSaveAgain) {
   SaveSource source = open_source();
   platform_.fail_rename = [&](const std::string&, const std::string& to) { return to == target_; };
