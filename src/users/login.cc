@@ -13,12 +13,9 @@ namespace {
 
 // Whether the user was found; a read that failed is not "nobody".
 UserLookup scan_for_user(File& file, std::string_view user, Login& login) {
-  UserHeaderBytes header_bytes{};
-  const ReadResult read = file.read_fully(header_bytes);
-  if (read.failed()) return {std::nullopt, read.error};
-  if (read.count != header_bytes.size()) return {};
-  login.header = decode_user_header(header_bytes);
-  UserLookup lookup = find_user_record(file, user);
+  std::optional<UserFileHeader> header;
+  UserLookup lookup = read_header_and_find(file, user, header);
+  if (header) login.header = *header;
   if (lookup.found) {
     login.record = lookup.found->record;
     login.slot = lookup.found->slot;

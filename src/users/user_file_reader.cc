@@ -68,23 +68,32 @@ bool RecordName::names(std::span<const std::uint8_t, kUserRecordSize> record) co
 
 std::string stored_user_name(const UserRecord& record) { return record.name.substr(0, kStoredNameLength); }
 
-UserLookup find_user_record(File& file, std::string_view user) {
+namespace {
+
+// The search from the file's position. The first read also fills
+// `leading`, the bytes before the first record where the search starts at
+// the file's start (the header): `leading_got` says how many came.
+UserLookup search(File& file, std::string_view user, std::span<std::uint8_t> leading, std::size_t& leading_got) {
   // A small first piece: the user looked for most, super, and the first
   // users come early; then large ones.
   constexpr std::size_t kFirstRecords = 16;
   const std::size_t records_per_read = records_per_piece(file);
-  if (!record_can_hold(user)) return {};
+  const bool can_hold = record_can_hold(user);
+  leading_got = 0;
+  if (!can_hold && leading.empty()) return {};
   const RecordName named(user);
   // Read into before it is looked at: not cleared first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(records_per_read * kUserRecordSize);
+  const std::size_t buffer_size = leading.size() + std::max(records_per_read, kFirstRecords) * kUserRecordSize;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(buffer_size);
   std::size_t records = kFirstRecords;
+  std::size_t lead = leading.size();
   std::uint32_t first_slot = 0;
   // Where the size at the open is known, no read asks past it: the end is
   // met without a read that answers "end" (one round trip on a network drive).
   const std::int64_t end = file.opened_size();
   std::int64_t at = end >= 0 ? file.position() : -1;
   for (;;) {
-    std::size_t wanted = records * kUserRecordSize;
+    std::size_t wanted = lead + records * kUserRecordSize;
     if (at >= 0) {
       if (at >= end) return {};
       wanted = std::min<std::size_t>(wanted, static_cast<std::size_t>(end - at));
@@ -93,19 +102,41 @@ UserLookup find_user_record(File& file, std::string_view user) {
     const ReadResult read = file.read_fully(piece);
     if (at >= 0) at += static_cast<std::int64_t>(read.count);
     if (read.failed()) return {std::nullopt, read.error};
-    const std::size_t got = read.count;
-    const std::size_t whole = got / kUserRecordSize;
+    if (lead > 0) {
+      leading_got = std::min(read.count, lead);
+      std::copy_n(piece.begin(), leading_got, leading.begin());
+      if (read.count < lead || !can_hold) return {};
+    }
+    const std::span<std::uint8_t> records_read = piece.subspan(lead, read.count - lead);
+    const std::size_t whole = records_read.size() / kUserRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
-      const auto bytes = record_slot<kUserRecordSize>(piece, i);
+      const auto bytes = record_slot<kUserRecordSize>(records_read, i);
       // The name first, before decoding the whole record.
       if (named.names(bytes)) {
         return {FoundUser{first_slot + static_cast<std::uint32_t>(i), decode_user_record(bytes)}};
       }
     }
-    if (got < piece.size()) return {};
+    if (read.count < piece.size()) return {};
     first_slot += static_cast<std::uint32_t>(whole);
     records = records_per_read;
+    lead = 0;
   }
+}
+
+}  // namespace
+
+UserLookup find_user_record(File& file, std::string_view user) {
+  std::size_t none = 0;
+  return search(file, user, {}, none);
+}
+
+UserLookup read_header_and_find(File& file, std::string_view user, std::optional<UserFileHeader>& header) {
+  UserHeaderBytes bytes{};
+  std::size_t got = 0;
+  UserLookup lookup = search(file, user, bytes, got);
+  header.reset();
+  if (got == bytes.size()) header = decode_user_header(bytes);
+  return lookup;
 }
 
 ReadResult for_each_piece(File& file,

@@ -77,6 +77,10 @@ struct UserLookup {
 // few transfers and never held whole. An empty name names nobody, not a
 // free slot.
 UserLookup find_user_record(File& file, std::string_view user);
+// The same from the file's start, its header read with the first records
+// in one transfer (a round trip fewer on a network drive): `header` is
+// nothing where the file is shorter than one, and then nobody is found.
+UserLookup read_header_and_find(File& file, std::string_view user, std::optional<UserFileHeader>& header);
 
 // Calls `each` with the slot number of the first record and the bytes of
 // the whole records of every piece (records_per_piece), read from the first:

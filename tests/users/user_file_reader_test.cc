@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/drive/file.h"
+#include "support/faulty_platform.h"
 #include "support/temp_dir.h"
 #include "support/user_file_bytes.h"
 #include "users/user_file_reader.h"
@@ -60,7 +61,55 @@ TEST(FindUserRecord, FindsTheExactStoredNameInAnyPiece) {
     const std::optional<FoundUser>& found = lookup.found;
     ASSERT_EQ(found.has_value(), c.slot.has_value());
     if (found) EXPECT_EQ(found->slot, *c.slot);
+
+    // The same from the file's start, the header read with the first records.
+    File from_start = File::open(system_platform(), dir.file("users"), OpenMode::kRead);
+    std::optional<UserFileHeader> header;
+    const UserLookup with_header = read_header_and_find(from_start, c.name, header);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->tntdir, "/specs");
+    ASSERT_EQ(with_header.found.has_value(), c.slot.has_value());
+    if (with_header.found) EXPECT_EQ(with_header.found->slot, *c.slot);
   }
+}
+
+// The log-in's read: one transfer for the header and super's record; a
+// file shorter than a header has no header and nobody in it.
+TEST(ReadHeaderAndFind, TheHeaderComesWithTheFirstRecords) {
+  TempDir dir;
+  const auto whole = user_file_bytes("/specs", 1, {{"super"}, {"guest"}});
+  const struct {
+    const char* what;
+    std::size_t size;
+    bool header;
+    bool super;
+  } cases[] = {
+      {"the header and two records", whole.size(), true, true},
+      {"the header and half of super's record", 176 + 40, true, false},
+      {"the header alone", 176, true, false},
+      {"less than a header", 100, false, false},
+      {"nothing", 0, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_bytes(dir.file("users"), std::vector<std::uint8_t>(whole.begin(), whole.begin() + c.size));
+    FaultyPlatform platform;
+    File file = File::open(platform, dir.file("users"), OpenMode::kRead);
+    std::optional<UserFileHeader> header;
+    const UserLookup lookup = read_header_and_find(file, "super", header);
+    EXPECT_FALSE(lookup.failed());
+    EXPECT_EQ(header.has_value(), c.header);
+    EXPECT_EQ(lookup.found.has_value(), c.super);
+    EXPECT_LE(platform.read_calls, 1);
+  }
+  // A read that fails is no header and nobody, and says so.
+  write_bytes(dir.file("users"), whole);
+  FaultyPlatform platform;
+  platform.fail_read_at = 0;
+  File file = File::open(platform, dir.file("users"), OpenMode::kRead);
+  std::optional<UserFileHeader> header;
+  EXPECT_TRUE(read_header_and_find(file, "super", header).failed());
+  EXPECT_FALSE(header);
 }
 
 }  // namespace
