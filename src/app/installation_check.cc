@@ -138,7 +138,7 @@ InstallationCheck check_installation(Platform& platform, const std::string& user
   // Every name of a library, whatever it is: a FIFO or a link in a
   // library's place is a fault too.
   // One listing for all the names looked for.
-  const std::vector<DirectoryEntry> entries = platform.list_entries_at(spec.fd());
+  const std::vector<DirectoryEntry> entries = platform.list_entries_at(spec.fd(), kEveryName);
   for (const std::string& name : names_matching(entries, "*" + std::string(kLibraryExtension), false)) {
     check_table<SpecLibraryLayout>(spec, name, true, group, report);
     check_save_lock(spec, name, report);

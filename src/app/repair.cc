@@ -107,7 +107,7 @@ void mend_leftovers(Platform& platform, const std::string& spec_directory, Mends
   // change is followed.
   const HeldDirectory directory = HeldDirectory::open(platform, spec_directory);
   if (!directory.is_open()) return;
-  for (const Leftover& leftover : find_leftovers(platform.list_entries_at(directory.fd()))) {
+  for (const Leftover& leftover : find_leftovers(platform.list_entries_at(directory.fd(), kEveryName))) {
     if (leftover.target.empty()) continue;  // an earlier version's save may be using it
     File lock = File::open_at(platform, directory.fd(), save_lock_name(leftover.target), OpenMode::kReadWrite);
     if (!lock.is_open() && lock.error() != ENOENT) continue;

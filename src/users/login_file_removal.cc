@@ -29,7 +29,7 @@ bool same(const std::optional<FileInfo>& a, const std::optional<FileInfo>& b) { 
 // A directory that holds a styles file, a library or the help file is an
 // installation's spec directory, whatever the header names.
 bool holds_installation_files(Platform& platform, int directory) {
-  const std::vector<DirectoryEntry> entries = platform.list_entries_at(directory);  // one listing
+  const std::vector<DirectoryEntry> entries = platform.list_entries_at(directory, kEveryName);  // one listing
   return !names_matching(entries, std::string(kStylesFileName)).empty() ||
          !names_matching(entries, "*" + std::string(kLibraryExtension)).empty() ||
          !names_matching(entries, std::string(kHelpFileName)).empty();

@@ -154,7 +154,9 @@ class FaultyPlatform : public Platform {
   int link_at(int at, const std::string& existing, const std::string& new_name) override;
   // The path of `name` in the open directory `at`.
   std::string path_at(int at, const std::string& name) const;
-  std::vector<DirectoryEntry> list_entries_at(int at) override { return base_->list_entries_at(at); }
+  std::vector<DirectoryEntry> list_entries_at(int at, const std::string& pattern) override {
+    return base_->list_entries_at(at, pattern);
+  }
   bool can_read_write(const std::string& path) override { return base_->can_read_write(path); }
   bool is_directory(const std::string& path) override { return base_->is_directory(path); }
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {

@@ -337,13 +337,14 @@ class SystemPlatform final : public Platform {
   std::vector<std::string> list_directory(const std::string& directory, const std::string& pattern) override {
     return regular_files(::opendir(directory.c_str()), pattern, 0);
   }
-  std::vector<DirectoryEntry> list_entries_at(int at) override {
+  std::vector<DirectoryEntry> list_entries_at(int at, const std::string& pattern) override {
     std::vector<DirectoryEntry> entries;
     DIR* dir = reopened(at);
     if (dir == nullptr) return entries;
     while (const dirent* entry = ::readdir(dir)) {
       const std::string_view name = entry->d_name;
       if (name == "." || name == "..") continue;
+      if (fnmatch(pattern.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
       // The type that the directory gives; only an unknown one costs a stat.
       bool regular = entry->d_type == DT_REG;
       if (entry->d_type == DT_UNKNOWN) {

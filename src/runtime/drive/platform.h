@@ -38,6 +38,9 @@ struct DirectoryEntry {
   bool regular = false;
 };
 
+// Every name: the pattern of a listing of them all.
+inline constexpr const char* kEveryName = "*";
+
 // The names of `entries` that match the shell pattern `pattern` regardless
 // of letter case, in their order; with `regular_only`, of regular files.
 std::vector<std::string> names_matching(const std::vector<DirectoryEntry>& entries, const std::string& pattern,
@@ -164,12 +167,14 @@ class Platform {
   // As rename and link, both names in the open directory `at`.
   [[nodiscard]] virtual int rename_at(int at, const std::string& from, const std::string& to) = 0;
   [[nodiscard]] virtual int link_at(int at, const std::string& existing, const std::string& new_name) = 0;
-  // Every name in the open directory `at`, of any kind (a link, a FIFO, a
+  // Every name in the open directory `at` that matches the shell pattern
+  // `pattern` regardless of letter case, of any kind (a link, a FIFO, a
   // directory too), with whether it is a regular file (a link looked at
   // itself), sorted by name: one listing where a job looks for several
   // kinds of name (each listing is a round trip or more on a network
-  // drive).
-  [[nodiscard]] virtual std::vector<DirectoryEntry> list_entries_at(int at) = 0;
+  // drive). Where the directory does not tell a name's kind, only a name
+  // that matches is looked at (another round trip each).
+  [[nodiscard]] virtual std::vector<DirectoryEntry> list_entries_at(int at, const std::string& pattern) = 0;
   // The file `path` leads to, through symbolic links too, is a regular
   // file that this process may both read and write.
   [[nodiscard]] virtual bool can_read_write(const std::string& path) = 0;
