@@ -272,6 +272,21 @@ if slow_drive_available; then
   PAIRED_BEFORE="cp '$slow/orig.ini' '$slow/back/tarnwel3.ini'" \
     slow_pair "slow drive: -logout of the last of 32767, against read + one flushed record" 1.3 "$work/super.txt" \
     -- "$build/bkadmin" -logout user32766 -- "$bin/cat_and_flush" --login tarnwel3.ini
+  # -logout's write-lock window on the user's record, by the drive's clock
+  # (each call logged as it arrives): from the lock to the unlock that ends
+  # it, against the read of the whole file in 1 MiB pieces + 3 round trips.
+  delay=${SLOW_DRIVE_DELAY_US:-1000}
+  restore
+  cp "$work/super.txt" "$work/slow-input.txt"
+  operations all "$build/bkadmin" -logout user32766 >/dev/null
+  window=$(awk '$2 == "lock" && $3 ~ /^W/ && !t { split(substr($3, 2), r, "+"); if (r[1] >= 10000) { at = r[1]; t = $4 } }
+    $2 == "lock" && $3 ~ /^U/ && t { split(substr($3, 2), r, "+")
+      if (r[1] <= at && (r[2] == 0 || r[1] + r[2] > at)) { print $4 - t; exit } }' "$control.log")
+  operations all "$bin/read_in_pieces" tarnwel3.ini >/dev/null
+  file_read=$(awk -v d="$delay" '$2 == "read" { if (!first) first = $4; last = $4 } END { print last - first + d }' \
+    "$control.log")
+  verdict "slow drive: -logout's write-lock window, us (a read of the file: $file_read us)" "$window" \
+    "$((file_read + 3 * delay))"
   slow_pair "slow drive: -chpwd of the last of 32767, against read + one flushed record" 1.2 "$work/passwords.txt" \
     -- "$build/bkadmin" -chpwd user32766 -- "$bin/cat_and_flush" tarnwel3.ini
   printf 'new\nnew\n' >"$work/setpwd.txt"  # the new password twice (super has none: no question)
@@ -341,6 +356,16 @@ if slow_drive_available; then
   done
   fusermount3 -u "$slow/refusing"
   wait "$refusing_drive"
+  # USER NAMES opening over the file of 32767 users: the operations from
+  # the ADMIN menu to the form, against one read of the file (each count
+  # less the two looks at the mount's root that every run makes).
+  restore
+  : >"$work/slow-input.txt"
+  to_menu=$(operations all "$bin/pty_timer" "$build/bkadmin" -- "" STYLES)
+  to_form=$(operations all "$bin/pty_timer" "$build/bkadmin" -- "" STYLES '\eOC\r' ADD)
+  file_read=$(($(operations all "$bin/read_in_pieces" tarnwel3.ini) - $(operations all true)))
+  verdict "slow drive: USER NAMES opening, operations beyond a read of the file ($((to_form - to_menu)) / $file_read)" \
+    "$((to_form - to_menu - file_read))" 4
   # The log-in to the ADMIN menu: the program on a terminal until the menu
   # shows (super has no password in this file).
   rm -f "$slow/back/tarnwel3.ini"

@@ -85,7 +85,8 @@ LogOut UserFilePass::scan(const RecordVisitor& each) {
   return LogOut::kLoggedOut;
 }
 
-LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts) {
+LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts,
+                            LockEnd record_lock) {
   Platform& platform = user_file_->platform();
   const bool record_done_before = item.cleared;  // a try again only sets the count
   // The record first: a count set before a record that then failed to be
@@ -95,19 +96,21 @@ LogOut UserFilePass::change(LogoutItem& item, Change change, bool counted, const
     bool showed_log_in = false;
     const std::int64_t now = platform.now();
     if (!attempts([&] {
-          written = update_user_record_under_lock(file_, kUserFileScanLockSize, item.slot, item.name,
-                                                  [&](UserRecord& record) {
-                                                    showed_log_in = record.login_time != 0;
-                                                    if (showed_log_in && !record.login_file.empty()) {
-                                                      item.login_file = record.login_file;
-                                                    }
-                                                    if (change == Change::kFreeSlot) {
-                                                      record = free_slot_record(now);
-                                                    } else if (showed_log_in) {
-                                                      record.login_time = 0;
-                                                      record.login_file.clear();
-                                                    }  // else written back as it is
-                                                  });
+          written = update_user_record_under_lock(
+              file_, kUserFileScanLockSize, item.slot, item.name,
+              [&](UserRecord& record) {
+                showed_log_in = record.login_time != 0;
+                if (showed_log_in && !record.login_file.empty()) {
+                  item.login_file = record.login_file;
+                }
+                if (change == Change::kFreeSlot) {
+                  record = free_slot_record(now);
+                } else if (showed_log_in) {
+                  record.login_time = 0;
+                  record.login_file.clear();
+                }  // else written back as it is
+              },
+              nullptr, record_lock);
           return written != RecordWrite::kLockRefused;
         })) {
       return LogOut::kLockRefused;
@@ -163,8 +166,8 @@ LogOut change_one(UserFile& user_file, LogoutItem& item, const LockAttempts& att
   if (scanned != LogOut::kLoggedOut) return scanned;
   if (!found) return LogOut::kNoSuchUser;
   if (!found_logged_in && change == Change::kClearLogIn) return LogOut::kNotLoggedIn;
-  const LogOut result = pass->change(item, change, counted, attempts);
-  // The lock covers the user file alone: the log-in file after it.
+  const LogOut result = pass->change(item, change, counted, attempts, LockEnd::kWithClose);
+  // The locks cover the user file alone: the log-in file after them.
   pass->end();
   pass->tell(item);
   return result;

@@ -105,7 +105,10 @@ class UserFilePass {
   // again under its lock; then sets the count (less this user's, when
   // `counted`: the scan counted the record). A record found without a
   // log-in is left alone (freed, for kFreeSlot), and the count as it is.
-  [[nodiscard]] LogOut change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts);
+  // With LockEnd::kWithClose the record's lock lasts until the pass ends,
+  // for a caller that ends it next.
+  [[nodiscard]] LogOut change(LogoutItem& item, Change change, bool counted, const LockAttempts& attempts,
+                              LockEnd record_lock = LockEnd::kOnReturn);
 
   // Ends the lock (and the file): what remains is no work on the user file.
   void end();

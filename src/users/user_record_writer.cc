@@ -97,13 +97,14 @@ ReadResult free_slots(File& file, std::vector<std::uint32_t>& slots) {
 // user at all with `free_slot`) and writes the change.
 RecordWrite update_locked_part(File& file, std::int64_t lock_from, std::uint32_t slot, std::string_view name,
                                const std::function<void(UserRecord&)>& change, UserRecord* written,
-                               bool free_slot = false) {
+                               bool free_slot = false, LockEnd lock_end = LockEnd::kOnReturn) {
   const std::int64_t offset = user_record_offset(slot);
   std::optional<RangeLock> lock;
   if (std::optional<RecordWrite> refused =
           lock_beyond(file, lock_from, offset, offset + static_cast<std::int64_t>(kUserRecordSize), lock)) {
     return *refused;
   }
+  if (lock && lock_end == LockEnd::kWithClose) lock->keep_until_close();
   if (name.empty() && !free_slot) return RecordWrite::kNotThatUser;
   UserRecordBytes before{};
   const ReadResult read = get_slot(file, offset, before);
@@ -244,8 +245,8 @@ RecordWrite update_user_record(File& file, std::uint32_t slot, std::string_view 
 
 RecordWrite update_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
                                           std::string_view name, const std::function<void(UserRecord&)>& change,
-                                          UserRecord* written) {
-  return update_locked_part(file, held_bytes, slot, name, change, written);
+                                          UserRecord* written, LockEnd lock_end) {
+  return update_locked_part(file, held_bytes, slot, name, change, written, false, lock_end);
 }
 
 RecordWrite clear_free_slot_log_in_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot) {

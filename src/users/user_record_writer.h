@@ -90,6 +90,11 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
                                              const std::function<void(UserRecord&)>& change,
                                              UserRecord* written = nullptr);
 
+// When the lock of a record write ends: as the write returns, or with the
+// close of the file that the caller makes next (one call to the drive
+// fewer where an unlock and a close would be two).
+enum class LockEnd { kOnReturn, kWithClose };
+
 // The same for a caller that holds a write lock on bytes 0 to
 // `held_bytes` - 1 of this same open file: only the part of the record
 // beyond them is locked here. Locking and releasing a range inside the
@@ -97,7 +102,8 @@ void set_user_password(UserRecord& record, std::string_view name, std::string_vi
 [[nodiscard]] RecordWrite update_user_record_under_lock(File& file, std::int64_t held_bytes, std::uint32_t slot,
                                                         std::string_view name,
                                                         const std::function<void(UserRecord&)>& change,
-                                                        UserRecord* written = nullptr);
+                                                        UserRecord* written = nullptr,
+                                                        LockEnd lock_end = LockEnd::kOnReturn);
 
 // Clears the log-in fields of slot `slot` while it holds no user (a free
 // slot that shows a log-in, which nobody can log out), for a caller that

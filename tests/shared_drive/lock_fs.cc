@@ -17,7 +17,9 @@
 //
 // With CONTROL, the drive fails in the middle of a call on demand (see
 // fault_drive.h): it counts its operations of each kind, logs each to
-// CONTROL.log as "NUMBER KIND PATH", and reads CONTROL before each one for
+// CONTROL.log as "NUMBER KIND PATH MICROSECONDS" (a lock's PATH is what it
+// asks: "R", "W" or "U", then START+LENGTH; the time is the monotonic
+// clock's as the call arrives), and reads CONTROL before each one for
 // the plan "GENERATION KIND INDEX ERRNO HOW": operation INDEX of kind KIND
 // (counted from 0 since the plan's generation changed; a kernel's look-ups
 // vary from run to run, the count of one kind does not) fails with ERRNO
@@ -44,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include <map>
 #include <memory>
@@ -94,7 +97,11 @@ class Faults {
     }
     const long operation = operations_++;
     const long of_kind = of_kind_[kind]++;
-    const std::string line = std::to_string(operation) + " " + kind + " " + (path != nullptr ? path : "-") + "\n";
+    timespec arrived{};
+    ::clock_gettime(CLOCK_MONOTONIC, &arrived);
+    const long long micros = static_cast<long long>(arrived.tv_sec) * 1000000 + arrived.tv_nsec / 1000;
+    const std::string line = std::to_string(operation) + " " + kind + " " + (path != nullptr ? path : "-") + " " +
+                             std::to_string(micros) + "\n";
     (void)!::write(log_, line.data(), line.size());
     if (gone_) return {How::kFail, EIO};
     if (how == 0 || of_kind != index || std::strcmp(planned, kind) != 0) return {};
@@ -379,8 +386,11 @@ int fsync(const char*, int data_only, fuse_file_info* fi) {
 // Each lock owner's locks are open-file-description locks on its own
 // backing open: they conflict with every other owner's, through this
 // mount or another.
-int carry_lock(const char* path, fuse_file_info* fi, int cmd, struct flock* lock) {
-  return faulted("lock", path, [&]() -> int {
+int carry_lock(const char*, fuse_file_info* fi, int cmd, struct flock* lock) {
+  const char* type = lock->l_type == F_UNLCK ? "U" : lock->l_type == F_WRLCK ? "W" : "R";
+  const std::string asked = (cmd == F_GETLK ? std::string("?") : std::string(type)) + std::to_string(lock->l_start) +
+                            "+" + std::to_string(lock->l_len);
+  return faulted("lock", asked.c_str(), [&]() -> int {
     const int fd = file_of(fi).lock_fd(fi->lock_owner);
     if (fd < 0) return -errno;
     const int command = cmd == F_GETLK ? F_OFD_GETLK : cmd == F_SETLKW ? F_OFD_SETLKW : F_OFD_SETLK;
