@@ -72,35 +72,14 @@ FileInfo info_from(const struct stat& st) {
   return info;
 }
 
-// What a file just opened is, as its open found it: the open has looked
-// the name up on the drive, so the kernel's attributes are fresh, and a
-// network drive is not asked again (a round trip). Its kind, device and
-// inode cannot have changed since.
-int stat_as_opened(int fd, struct stat& info) {
-  struct statx found {};
-  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, STATX_BASIC_STATS, &found) != 0) {
-    return errno == ENOSYS ? ::fstat(fd, &info) : -1;
-  }
-  info = {};
-  info.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
-  info.st_ino = found.stx_ino;
-  info.st_mode = found.stx_mode;
-  info.st_nlink = found.stx_nlink;
-  info.st_uid = found.stx_uid;
-  info.st_gid = found.stx_gid;
-  info.st_size = static_cast<off_t>(found.stx_size);
-  info.st_mtim = {static_cast<time_t>(found.stx_mtime.tv_sec), static_cast<long>(found.stx_mtime.tv_nsec)};
-  return 0;
-}
-
 // Only a regular file, as the descriptor shows it: no race with a name
 // swapped after a check.
-// `info` receives what the open found of it.
-// A failed look keeps its own error (the drive's, EIO or ESTALE): it says
+// `info` receives what fstat said of it.
+// A failed fstat keeps its own error (the drive's, EIO or ESTALE): it says
 // nothing of what the file is.
 int keep_if_regular(int fd, struct stat& info) {
   if (fd < 0) return fd;
-  if (stat_as_opened(fd, info) != 0) {
+  if (::fstat(fd, &info) != 0) {
     const int error = errno;
     ::close(fd);
     errno = error;
