@@ -363,9 +363,9 @@ if slow_drive_available; then
   : >"$work/slow-input.txt"
   to_menu=$(operations all "$bin/pty_timer" "$build/bkadmin" -- "" STYLES)
   to_form=$(operations all "$bin/pty_timer" "$build/bkadmin" -- "" STYLES '\eOC\r' ADD)
-  file_read=$(($(operations all "$bin/read_in_pieces" tarnwel3.ini) - $(operations all true)))
-  verdict "slow drive: USER NAMES opening, operations beyond a read of the file ($((to_form - to_menu)) / $file_read)" \
-    "$((to_form - to_menu - file_read))" 4
+  read_ops=$(($(operations all "$bin/read_in_pieces" tarnwel3.ini) - $(operations all true)))
+  verdict "slow drive: USER NAMES opening, operations beyond a read of the file ($((to_form - to_menu)) / $read_ops)" \
+    "$((to_form - to_menu - read_ops))" 4
   # The log-in to the ADMIN menu: the program on a terminal until the menu
   # shows (super has no password in this file).
   rm -f "$slow/back/tarnwel3.ini"

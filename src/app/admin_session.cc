@@ -30,19 +30,21 @@ AdminSession::AdminSession(Platform& platform, Terminal& terminal, std::string u
   state_.help.lines = 8;
 }
 
-void AdminSession::after_resize(Screen& screen) {
+void AdminSession::place_for(const Screen& screen) {
   place_menus(menus_, screen.rows());
-  screen.cells().clear_rows(0, screen.rows());
   state_.help.row = screen.rows() - 12;
   state_.help.columns = screen.columns();
+}
+
+void AdminSession::after_resize(Screen& screen) {
+  place_for(screen);
+  screen.cells().clear_rows(0, screen.rows());
   status_line_.reset();
 }
 
 SessionResult AdminSession::run() {
   screen_.listen(this);
-  place_menus(menus_, screen_.rows());
-  state_.help.row = screen_.rows() - 12;
-  state_.help.columns = screen_.columns();
+  place_for(screen_);
   Status status = login_user(
       user_file_, "super",
       [this](std::string_view prompt) {

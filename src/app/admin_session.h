@@ -54,6 +54,8 @@ class AdminSession : public ScreenEvents {
 
  private:
   void conversion_spec();
+  // The menus and the help area placed for the screen's size.
+  void place_for(const Screen& screen);
 
   Platform& platform_;
   MenuState state_;

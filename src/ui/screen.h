@@ -4,7 +4,6 @@
 // beside its cells is the session's MenuState.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>

@@ -194,10 +194,8 @@ std::string kept_backup_name(const HeldDirectory& directory, const std::string& 
 
 void remove_leftovers(const HeldDirectory& directory, const std::string& target) {
   Platform& platform = directory.platform();
-  const std::string scratch_names = "*" + std::string(kScratchSuffix);
-  for (const std::string& name :
-       names_matching(platform.list_entries_at(directory.fd(), scratch_names), scratch_names)) {
-    if (is_scratch_name_of(target, name)) (void)platform.remove_at(directory.fd(), name);
+  for (const DirectoryEntry& entry : platform.list_entries_at(directory.fd(), "*" + std::string(kScratchSuffix))) {
+    if (entry.regular && is_scratch_name_of(target, entry.name)) (void)platform.remove_at(directory.fd(), entry.name);
   }
 }
 
